@@ -1,0 +1,35 @@
+# Thin wrapper over CMake presets; the build itself lives in CMakeLists.txt.
+PRESET ?= default
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps configure build test test-asan install demo bench clean
+
+all: build
+
+deps:
+	@scripts/deps.sh
+
+configure:
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: deps
+	@$(MAKE) --no-print-directory build PRESET=$(PRESET)
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+test-asan:
+	@$(MAKE) --no-print-directory test PRESET=asan
+
+install: deps
+	@$(MAKE) --no-print-directory build PRESET=release
+	@cmake --install build/release --prefix $(PREFIX)
+
+bench: deps
+	@$(MAKE) --no-print-directory build PRESET=release
+	@bench/run.sh build/release/vorl
+
+clean:
+	rm -rf build
