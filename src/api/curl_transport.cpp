@@ -1,0 +1,215 @@
+#include "api/curl_transport.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "base/build_info.h"
+#include "base/error.h"
+
+namespace vorl::api {
+namespace {
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw base::Error("initialising libcurl failed");
+  });
+}
+
+std::string trimLineEnd(std::string_view s) {
+  while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) {
+    s.remove_suffix(1);
+  }
+  return std::string(s);
+}
+
+/// Collects the header block of the final response; an interim (1xx) block is replaced.
+struct HeaderSink {
+  HttpResponse* response;
+  bool statusSeen = false;
+
+  void line(std::string_view raw) {
+    std::string text = trimLineEnd(raw);
+    if (text.rfind("HTTP/", 0) == 0) {
+      // "HTTP/1.1 404 Not Found" or "HTTP/2 404": a new block starts.
+      response->headers.clear();
+      response->reason.clear();
+      std::size_t codeStart = text.find(' ');
+      if (codeStart == std::string::npos) return;
+      std::size_t reasonStart = text.find(' ', codeStart + 1);
+      if (reasonStart != std::string::npos) response->reason = text.substr(reasonStart + 1);
+      int code = std::atoi(text.c_str() + codeStart + 1);
+      response->status = code;
+      statusSeen = code >= 200;
+      return;
+    }
+    std::size_t colon = text.find(':');
+    if (colon == std::string::npos) return;
+    std::size_t valueStart = text.find_first_not_of(" \t", colon + 1);
+    response->headers.emplace_back(text.substr(0, colon),
+                                   valueStart == std::string::npos ? "" : text.substr(valueStart));
+  }
+};
+
+bool isContentType(std::string_view name) {
+  std::string lower;
+  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower == "content-type";
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  static_cast<HeaderSink*>(user)->line(std::string_view(data, size * count));
+  return size * count;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+class CurlTransport : public Transport {
+ public:
+  CurlTransport() {
+    initCurlOnce();
+    handle_ = curl_easy_init();
+    if (handle_ == nullptr) throw base::Error("initialising libcurl failed");
+  }
+  ~CurlTransport() override { curl_easy_cleanup(handle_); }
+  CurlTransport(const CurlTransport&) = delete;
+  CurlTransport& operator=(const CurlTransport&) = delete;
+
+  void setTimeout(std::chrono::milliseconds limit) override { timeout_ = limit; }
+
+  HttpResponse send(const HttpRequest& request) override {
+    // Resetting keeps the live connections, DNS and TLS session caches of the handle.
+    curl_easy_reset(handle_);
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    HttpResponse response;
+    HeaderSink sink{&response};
+
+    std::unique_ptr<CURLU, UrlDeleter> url(parseUrl(request.url));
+    std::unique_ptr<curl_slist, SlistDeleter> headers(headerList(request));
+
+    set(CURLOPT_ERRORBUFFER, errorBuffer);
+    set(CURLOPT_CURLU, url.get());
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    set(CURLOPT_ACCEPT_ENCODING, "");
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+      set(CURLOPT_CAINFO, file);
+    }
+    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
+      set(CURLOPT_CAPATH, dir);
+    }
+    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(CURLOPT_USERAGENT, userAgent_.c_str());
+    if (timeout_.count() > 0) set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    setMethod(request);
+    set(CURLOPT_HTTPHEADER, headers.get());
+    set(CURLOPT_HEADERFUNCTION, onHeader);
+    set(CURLOPT_HEADERDATA, &sink);
+    set(CURLOPT_WRITEFUNCTION, onBody);
+    set(CURLOPT_WRITEDATA, &response.body);
+
+    CURLcode code = curl_easy_perform(handle_);
+    if (code != CURLE_OK) {
+      std::string message = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
+      if (!sink.statusSeen) throw base::Error(message);
+      response.bodyError = message;
+    }
+    long status = 0;
+    if (curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0) {
+      response.status = static_cast<int>(status);
+    }
+    return response;
+  }
+
+ private:
+  template <typename Value>
+  void set(CURLoption option, Value value) {
+    curl_easy_setopt(handle_, option, value);
+  }
+
+  /// Parses without guessing a scheme, so a relative address fails here instead of going out
+  /// as plain http.
+  static CURLU* parseUrl(const std::string& text) {
+    CURLU* url = curl_url();
+    if (url == nullptr) throw base::Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+    CURLUcode code = curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
+    if (code != CURLUE_OK) {
+      curl_url_cleanup(url);
+      throw base::Error(std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)) + ": " + curl_url_strerror(code));
+    }
+    return url;
+  }
+
+  static curl_slist* headerList(const HttpRequest& request) {
+    curl_slist* list = nullptr;
+    bool hasContentType = false;
+    auto append = [&list](const std::string& line) {
+      curl_slist* next = curl_slist_append(list, line.c_str());
+      if (next == nullptr) {
+        curl_slist_free_all(list);
+        throw base::Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+      }
+      list = next;
+    };
+    for (const auto& [name, value] : request.headers) {
+      // "Name:" alone would delete a header in libcurl; "Name;" sends it empty.
+      append(value.empty() ? name + ";" : name + ": " + value);
+      if (isContentType(name)) hasContentType = true;
+    }
+    // No "Expect: 100-continue" round trip before a larger body.
+    append("Expect:");
+    // libcurl would label a body form-encoded when the caller named no type.
+    if (!hasContentType) append("Content-Type:");
+    return list;
+  }
+
+  void setMethod(const HttpRequest& request) {
+    const std::string& method = request.method;
+    if (method == "HEAD") {
+      set(CURLOPT_NOBODY, 1L);
+      return;
+    }
+    bool sendsBody = request.body.has_value() || method == "POST" || method == "PUT" || method == "PATCH";
+    if (sendsBody) {
+      // An empty body still goes out with "Content-Length: 0", as servers expect for these methods.
+      const std::string& body = request.body ? *request.body : emptyBody_;
+      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      set(CURLOPT_POSTFIELDS, body.c_str());
+    } else {
+      set(CURLOPT_HTTPGET, 1L);
+    }
+    const char* implied = sendsBody ? "POST" : "GET";
+    if (method != implied) set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  }
+
+  CURL* handle_ = nullptr;
+  std::chrono::milliseconds timeout_{0};
+  const std::string emptyBody_;
+  const std::string userAgent_ = base::buildVersion().empty()
+                                     ? std::string("vorl")
+                                     : "vorl/" + std::string(base::buildVersion());
+};
+
+}  // namespace
+
+std::unique_ptr<Transport> newCurlTransport() { return std::make_unique<CurlTransport>(); }
+
+}  // namespace vorl::api

@@ -1,0 +1,52 @@
+#pragma once
+// The seam between the request core and the network: one HTTP exchange at a time.
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vorl::api {
+
+/// Header fields in the order they are sent or received; names keep their spelling.
+using HeaderList = std::vector<std::pair<std::string, std::string>>;
+
+/// One request as it goes on the wire.
+struct HttpRequest {
+  std::string method;
+  std::string url;
+  HeaderList headers;
+  std::optional<std::string> body;
+};
+
+/// One response with its whole body already read.
+struct HttpResponse {
+  int status = 0;
+  /// Reason phrase of the status line; empty when the server sent none (HTTP/2).
+  std::string reason;
+  HeaderList headers;
+  std::string body;
+  /// Set when the status line arrived but the body could not be read.
+  std::optional<std::string> bodyError;
+
+  /// Value of the first header called `name` (any letter case); empty when there is none.
+  std::string header(std::string_view name) const;
+  /// "404 Not Found": the code and the reason phrase, the standard phrase when none was sent.
+  std::string statusText() const;
+};
+
+/// Standard reason phrase of an HTTP status code; empty for codes without one.
+std::string_view reasonPhrase(int status);
+
+/// Sends requests; redirects are handed back, never followed.
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  /// Sends `request` and reads the whole answer; throws base::Error in the transport's own words.
+  virtual HttpResponse send(const HttpRequest& request) = 0;
+  /// Limits each later request as a whole (connecting, sending, reading); zero means no limit.
+  virtual void setTimeout(std::chrono::milliseconds limit) = 0;
+};
+
+}  // namespace vorl::api
