@@ -1,0 +1,66 @@
+#include "cmd/command.h"
+
+#include <ostream>
+
+#include "base/error.h"
+#include "base/quote.h"
+#include "cmd/help.h"
+#include "cmd/parse.h"
+#include "cmd/suggest.h"
+
+namespace vorl::cmd {
+namespace {
+
+void checkRequiredFlags(Command& cmd) {
+  std::string missing;
+  for (const Flag* flag : cmd.allFlags()) {
+    if (flag->required && !flag->changed) {
+      missing += (missing.empty() ? "" : ", ") + base::quote(flag->name);
+    }
+  }
+  if (!missing.empty()) throw base::Error("required flag(s) " + missing + " not set");
+}
+
+}  // namespace
+
+void Command::prepare() {
+  if (parent_ == nullptr) addHelpCommand(*this);
+  ensureHelpFlag();
+  flags_.reset();  // a tree may run more than once; nothing carries over
+  persistentFlags_.reset();
+  for (auto& child : commands_) child->prepare();
+}
+
+int Command::execute(const std::vector<std::string>& args) {
+  try {
+    dispatch(args);
+    return 0;
+  } catch (const std::exception& e) {
+    err() << "Error: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+void Command::dispatch(const std::vector<std::string>& args) {
+  prepare();
+  Resolved found = findCommand(*this, args);
+  Command& cmd = *found.command;
+  const std::vector<std::string> positionals =
+      cmd.disableFlagParsing ? found.rest : parseFlags(cmd, found.rest);
+
+  // Below the root a stray word goes to the handler; at the root it can only be a typo.
+  if (&cmd == this && !commands_.empty() && !positionals.empty()) {
+    throw base::Error(unknownCommandMessage(cmd, positionals.front()));
+  }
+  if (cmd.flags_.find("help")->boolValue) return cmd.printHelp();
+  if (&cmd == this && hasVersion_ && getBool("version")) {
+    out() << version_;
+    return;
+  }
+  if (!cmd.run) return cmd.printHelp();
+  cmd.args.check(cmd, positionals);
+  checkRequiredFlags(cmd);
+  cmd.run(cmd, positionals);
+}
+
+}  // namespace vorl::cmd

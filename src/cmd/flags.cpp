@@ -1,0 +1,165 @@
+#include "cmd/flags.h"
+
+#include <charconv>
+
+#include "base/error.h"
+#include "base/quote.h"
+
+namespace vorl::cmd {
+namespace {
+
+bool parseBool(const std::string& text, bool& out) {
+  static const char* const kTrue[] = {"1", "t", "T", "true", "TRUE", "True"};
+  static const char* const kFalse[] = {"0", "f", "F", "false", "FALSE", "False"};
+  for (const char* t : kTrue) {
+    if (text == t) return out = true, true;
+  }
+  for (const char* f : kFalse) {
+    if (text == f) return out = false, true;
+  }
+  return false;
+}
+
+// Optional sign and decimal digits, nothing else; the reason on failure, else "".
+std::string parseInt(const std::string& text, int64_t& out) {
+  std::string_view digits = text;
+  const bool plus = !digits.empty() && digits.front() == '+';
+  if (plus) digits.remove_prefix(1);  // from_chars accepts only '-'
+  if (plus && !digits.empty() && digits.front() == '-') return "not a decimal integer";
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+  if (ec == std::errc::result_out_of_range) return "value out of range";
+  if (ec != std::errc() || end != digits.data() + digits.size()) return "not a decimal integer";
+  return "";
+}
+
+std::vector<std::string> splitCommas(const std::string& text) {
+  std::vector<std::string> parts;
+  if (text.empty()) return parts;
+  std::size_t start = 0;
+  for (std::size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1) {
+    parts.push_back(text.substr(start, comma - start));
+  }
+  parts.push_back(text.substr(start));
+  return parts;
+}
+
+}  // namespace
+
+void Flag::set(const std::string& text) {
+  auto invalid = [&](const std::string& reason) {
+    return base::Error("invalid argument " + base::quote(text) + " for " +
+                       base::quote("--" + name) + " flag: " + reason);
+  };
+  switch (type) {
+    case FlagType::Bool:
+      if (!parseBool(text, boolValue)) throw invalid("not a boolean");
+      break;
+    case FlagType::String:
+      stringValue = text;
+      break;
+    case FlagType::Int:
+      if (auto reason = parseInt(text, intValue); !reason.empty()) throw invalid(reason);
+      break;
+    case FlagType::StringList:
+      for (auto& part : splitCommas(text)) listValue.push_back(std::move(part));
+      break;
+  }
+  changed = true;
+}
+
+void Flag::reset() {
+  boolValue = defBool;
+  stringValue = defString;
+  intValue = defInt;
+  listValue.clear();
+  changed = false;
+}
+
+std::string Flag::defaultText() const {
+  switch (type) {
+    case FlagType::Bool:
+      return defBool ? "true" : "";
+    case FlagType::String:
+      return defString.empty() ? "" : base::quote(defString);
+    case FlagType::Int:
+      return defInt == 0 ? "" : std::to_string(defInt);
+    case FlagType::StringList:
+      return "";
+  }
+  return "";
+}
+
+std::string Flag::typeName() const {
+  switch (type) {
+    case FlagType::Bool:
+      return "";
+    case FlagType::String:
+      return "string";
+    case FlagType::Int:
+      return "int";
+    case FlagType::StringList:
+      return "strings";
+  }
+  return "";
+}
+
+std::string Flag::displayName() const {
+  return shorthand != 0 ? std::string("-") + shorthand + ", --" + name : "--" + name;
+}
+
+Flag& FlagSet::define(const std::string& name, char shorthand, FlagType type,
+                      const std::string& usage) {
+  if (find(name) != nullptr) throw base::Error("flag redefined: " + name);
+  if (shorthand != 0 && findShorthand(shorthand) != nullptr) {
+    throw base::Error(std::string("shorthand redefined: ") + shorthand + " for " + name);
+  }
+  Flag& flag = flags_.emplace_back();
+  flag.name = name;
+  flag.shorthand = shorthand;
+  flag.type = type;
+  flag.usage = usage;
+  return flag;
+}
+
+void FlagSet::boolFlag(const std::string& name, char shorthand, bool def, const std::string& usage) {
+  Flag& flag = define(name, shorthand, FlagType::Bool, usage);
+  flag.defBool = def;
+  flag.reset();
+}
+
+void FlagSet::stringFlag(const std::string& name, char shorthand, const std::string& def,
+                         const std::string& usage) {
+  Flag& flag = define(name, shorthand, FlagType::String, usage);
+  flag.defString = def;
+  flag.reset();
+}
+
+void FlagSet::intFlag(const std::string& name, char shorthand, int64_t def, const std::string& usage) {
+  Flag& flag = define(name, shorthand, FlagType::Int, usage);
+  flag.defInt = def;
+  flag.reset();
+}
+
+void FlagSet::stringListFlag(const std::string& name, char shorthand, const std::string& usage) {
+  define(name, shorthand, FlagType::StringList, usage);
+}
+
+Flag* FlagSet::find(std::string_view name) {
+  for (auto& flag : flags_) {
+    if (flag.name == name) return &flag;
+  }
+  return nullptr;
+}
+
+Flag* FlagSet::findShorthand(char shorthand) {
+  for (auto& flag : flags_) {
+    if (flag.shorthand == shorthand) return &flag;
+  }
+  return nullptr;
+}
+
+void FlagSet::reset() {
+  for (auto& flag : flags_) flag.reset();
+}
+
+}  // namespace vorl::cmd
