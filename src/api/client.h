@@ -1,0 +1,80 @@
+#pragma once
+// The request core: one client per command run that sends requests, follows redirects itself,
+// and turns answers into bytes, records or readable errors.
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "api/transport.h"
+#include "api/types.h"
+#include "base/error.h"
+
+namespace vorl::api {
+
+/// The forge's API at one base address, with the token and the repository of the command.
+class Client {
+ public:
+  /// API base address without a trailing slash, normally "https://" + host + "/api/v1".
+  std::string BaseURL;
+  /// API token; empty means requests carry no Authorization header.
+  std::string Token;
+  /// Owner of the current repository.
+  std::string Owner;
+  /// Name of the current repository.
+  std::string Repo;
+  /// Git remote the repository was detected from (for messages only).
+  std::string Remote;
+  /// Writes "debug: METHOD URL" for every request attempt.
+  bool Debug = false;
+  /// Host whose stored credential supplied the token; empty when it is BaseURL's host.
+  std::string CredentialHost;
+  /// Where debug lines go.
+  std::ostream* DebugOut = &std::cerr;
+
+  /// A client sending through `transport`.
+  Client(std::string baseURL, std::string token, std::string owner, std::string repo,
+         std::unique_ptr<Transport> transport);
+
+  /// Limits every later request as a whole; used with short limits by completion.
+  void SetTimeout(std::chrono::milliseconds limit);
+
+  /// Sends `method` to BaseURL + "/" + `path` with `body` as JSON, following up to nine
+  /// redirects; any non-3xx answer is returned whatever its status.
+  HttpResponse Do(const std::string& method, const std::string& path,
+                  const std::optional<nlohmann::json>& body = std::nullopt);
+
+  /// Sets (a date or RFC 3339 time) or clears (empty or "none") the deadline of issue `number`.
+  void SetDeadline(const std::string& number, const std::string& date);
+  /// Deletes issue `number`.
+  void DeleteIssue(const std::string& number);
+
+ private:
+  std::unique_ptr<Transport> hc_;
+};
+
+/// A client over libcurl with those four fields set, Remote empty and Debug off.
+Client New(std::string baseURL, std::string token, std::string owner, std::string repo);
+
+/// The body of a 2xx answer; any other status becomes an error carrying the server's message.
+std::string readBody(const HttpResponse& response);
+
+/// The exported form of readBody, for callers that need only success or the raw bytes.
+std::string RawResult(const HttpResponse& response);
+
+/// The answer decoded as T; an empty body gives T{}.
+template <typename T>
+T Result(const HttpResponse& response) {
+  std::string body = readBody(response);
+  if (body.empty()) return T{};
+  try {
+    return decodeJSON<T>(body);
+  } catch (const std::exception& e) {
+    throw base::wrap("unmarshaling response", e);
+  }
+}
+
+}  // namespace vorl::api

@@ -1,0 +1,25 @@
+#include "api/client.h"
+#include "base/timefmt.h"
+
+namespace vorl::api {
+
+void Client::SetDeadline(const std::string& number, const std::string& date) {
+  // The endpoint takes an RFC 3339 date-time, or null to clear; a bare date means its midnight UTC.
+  nlohmann::json dueDate;
+  if (!date.empty() && date != "none") {
+    if (base::isCalendarDate(date)) {
+      dueDate = date + "T00:00:00Z";
+    } else {
+      try {
+        base::parseRFC3339(date);
+      } catch (const std::exception& e) {
+        throw base::wrap("invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339)", e);
+      }
+      dueDate = date;
+    }
+  }
+  RawResult(Do("POST", "repos/" + Owner + "/" + Repo + "/issues/" + number + "/deadline",
+               nlohmann::json{{"due_date", dueDate}}));
+}
+
+}  // namespace vorl::api

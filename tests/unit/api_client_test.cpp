@@ -1,0 +1,328 @@
+#include "api/client.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "api/curl_transport.h"
+#include "fake_transport.h"
+#include "loopback_server.h"
+
+namespace vorl::api {
+namespace {
+
+using testing::FakeTransport;
+using testing::headerOf;
+
+const std::string kBase = "https://forge.example/api/v1";
+const std::string kToken = "s3cret";
+const std::string kAuth = "token s3cret";
+
+template <typename F>
+std::string errorOf(F&& f) {
+  try {
+    f();
+  } catch (const base::Error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+class ClientTest : public ::testing::Test {
+ protected:
+  void TearDown() override { fake.verify(); }
+
+  FakeTransport fake;
+  Client client{kBase, kToken, "alice", "tool", fake.transport()};
+  std::ostringstream debug;
+};
+
+// ---- redirects -------------------------------------------------------------------------
+
+class RedirectStatusTest : public ClientTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RedirectStatusTest, FollowsWithSameMethodBodyAndToken) {
+  client.Debug = true;
+  client.DebugOut = &debug;
+  const std::string body = R"({"a":"\u003cx\u003e","b":[]})";
+  fake.expect("POST", kBase + "/repos/alice/tool/issues")
+      .reply(GetParam(), "", {{"Location", "https://forge.example/api/v1/moved"}})
+      .body(body);
+  fake.expect("POST", kBase + "/moved").reply(201, R"({"number":3})").body(body);
+
+  HttpResponse response =
+      client.Do("POST", "repos/alice/tool/issues", nlohmann::json{{"b", nlohmann::json::array()}, {"a", "<x>"}});
+
+  EXPECT_EQ(response.status, 201);
+  EXPECT_EQ(debug.str(),
+            "debug: POST https://forge.example/api/v1/repos/alice/tool/issues\n"
+            "debug: POST https://forge.example/api/v1/moved\n");
+  ASSERT_EQ(fake.requests().size(), 2u);
+  for (const auto& request : fake.requests()) {
+    EXPECT_EQ(request.headers, (HeaderList{{"Content-Type", "application/json"},
+                                           {"Accept", "application/json"},
+                                           {"Authorization", kAuth}}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, RedirectStatusTest, ::testing::Values(301, 302, 303, 307, 308));
+
+TEST_F(ClientTest, TenRedirectsAreTooMany) {
+  for (int i = 0; i < 10; ++i) fake.expect("GET", kBase + "/loop").reply(302, "", {{"Location", kBase + "/loop"}});
+  EXPECT_EQ(errorOf([&] { client.Do("GET", "loop"); }), "too many redirects");
+  EXPECT_EQ(fake.requests().size(), 10u);
+}
+
+TEST_F(ClientTest, NineRedirectsAreFollowed) {
+  for (int i = 0; i < 9; ++i) fake.expect("GET", kBase + "/loop").reply(307, "", {{"Location", kBase + "/loop"}});
+  fake.expect("GET", kBase + "/loop").reply(200, "[]");
+  EXPECT_EQ(client.Do("GET", "loop").body, "[]");
+}
+
+TEST_F(ClientTest, RedirectWithoutLocationStopsAfterOneRequest) {
+  for (const HeaderList& headers : {HeaderList{}, HeaderList{{"Location", ""}}}) {
+    fake.expect("GET", kBase + "/x").reply(302, "", headers);
+    EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }), "redirect with no Location header");
+  }
+  EXPECT_EQ(fake.requests().size(), 2u);
+}
+
+TEST_F(ClientTest, RelativeLocationIsUsedUnchanged) {
+  fake.expect("GET", kBase + "/x").reply(301, "", {{"Location", "/api/v1/y"}});
+  fake.expect("GET", "/api/v1/y").fail("URL using bad/illegal format or missing URL: Bad scheme");
+  EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }), "URL using bad/illegal format or missing URL: Bad scheme");
+}
+
+TEST(ClientCurlTest, RelativeLocationFailsInCurl) {
+  testing::LoopbackServer server(
+      {{"HTTP/1.1 302 Found\r\nLocation: /api/v1/elsewhere\r\nContent-Length: 0\r\n\r\n"}});
+  Client client = New(server.url("/api/v1"), "", "alice", "tool");
+  EXPECT_EQ(errorOf([&] { client.Do("GET", "version"); }),
+            "URL using bad/illegal format or missing URL: Bad scheme");
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_EQ(server.requests()[0].rfind("GET /api/v1/version HTTP/1.1\r\n", 0), 0u);
+}
+
+// ---- which attempts carry the token ------------------------------------------------------
+
+struct TokenCase {
+  std::string name;
+  std::string credentialHost;
+  std::vector<std::string> locations;  // redirect targets in order; the last one answers 200
+  std::vector<bool> authorized;        // per request, the first one included
+};
+
+class RedirectTokenTest : public ClientTest, public ::testing::WithParamInterface<TokenCase> {};
+
+TEST_P(RedirectTokenTest, TokenGoesOnlyToTrustedHttpsHosts) {
+  const TokenCase& c = GetParam();
+  client.CredentialHost = c.credentialHost;
+  std::string url = kBase + "/x";
+  for (const auto& location : c.locations) {
+    fake.expect("GET", url).reply(302, "", {{"Location", location}});
+    url = location;
+  }
+  fake.expect("GET", url).reply(200, "{}");
+  client.Do("GET", "x");
+  ASSERT_EQ(fake.requests().size(), c.authorized.size());
+  for (size_t i = 0; i < c.authorized.size(); ++i) {
+    EXPECT_EQ(headerOf(fake.requests()[i], "Authorization"),
+              c.authorized[i] ? std::optional<std::string>(kAuth) : std::nullopt)
+        << "request " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, RedirectTokenTest,
+    ::testing::Values(
+        TokenCase{"SameHost", "", {"https://forge.example/api/v1/y"}, {true, true}},
+        TokenCase{"SameHostOtherCase", "", {"https://FORGE.Example/api/v1/y"}, {true, true}},
+        TokenCase{"SameHostOtherPort", "", {"https://forge.example:8443/api/v1/y"}, {true, true}},
+        TokenCase{"OtherHost", "", {"https://cdn.example/y"}, {true, false}},
+        TokenCase{"PlainHttp", "", {"http://forge.example/api/v1/y"}, {true, false}},
+        TokenCase{"CredentialHost", "git.example", {"https://git.example/api/v1/y"}, {true, true}},
+        TokenCase{"CredentialHostWithPort", "git.example:3000", {"https://git.example/api/v1/y"}, {true, true}},
+        TokenCase{"CredentialHostOverHttp", "git.example", {"http://git.example/api/v1/y"}, {true, false}},
+        TokenCase{"AwayAndBack", "", {"https://cdn.example/y", "https://forge.example/api/v1/z"}, {true, false, true}},
+        TokenCase{"UnparsableTarget", "", {"https://forge.example/%zz"}, {true, false}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ClientTest, HeadersDependOnBodyAndToken) {
+  Client anonymous{kBase, "", "alice", "tool", fake.transport()};
+  fake.expect("GET", kBase + "/a").noBody();
+  fake.expect("DELETE", kBase + "/b").noBody();
+  fake.expect("PUT", kBase + "/c").body("{}");
+  anonymous.Do("GET", "a");
+  client.Do("DELETE", "b");
+  anonymous.Do("PUT", "c", nlohmann::json::object());
+  ASSERT_EQ(fake.requests().size(), 3u);
+  EXPECT_EQ(fake.requests()[0].headers, (HeaderList{{"Accept", "application/json"}}));
+  EXPECT_EQ(fake.requests()[1].headers, (HeaderList{{"Accept", "application/json"}, {"Authorization", kAuth}}));
+  EXPECT_EQ(fake.requests()[2].headers,
+            (HeaderList{{"Content-Type", "application/json"}, {"Accept", "application/json"}}));
+}
+
+TEST_F(ClientTest, AnonymousRedirectsCarryNoAuthorization) {
+  Client anonymous{kBase, "", "alice", "tool", fake.transport()};
+  fake.expect("GET", kBase + "/a").reply(302, "", {{"Location", kBase + "/b"}});
+  fake.expect("GET", kBase + "/b");
+  anonymous.Do("GET", "a");
+  for (const auto& request : fake.requests()) EXPECT_EQ(headerOf(request, "Authorization"), std::nullopt);
+}
+
+TEST_F(ClientTest, DebugIsQuietWhenOff) {
+  client.DebugOut = &debug;
+  fake.expect("GET", kBase + "/a");
+  client.Do("GET", "a");
+  EXPECT_EQ(debug.str(), "");
+}
+
+TEST_F(ClientTest, UnencodableBodyIsNeverSent) {
+  std::string message = errorOf([&] { client.Do("POST", "a", nlohmann::json{{"title", "\xff"}}); });
+  EXPECT_EQ(message.rfind("marshaling body: ", 0), 0u) << message;
+  EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST_F(ClientTest, TransportErrorsPassUnchanged) {
+  fake.expect("GET", kBase + "/a").fail("Could not resolve host: forge.example");
+  EXPECT_EQ(errorOf([&] { client.Do("GET", "a"); }), "Could not resolve host: forge.example");
+}
+
+TEST_F(ClientTest, SetTimeoutReachesTheTransport) {
+  client.SetTimeout(std::chrono::seconds(5));
+  EXPECT_EQ(fake.timeout(), std::chrono::milliseconds(5000));
+}
+
+// ---- reading answers ---------------------------------------------------------------------
+
+struct StatusCase {
+  std::string name;
+  HttpResponse response;
+  std::string error;
+};
+
+class StatusErrorTest : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusErrorTest, CarriesStatusAndServerMessage) {
+  EXPECT_EQ(errorOf([&] { RawResult(GetParam().response); }), GetParam().error);
+}
+
+HttpResponse answer(int status, std::string body, std::string reason = "") {
+  HttpResponse response;
+  response.status = status;
+  response.reason = std::move(reason);
+  response.body = std::move(body);
+  return response;
+}
+
+HttpResponse cutShort(int status, std::string error) {
+  HttpResponse response = answer(status, "{\"id\":");
+  response.bodyError = std::move(error);
+  return response;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, StatusErrorTest,
+    ::testing::Values(
+        StatusCase{"JsonMessage", answer(404, R"({"message":"issue not found","url":"https://x"})"),
+                   "404 Not Found: issue not found"},
+        StatusCase{"HtmlBody", answer(500, "<html><body>Oops</body></html>\n"),
+                   "500 Internal Server Error: <html><body>Oops</body></html>\n"},
+        StatusCase{"EmptyUnauthorized", answer(401, ""),
+                   "401 Unauthorized:  (token missing or invalid; check `git config vorl.token` or your git "
+                   "credential helper)"},
+        StatusCase{"Forbidden", answer(403, R"({"message":"token lacks scope write:issue"})"),
+                   "403 Forbidden: token lacks scope write:issue (token may lack required "
+                   "scopes; check User Settings → Applications in Forgejo)"},
+        StatusCase{"EmptyMessageMember", answer(422, R"({"message":""})"),
+                   R"(422 Unprocessable Entity: {"message":""})"},
+        StatusCase{"MessageNotAString", answer(409, R"({"message":7})"), R"(409 Conflict: {"message":7})"},
+        StatusCase{"MessageOtherCase", answer(409, R"({"Message":"exists"})"), "409 Conflict: exists"},
+        StatusCase{"JsonArray", answer(400, R"(["message"])"), R"(400 Bad Request: ["message"])"},
+        StatusCase{"ServerReason", answer(502, "down", "Upstream Gone"), "502 Upstream Gone: down"},
+        StatusCase{"Redirect", answer(304, ""), "304 Not Modified: "},
+        StatusCase{"BodyCutShort", cutShort(200, "transfer closed with 7 bytes remaining to read"),
+                   "reading response: transfer closed with 7 bytes remaining to read"},
+        StatusCase{"BodyCutShortOnError", cutShort(500, "Connection reset by peer"),
+                   "reading response: Connection reset by peer"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(ReadBodyTest, SuccessReturnsTheBytes) {
+  EXPECT_EQ(RawResult(answer(200, "[1]")), "[1]");
+  EXPECT_EQ(RawResult(answer(201, "")), "");
+  EXPECT_EQ(readBody(answer(299, "x")), "x");
+}
+
+TEST(ResultTest, EmptyBodyIsTheZeroRecord) {
+  EXPECT_EQ(Result<Issue>(answer(204, "")), Issue{});
+  EXPECT_EQ(Result<std::vector<Label>>(answer(200, "")), std::vector<Label>{});
+}
+
+TEST(ResultTest, DecodesRecords) {
+  auto labels = Result<std::vector<Label>>(answer(200, R"([{"id":4,"name":"bug","color":"ee0701"}])"));
+  EXPECT_EQ(labels, (std::vector<Label>{{4, "bug", "ee0701", ""}}));
+}
+
+TEST(ResultTest, DecodeFailureIsWrapped) {
+  std::string message = errorOf([] { Result<Issue>(answer(200, R"({"number":"seven"})")); });
+  EXPECT_EQ(message, R"(unmarshaling response: member "number" of Issue: cannot decode string into integer)");
+}
+
+TEST(ResultTest, StatusErrorComesBeforeDecoding) {
+  EXPECT_EQ(errorOf([] { Result<Issue>(answer(404, R"({"message":"nope"})")); }), "404 Not Found: nope");
+}
+
+// ---- deadline and deletion ----------------------------------------------------------------
+
+const std::string kIssue7 = kBase + "/repos/alice/tool/issues/7";
+
+struct DeadlineCase {
+  std::string name;
+  std::string date;
+  std::string body;
+};
+
+class DeadlineTest : public ClientTest, public ::testing::WithParamInterface<DeadlineCase> {};
+
+TEST_P(DeadlineTest, SendsDueDate) {
+  fake.expect("POST", kIssue7 + "/deadline").reply(201, R"({"due_date":"2026-12-31T00:00:00Z"})").body(GetParam().body);
+  client.SetDeadline("7", GetParam().date);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, DeadlineTest,
+    ::testing::Values(DeadlineCase{"CalendarDate", "2026-12-31", R"({"due_date":"2026-12-31T00:00:00Z"})"},
+                      DeadlineCase{"LeapDay", "2028-02-29", R"({"due_date":"2028-02-29T00:00:00Z"})"},
+                      DeadlineCase{"Rfc3339AsTyped", "2026-12-31T18:30:00+02:00",
+                                   R"({"due_date":"2026-12-31T18:30:00+02:00"})"},
+                      DeadlineCase{"Rfc3339Utc", "2026-12-31T18:30:00.5Z", R"({"due_date":"2026-12-31T18:30:00.5Z"})"},
+                      DeadlineCase{"None", "none", R"({"due_date":null})"},
+                      DeadlineCase{"Empty", "", R"({"due_date":null})"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ClientTest, BadDeadlineSendsNothing) {
+  for (const std::string date : {"31.12.2026", "2026-02-30", "tomorrow", "None"}) {
+    std::string message = errorOf([&] { client.SetDeadline("7", date); });
+    const std::string prefix = "invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): parsing time ";
+    EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
+  }
+  EXPECT_TRUE(fake.requests().empty());
+}
+
+TEST_F(ClientTest, DeadlineNumberGoesInAsTyped) {
+  fake.expect("POST", kBase + "/repos/alice/tool/issues/007/deadline").reply(403, R"({"message":"no"})");
+  EXPECT_EQ(errorOf([&] { client.SetDeadline("007", "2026-01-01"); }),
+            "403 Forbidden: no (token may lack required scopes; check User Settings → Applications in Forgejo)");
+}
+
+TEST_F(ClientTest, DeleteIssue) {
+  fake.expect("DELETE", kIssue7).reply(204).noBody();
+  client.DeleteIssue("7");
+  fake.expect("DELETE", kBase + "/repos/alice/tool/issues/8").reply(404, R"({"message":"not found"})");
+  EXPECT_EQ(errorOf([&] { client.DeleteIssue("8"); }), "404 Not Found: not found");
+}
+
+}  // namespace
+}  // namespace vorl::api
