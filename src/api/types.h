@@ -1,0 +1,173 @@
+#pragma once
+// The forge's records as the program reads them, and their decoding from the server's JSON.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/timefmt.h"
+
+namespace vorl::api {
+
+/// A forge account.
+struct User {
+  std::string Login;
+  std::string FullName;
+
+  /// FullName when it is non-empty, otherwise Login.
+  std::string Display() const;
+  bool operator==(const User&) const = default;
+};
+
+/// A repository label; Color is six hex digits as the server sends it ("#" tolerated).
+struct Label {
+  int64_t ID = 0;
+  std::string Name;
+  std::string Color;
+  std::string Description;
+  bool operator==(const Label&) const = default;
+};
+
+/// A repository milestone.
+struct Milestone {
+  int64_t ID = 0;
+  std::string Title;
+  std::string State;  ///< "open" or "closed"
+  std::string Description;
+  std::optional<base::Timestamp> DueOn;
+  int64_t OpenIssues = 0;
+  int64_t ClosedIssues = 0;
+  base::Timestamp CreatedAt;
+  std::optional<base::Timestamp> ClosedAt;
+  bool operator==(const Milestone&) const = default;
+};
+
+/// A repository reference.
+struct Repo {
+  std::string FullName;  ///< "owner/name"
+  bool operator==(const Repo&) const = default;
+};
+
+/// Marks an issue that is a pull request.
+struct IssuePR {
+  bool Merged = false;
+  std::string HTMLURL;
+  bool operator==(const IssuePR&) const = default;
+};
+
+/// An issue, or a pull request as the issue endpoints return it.
+struct Issue {
+  int64_t Number = 0;
+  std::string Title;
+  std::string State;
+  std::string Body;
+  api::User User;  ///< the author
+  std::optional<api::User> Assignee;
+  std::vector<api::User> Assignees;
+  std::vector<Label> Labels;
+  int64_t Comments = 0;  ///< number of comments
+  base::Timestamp CreatedAt;
+  base::Timestamp UpdatedAt;
+  std::optional<base::Timestamp> ClosedAt;
+  std::optional<IssuePR> PullRequest;  ///< present for pull requests
+  std::optional<Repo> Repository;      ///< filled by the cross-repository search
+  bool operator==(const Issue&) const = default;
+};
+
+/// One end of a pull request.
+struct Branch {
+  std::string Label;
+  std::string Ref;  ///< branch name
+  std::optional<api::Repo> Repo;
+  bool operator==(const Branch&) const = default;
+};
+
+/// A pull request.
+struct PullRequest {
+  int64_t Number = 0;
+  std::string Title;
+  std::string State;
+  std::string Body;
+  api::User User;
+  Branch Head;  ///< source
+  Branch Base;  ///< target
+  bool Mergeable = false;
+  int64_t Comments = 0;
+  base::Timestamp CreatedAt;
+  base::Timestamp UpdatedAt;
+  std::optional<base::Timestamp> ClosedAt;
+  std::optional<base::Timestamp> MergedAt;
+  std::vector<api::Label> Labels;
+  std::vector<api::User> Assignees;
+  bool operator==(const PullRequest&) const = default;
+};
+
+/// A comment on an issue or pull request.
+struct Comment {
+  int64_t ID = 0;
+  std::string Body;
+  api::User User;
+  base::Timestamp CreatedAt;
+  base::Timestamp UpdatedAt;
+  bool operator==(const Comment&) const = default;
+};
+
+/// A reaction to an issue.
+struct Reaction {
+  api::User User;
+  std::string Content;  ///< reaction name
+  base::Timestamp CreatedAt;
+  bool operator==(const Reaction&) const = default;
+};
+
+/// A running stopwatch of the token's user.
+struct Stopwatch {
+  int64_t IssueID = 0;
+  int64_t Duration = 0;  ///< seconds
+  api::User User;
+  bool operator==(const Stopwatch&) const = default;
+};
+
+/// A tracked-time entry.
+struct TrackedTime {
+  int64_t ID = 0;
+  int64_t IssueID = 0;
+  std::string UserName;
+  int64_t Time = 0;  ///< seconds
+  base::Timestamp Created;
+  bool operator==(const TrackedTime&) const = default;
+};
+
+/// The repository search answer.
+struct RepoSearchResult {
+  bool OK = false;
+  std::vector<Repo> Data;
+  bool operator==(const RepoSearchResult&) const = default;
+};
+
+/// The server version answer.
+struct ServerVersion {
+  std::string Version;
+  bool operator==(const ServerVersion&) const = default;
+};
+
+/// One entry of a directory listing of repository contents.
+struct ContentEntry {
+  std::string Name;
+  std::string Path;
+  std::string Type;  ///< "file", "dir", ...
+  bool operator==(const ContentEntry&) const = default;
+};
+
+/// The labels' names in list order joined with ", ".
+std::string LabelNames(const std::vector<Label>& labels);
+
+/// Decodes `body` as T: members matched to fields ignoring letter case (an exact match wins),
+/// unknown members ignored, null leaving a field empty; throws Error on invalid JSON or a
+/// member of the wrong type ("member \"number\" of Issue: cannot decode string into integer").
+/// Defined for every record above and for std::vector of each.
+template <typename T>
+T decodeJSON(std::string_view body);
+
+}  // namespace vorl::api
