@@ -1,0 +1,111 @@
+"""Fixtures for vorl's end-to-end tests against the forge double (tests/e2e/forge).
+
+forge_server (session): the running double: CA, CONNECT proxy and direct TLS port.
+    .proxy_url ("http://127.0.0.1:PORT"), .direct_port (serves host 127.0.0.1 at
+    https://127.0.0.1:PORT), .ca_file (CA certificate, PEM).
+
+forge (function): state reseeded from forge/seed/default.json, empty request log, no faults.
+    forge.requests                      every request so far (forge.records.Request: method,
+                                        host, path, api_path, raw_query, query, headers, body,
+                                        json, status, connection)
+    forge.requests_for(method=None, path_prefix=None, host=None)
+                                        filtered; prefixes are API-relative ("/repos/team/tool")
+                                        unless they start with "/api/v1"
+    forge.connections()                 distinct TLS connection ids that carried requests
+    forge.state                         ForgeState: .host(name) -> HostStore with add_user,
+                                        add_repo, add_label, add_milestone, add_issue, add_pull,
+                                        add_comment, add_reaction, add_time, add_stopwatch, pin,
+                                        repo("team/tool"), clock/advance(); unqualified calls
+                                        (forge.state.add_issue(...)) act on forge.example
+    forge.store(host=None)              the HostStore of a host (default forge.example)
+    forge.fault(kind, method=None, path=None, host=None, times=1, **params)
+                                        inject: redirect, no_location, delay, html, bad_json,
+                                        empty, error, close (see forge.faults.Fault)
+    forge.redirect_api_root(to_host, status=301)
+                                        the HEAD on the API root answers a redirect
+    forge.expect_violation(text)        tolerate (and require) a violation containing text
+    forge.clear_log()
+    At teardown the test fails if any request violated the API description.
+
+env (function): environment dict for vorl: temporary HOME with ~/.gitconfig (user.name,
+    user.email, credential.helper=store, init.defaultBranch=main), GIT_CONFIG_NOSYSTEM=1,
+    https_proxy/HTTPS_PROXY = proxy, SSL_CERT_FILE (and GIT_SSL_CAINFO) = CA, a fresh TMPDIR,
+    LANG=C.UTF-8, PATH kept; other proxy, colour, editor, GIT_* and VORL_* variables removed.
+
+vorl (function): vorl(*args, cwd=None, input=None, env=None, argv0=None) -> Run with .code,
+    .out, .err (text; .stdout/.stderr bytes). Binary: $VORL_BIN, else <repo>/build/default/vorl.
+    input: str or bytes (None: /dev/null). env: overrides (None value removes a variable).
+    argv0: run through a symlink of that name (git-vorl, issues, prs...). Timeout 60 s.
+
+git_repo (function): git_repo(remote_url="https://forge.example/team/tool.git",
+    remote="origin") -> pathlib.Path of a new repository with one commit.
+
+store_credential (function): store_credential(host, user, token) into the env HOME's git
+    credential store (also importable: forge.harness.store_credential(env, host, user, token)).
+"""
+
+import itertools
+import os
+import pathlib
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from forge.harness import (Forge, make_env, make_git_repo, run_vorl,  # noqa: E402
+                           store_credential as _store_credential, vorl_binary)
+from forge.server import ForgeServer  # noqa: E402
+
+
+@pytest.fixture(scope="session")
+def forge_server(tmp_path_factory):
+    server = ForgeServer(str(tmp_path_factory.mktemp("forge-ca"))).start()
+    yield server
+    server.stop()
+
+
+@pytest.fixture
+def forge(forge_server):
+    handle = Forge(forge_server)
+    handle.reset()
+    yield handle
+    problems = handle.problems()
+    handle.reset(seed=None)
+    if problems:
+        pytest.fail("\n".join(problems), pytrace=False)
+
+
+@pytest.fixture
+def env(forge_server, tmp_path):
+    return make_env(forge_server, str(tmp_path / "run"))
+
+
+@pytest.fixture
+def vorl(env, tmp_path):
+    binary = vorl_binary()
+    link_dir = str(tmp_path / "argv0")
+    base_env = env
+
+    def run(*args, cwd=None, input=None, env=None, argv0=None):
+        return run_vorl(binary, base_env, args, cwd=cwd, input=input, env=env, argv0=argv0,
+                        link_dir=link_dir)
+    return run
+
+
+@pytest.fixture
+def git_repo(env, tmp_path):
+    counter = itertools.count(1)
+
+    def make(remote_url="https://forge.example/team/tool.git", remote="origin"):
+        path = tmp_path / f"repo{next(counter)}"
+        make_git_repo(env, str(path), remote_url, remote)
+        return pathlib.Path(path)
+    return make
+
+
+@pytest.fixture
+def store_credential(env):
+    def store(host, user, token):
+        _store_credential(env, host, user, token)
+    return store

@@ -1,0 +1,455 @@
+"""In-memory forge state: one HostStore per served host name, built from seeds or in code."""
+
+import json
+import threading
+from datetime import datetime, timedelta, timezone
+
+from .swagger import is_rfc3339
+
+
+def format_time(moment):
+    """RFC 3339 the way the server writes it: seconds, "Z" for UTC, else the offset."""
+    text = moment.replace(microsecond=0).isoformat()
+    return text[:-6] + "Z" if text.endswith("+00:00") else text
+
+
+def parse_time(text):
+    return datetime.fromisoformat(text.replace("Z", "+00:00"))
+
+
+class NotFound(Exception):
+    """A looked-up record does not exist; the message is the server's."""
+
+
+class User:
+    def __init__(self, id, login, full_name="", email=None, tokens=(), is_admin=False,
+                 created=None, is_org=False):
+        self.id, self.login, self.full_name = id, login, full_name
+        self.email = email if email is not None else f"{login}@noreply.example"
+        self.tokens = list(tokens)
+        self.is_admin, self.created, self.is_org = is_admin, created, is_org
+
+
+class Label:
+    def __init__(self, id, name, color="e4e669", description="", exclusive=False, is_archived=False):
+        self.id, self.name, self.description = id, name, description
+        self.color = color.lstrip("#")
+        self.exclusive, self.is_archived = exclusive, is_archived
+
+
+class Milestone:
+    def __init__(self, id, title, state="open", description="", due_on=None, created_at=None,
+                 updated_at=None, closed_at=None):
+        self.id, self.title, self.state, self.description = id, title, state, description
+        self.due_on, self.created_at = due_on, created_at
+        self.updated_at = updated_at or created_at
+        self.closed_at = closed_at
+
+
+class Comment:
+    def __init__(self, id, issue, user, body, created_at, updated_at=None):
+        self.id, self.issue, self.user, self.body = id, issue, user, body
+        self.created_at, self.updated_at = created_at, updated_at or created_at
+
+
+class Reaction:
+    def __init__(self, user, content, created_at):
+        self.user, self.content, self.created_at = user, content, created_at
+
+
+class TrackedTime:
+    def __init__(self, id, issue, user, time, created):
+        self.id, self.issue, self.user, self.time, self.created = id, issue, user, time, created
+
+
+class PullInfo:
+    def __init__(self, head, base, merged=False, merged_at=None, mergeable=True, draft=False,
+                 merged_by=None):
+        self.head, self.base, self.merged, self.merged_at = head, base, merged, merged_at
+        self.mergeable, self.draft, self.merged_by = mergeable, draft, merged_by
+
+
+class Issue:
+    """An issue or, with `pull` set, a pull request; both share the repository's numbers."""
+
+    def __init__(self, id, repo, number, title, user, body="", state="open", labels=(),
+                 milestone=None, assignees=(), created_at=None, updated_at=None, closed_at=None,
+                 due_date=None, ref="", pull=None, is_locked=False):
+        self.id, self.repo, self.number, self.title, self.user = id, repo, number, title, user
+        self.body, self.state = body, state
+        self.labels = list(labels)            # label ids
+        self.milestone = milestone            # milestone id or None
+        self.assignees = list(assignees)      # logins
+        self.created_at = created_at
+        self.updated_at = updated_at or created_at
+        self.closed_at = closed_at
+        self.due_date, self.ref, self.pull, self.is_locked = due_date, ref, pull, is_locked
+        self.comments = []                    # Comment
+        self.reactions = []                   # Reaction
+        self.times = []                       # TrackedTime
+        self.pin_order = 0
+
+    @property
+    def is_pull(self):
+        return self.pull is not None
+
+
+class Repo:
+    def __init__(self, id, owner, name, description="", private=False, default_branch="main",
+                 files=None, branches=None, collaborators=(), created_at=None):
+        self.id, self.owner, self.name, self.description = id, owner, name, description
+        self.private, self.default_branch = private, default_branch
+        # branch name -> {path: text}; the default branch holds `files`
+        self.branches = {default_branch: dict(files or {})}
+        for b, f in (branches or {}).items():
+            self.branches[b] = dict(f)
+        self.collaborators = set(collaborators)
+        self.created_at = created_at
+        self.labels = {}        # id -> Label
+        self.milestones = {}    # id -> Milestone
+        self.issues = {}        # number -> Issue
+        self.next_number = 1
+
+    @property
+    def full_name(self):
+        return f"{self.owner}/{self.name}"
+
+    @property
+    def files(self):
+        return self.branches[self.default_branch]
+
+    def can_write(self, login):
+        return login is not None and (login == self.owner or login in self.collaborators)
+
+    def issue(self, number):
+        try:
+            return self.issues[int(number)]
+        except (KeyError, ValueError):
+            raise NotFound(f"issue does not exist [id: 0, repo_id: {self.id}, index: {number}]")
+
+    def label(self, label_id):
+        try:
+            return self.labels[int(label_id)]
+        except (KeyError, ValueError):
+            raise NotFound(f"label does not exist [label_id: {label_id}]")
+
+    def label_by_name(self, name):
+        for label in self.labels.values():
+            if label.name == name:
+                return label
+        return None
+
+    def milestone(self, key):
+        """A milestone by id or, as the server also accepts, by title."""
+        key = str(key)
+        if key.lstrip("-").isdigit() and int(key) in self.milestones:
+            return self.milestones[int(key)]
+        for m in self.milestones.values():
+            if m.title == key:
+                return m
+        raise NotFound(f"milestone does not exist [id: {key}, repo_id: {self.id}, name: ]")
+
+    def pinned(self):
+        return sorted((i for i in self.issues.values() if i.pin_order and not i.is_pull),
+                      key=lambda i: i.pin_order)
+
+
+class Stopwatch:
+    def __init__(self, user, issue, created):
+        self.user, self.issue, self.created = user, issue, created
+
+
+class HostStore:
+    """The state of one forge instance."""
+
+    def __init__(self, name, version="11.0.1+gitea-1.22.0"):
+        self.name = name
+        self.version = version
+        self.users = {}         # login -> User
+        self.repos = {}         # "owner/name" -> Repo
+        self.stopwatches = []   # Stopwatch
+        self.clock = None       # fixed RFC 3339 "now", or None for the real time
+        self.tz = timezone.utc  # offset in which the server writes new times
+        self.lock = threading.RLock()
+        self._ids = {}
+
+    # -- basics -----------------------------------------------------------
+
+    def next_id(self, kind):
+        self._ids[kind] = self._ids.get(kind, 0) + 1
+        return self._ids[kind]
+
+    def _reserve_id(self, kind, value):
+        self._ids[kind] = max(self._ids.get(kind, 0), int(value))
+        return int(value)
+
+    def now(self):
+        """The current time as the server writes it."""
+        if self.clock:
+            return self.clock
+        return format_time(datetime.now(self.tz))
+
+    def advance(self, seconds):
+        """Move a fixed clock forward (starts it from the real time when unset)."""
+        self.clock = add_seconds(self.now(), seconds)
+
+    def base_url(self):
+        return f"https://{self.name}"
+
+    def user_by_token(self, token):
+        for u in self.users.values():
+            if token in u.tokens:
+                return u
+        return None
+
+    def user(self, login):
+        try:
+            return self.users[login]
+        except KeyError:
+            raise NotFound(f"user redirect does not exist [name: {login}]")
+
+    def repo(self, owner, name=None):
+        """A repository by "owner/name" or (owner, name)."""
+        key = owner if name is None else f"{owner}/{name}"
+        for full, repo in self.repos.items():
+            if full.lower() == key.lower():
+                return repo
+        raise NotFound(f"repository does not exist [id: 0, uid: 0, owner_name: {key.split('/')[0]}, name: {key.split('/')[-1]}]")
+
+    # -- building state ---------------------------------------------------
+
+    def add_user(self, login, full_name="", email=None, tokens=(), token=None, is_admin=False,
+                 id=None, created=None, is_org=False):
+        """Add a user (or organisation with is_org) and return it."""
+        with self.lock:
+            uid = self._reserve_id("user", id) if id else self.next_id("user")
+            toks = list(tokens) + ([token] if token else [])
+            user = User(uid, login, full_name, email, toks, is_admin,
+                        created or "2024-01-02T09:00:00Z", is_org)
+            self.users[login] = user
+            return user
+
+    def _ensure_user(self, login):
+        if login not in self.users:
+            self.add_user(login)
+        return self.users[login]
+
+    def add_repo(self, owner, name, description="", private=False, default_branch="main",
+                 files=None, branches=None, collaborators=(), id=None, created_at=None):
+        """Add a repository; its owner becomes a user if unknown."""
+        with self.lock:
+            owner_user = self.users.get(owner) or self.add_user(owner, is_org=True)
+            rid = self._reserve_id("repo", id) if id else self.next_id("repo")
+            repo = Repo(rid, owner_user.login, name, description, private, default_branch, files,
+                        branches, collaborators, created_at or "2024-01-03T10:00:00Z")
+            self.repos[repo.full_name] = repo
+            return repo
+
+    def add_label(self, repo, name, color="e4e669", description="", id=None, **extra):
+        with self.lock:
+            repo = self._repo_arg(repo)
+            lid = self._reserve_id("label", id) if id else self.next_id("label")
+            label = Label(lid, name, color, description, **extra)
+            repo.labels[lid] = label
+            return label
+
+    def add_milestone(self, repo, title, state="open", description="", due_on=None, id=None,
+                      created_at=None, closed_at=None, updated_at=None):
+        with self.lock:
+            repo = self._repo_arg(repo)
+            mid = self._reserve_id("milestone", id) if id else self.next_id("milestone")
+            created = created_at or self.now()
+            if state == "closed" and closed_at is None:
+                closed_at = updated_at or created
+            m = Milestone(mid, title, state, description, due_on, created, updated_at, closed_at)
+            repo.milestones[mid] = m
+            return m
+
+    def add_issue(self, repo, title, user="alice", body="", state="open", labels=(),
+                  milestone=None, assignees=(), number=None, created_at=None, updated_at=None,
+                  closed_at=None, due_date=None, pull=None, pinned=False, ref="", id=None,
+                  comments=(), reactions=(), times=()):
+        """Add an issue; `pull` (a dict: head, base, merged, merged_at, mergeable) makes it a
+        pull request. Labels and milestone may be given by name or id; comments, reactions and
+        times as dicts of the add_* keyword arguments."""
+        with self.lock:
+            repo = self._repo_arg(repo)
+            self._ensure_user(user)
+            num = int(number) if number else repo.next_number
+            repo.next_number = max(repo.next_number, num + 1)
+            created = created_at or self.now()
+            if state == "closed" and closed_at is None:
+                closed_at = updated_at or created
+            pull_info = None
+            if pull is not None:
+                p = dict(pull)
+                p.setdefault("base", repo.default_branch)
+                if p.get("merged") and not p.get("merged_at"):
+                    p["merged_at"] = closed_at or created
+                pull_info = PullInfo(**p)
+            iid = self._reserve_id("issue", id) if id else self.next_id("issue")
+            issue = Issue(iid, repo, num, title, user, body, state,
+                          [self._label_id(repo, x) for x in labels],
+                          self._milestone_id(repo, milestone), list(assignees), created,
+                          updated_at, closed_at, due_date, ref, pull_info)
+            for login in issue.assignees:
+                self._ensure_user(login)
+            repo.issues[num] = issue
+            if pinned:
+                self.pin(issue)
+            for c in comments:
+                self.add_comment(issue, **c)
+            for r in reactions:
+                self.add_reaction(issue, **r)
+            for t in times:
+                self.add_time(issue, **t)
+            return issue
+
+    def add_pull(self, repo, title, head, base=None, merged=False, merged_at=None, mergeable=True,
+                 **kwargs):
+        """Add a pull request (an issue with pull information)."""
+        pull = {"head": head, "base": base, "merged": merged, "merged_at": merged_at,
+                "mergeable": mergeable}
+        if merged:
+            kwargs.setdefault("state", "closed")
+        return self.add_issue(repo, title, pull=pull, **kwargs)
+
+    def add_comment(self, issue, body, user="alice", created_at=None, updated_at=None, id=None):
+        with self.lock:
+            self._ensure_user(user)
+            cid = self._reserve_id("comment", id) if id else self.next_id("comment")
+            c = Comment(cid, issue, user, body, created_at or self.now(), updated_at)
+            issue.comments.append(c)
+            return c
+
+    def add_reaction(self, issue, content, user="alice", created_at=None):
+        with self.lock:
+            self._ensure_user(user)
+            r = Reaction(user, content, created_at or self.now())
+            issue.reactions.append(r)
+            return r
+
+    def add_time(self, issue, time, user="alice", created=None, id=None):
+        with self.lock:
+            self._ensure_user(user)
+            tid = self._reserve_id("time", id) if id else self.next_id("time")
+            t = TrackedTime(tid, issue, user, int(time), created or self.now())
+            issue.times.append(t)
+            return t
+
+    def add_stopwatch(self, issue, user="alice", created=None):
+        with self.lock:
+            sw = Stopwatch(user, issue, created or self.now())
+            self.stopwatches.append(sw)
+            return sw
+
+    def pin(self, issue):
+        with self.lock:
+            if not issue.pin_order:
+                issue.pin_order = max([i.pin_order for i in issue.repo.issues.values()] + [0]) + 1
+
+    def _repo_arg(self, repo):
+        return repo if isinstance(repo, Repo) else self.repo(repo)
+
+    def _label_id(self, repo, key):
+        if isinstance(key, int):
+            return key
+        label = repo.label_by_name(key)
+        if label is None:
+            raise ValueError(f"no label {key!r} in {repo.full_name}")
+        return label.id
+
+    def _milestone_id(self, repo, key):
+        if key is None:
+            return None
+        if isinstance(key, int):
+            return key
+        return repo.milestone(key).id
+
+    # -- seeds ------------------------------------------------------------
+
+    def load(self, data):
+        """Add the users, repositories and stopwatches of one host's seed dict."""
+        with self.lock:
+            if "version" in data:
+                self.version = data["version"]
+            if "clock" in data:
+                self.clock = data["clock"]
+            for u in data.get("users", []):
+                self.add_user(**u)
+            for r in data.get("repos", []):
+                r = dict(r)
+                labels = r.pop("labels", [])
+                milestones = r.pop("milestones", [])
+                issues = r.pop("issues", [])
+                repo = self.add_repo(**r)
+                for x in labels:
+                    self.add_label(repo, **x)
+                for x in milestones:
+                    self.add_milestone(repo, **x)
+                for x in issues:
+                    self.add_issue(repo, **x)
+            for sw in data.get("stopwatches", []):
+                sw = dict(sw)
+                repo = self.repo(sw.pop("repo"))
+                self.add_stopwatch(repo.issue(sw.pop("issue")), **sw)
+        return self
+
+
+class ForgeState:
+    """Every host's store; unknown host names get an empty store on first use."""
+
+    def __init__(self):
+        self._lock = threading.Lock()
+        self._hosts = {}
+
+    def host(self, name="forge.example"):
+        """The store serving `name` (created empty when new)."""
+        name = name.lower()
+        with self._lock:
+            if name not in self._hosts:
+                self._hosts[name] = HostStore(name)
+            return self._hosts[name]
+
+    def alias(self, name, existing):
+        """Serve host `name` from the same store as `existing`."""
+        store = self.host(existing)
+        with self._lock:
+            self._hosts[name.lower()] = store
+        return store
+
+    def hosts(self):
+        with self._lock:
+            return dict(self._hosts)
+
+    def reset(self):
+        with self._lock:
+            self._hosts = {}
+
+    def load(self, seed):
+        """Load a seed: a dict or a JSON file path, {"hosts": {name: {...}}, "aliases": {...}}."""
+        if isinstance(seed, str):
+            with open(seed, encoding="utf-8") as f:
+                seed = json.load(f)
+        for name, data in seed.get("hosts", {}).items():
+            self.host(name).load(data)
+        for name, existing in seed.get("aliases", {}).items():
+            self.alias(name, existing)
+        return self
+
+    # Shortcuts to the default host, so tests can write forge.state.add_issue(...).
+    def __getattr__(self, attr):
+        if attr.startswith("_"):
+            raise AttributeError(attr)
+        return getattr(self.host("forge.example"), attr)
+
+
+def checked_time(text):
+    """Keep an RFC 3339 text as is; None stays None."""
+    if text is not None and not is_rfc3339(text):
+        raise ValueError(f"not an RFC 3339 time: {text!r}")
+    return text
+
+
+def add_seconds(text, seconds):
+    return format_time(parse_time(text) + timedelta(seconds=seconds))
