@@ -83,12 +83,11 @@ def env(forge_server, tmp_path):
 
 @pytest.fixture
 def vorl(env, tmp_path):
-    binary = vorl_binary()
     link_dir = str(tmp_path / "argv0")
     base_env = env
 
     def run(*args, cwd=None, input=None, env=None, argv0=None):
-        return run_vorl(binary, base_env, args, cwd=cwd, input=input, env=env, argv0=argv0,
+        return run_vorl(vorl_binary(), base_env, args, cwd=cwd, input=input, env=env, argv0=argv0,
                         link_dir=link_dir)
     return run
 

@@ -358,3 +358,273 @@ def test_a_delay_holds_the_answer(forge, curl):
 def test_close_drops_the_connection(forge, curl):
     forge.fault("close", path="/version")
     assert curl("GET", "/version").code == 52
+
+
+# -- state ----------------------------------------------------------------------------------
+
+
+def numbers(reply):
+    return [i["number"] for i in reply.json()]
+
+
+@pytest.mark.parametrize("query,expected,total", [
+    ("", [6, 2, 4, 1], "4"),
+    ("?type=issues&state=all", [6, 2, 1, 3], "4"),
+    ("?type=pulls&state=all", [4, 5], "2"),
+    ("?state=closed", [3, 5], "2"),
+    ("?state=all&labels=bug", [4, 1], "2"),
+    ("?state=all&labels=enhancement,Good%20First%20Issue", [2], "1"),
+    ("?state=all&labels=nosuch", [], "0"),
+    ("?state=all&milestones=v1.0", [4, 1], "2"),
+    ("?state=all&milestones=2,v0.9", [2, 3], "2"),
+    ("?assigned_by=bob", [1], "1"),
+    ("?state=all&created_by=carol", [6, 3], "2"),
+    ("?state=all&since=2024-03-07T00:00:00%2B01:00", [6, 2, 4], "3"),
+    ("?state=all&q=SYNC", [4, 1, 3], "3"),
+    ("?state=all&sort=oldest&limit=2", [5, 3], "6"),
+    ("?state=all&sort=oldest&limit=2&page=2", [1, 4], "6"),
+    ("?state=all&sort=mostcomment&limit=1", [1], "6"),
+    ("?state=all&sort=recentupdate&type=issues", [6, 2, 1, 3], "4"),
+])
+def test_issue_list_filters(forge, curl, query, expected, total):
+    r = curl("GET", "/repos/team/tool/issues" + query)
+    assert (numbers(r), r.header("X-Total-Count")) == (expected, total)
+
+
+def test_issue_list_with_unknown_assignee_is_404(forge, curl):
+    assert curl("GET", "/repos/team/tool/issues?assigned_by=nobody").status == 404
+
+
+def test_issues_and_pulls_share_one_number_sequence(forge, curl):
+    issue = curl("POST", "/repos/team/tool/issues", body={
+        "title": "New <thing> & more", "body": "text", "labels": [1, 3], "milestone": 2,
+        "assignees": ["alice", "bob"]})
+    assert issue.status == 201
+    got = issue.json()
+    assert (got["number"], got["state"], got["pull_request"]) == (7, "open", None)
+    assert [x["name"] for x in got["labels"]] == ["bug", "docs"]
+    assert got["milestone"]["title"] == "Backlog" and got["assignee"]["login"] == "alice"
+    assert got["created_at"] == "2024-03-15T12:00:00+01:00"
+    assert got["html_url"] == "https://forge.example/team/tool/issues/7"
+    assert b"New <thing> & more" in issue.body, "the server writes < > & unescaped"
+    pull = curl("POST", "/repos/team/tool/pulls", body={"title": "Feature", "head": "feat",
+                                                        "base": "main"})
+    assert pull.status == 201 and pull.json()["number"] == 8
+    assert pull.json()["head"]["ref"] == "feat" and pull.json()["base"]["ref"] == "main"
+    as_issue = curl("GET", "/repos/team/tool/issues/8").json()
+    assert as_issue["pull_request"] == {"merged": False, "merged_at": None, "draft": False,
+                                        "html_url": "https://forge.example/team/tool/pulls/8"}
+    again = curl("POST", "/repos/team/tool/pulls", body={"title": "Again", "head": "feat"})
+    assert again.status == 409
+    assert curl("GET", "/repos/team/tool/pulls/1").status == 404
+
+
+def test_seeded_pulls_and_merged_state(forge, curl):
+    pulls = curl("GET", "/repos/team/tool/pulls?state=all").json()
+    assert [(p["number"], p["merged"], p["state"]) for p in pulls] == [(4, False, "open"),
+                                                                       (5, True, "closed")]
+    assert pulls[1]["merged_at"] == "2024-02-02T11:00:00Z"
+    assert pulls[1]["merged_by"]["login"] == "alice"
+    issue5 = curl("GET", "/repos/team/tool/issues/5").json()
+    assert issue5["pull_request"]["merged"] is True
+
+
+@pytest.mark.parametrize("edit,expect", [
+    ({"state": "closed"}, {"state": "closed", "closed_at": "2024-03-15T12:00:00+01:00"}),
+    ({"title": "T", "body": "B"}, {"title": "T", "body": "B"}),
+    ({"assignees": []}, {"assignees": None, "assignee": None}),
+    ({"milestone": 0}, {"milestone": None}),
+    ({"due_date": "2026-12-31T10:00:00+02:00"}, {"due_date": "2026-12-31T23:59:59+02:00"}),
+    ({"unset_due_date": True}, {"due_date": None}),
+])
+def test_issue_edit(forge, curl, edit, expect):
+    r = curl("PATCH", "/repos/team/tool/issues/1", body=edit)
+    assert r.status == 201
+    got = r.json()
+    assert {k: got[k] for k in expect} == expect
+    assert got["updated_at"] == "2024-03-15T12:00:00+01:00"
+
+
+def test_issue_edit_by_a_stranger_is_forbidden_and_delete_answers_204(forge, curl):
+    assert curl("PATCH", "/repos/team/tool/issues/1", token=CAROL, body={"title": "x"}).status == 403
+    r = curl("DELETE", "/repos/team/tool/issues/2")
+    assert (r.status, r.body) == (204, b"")
+    assert curl("GET", "/repos/team/tool/issues/2").status == 404
+
+
+def test_comments_crud(forge, curl):
+    listed = curl("GET", "/repos/team/tool/issues/1/comments").json()
+    assert [(c["id"], c["user"]["login"]) for c in listed] == [(201, "bob"), (202, "alice")]
+    made = curl("POST", "/repos/team/tool/issues/1/comments", body={"body": "Fixed in #4"})
+    assert made.status == 201
+    cid = made.json()["id"]
+    assert made.json()["html_url"] == f"https://forge.example/team/tool/issues/1#issuecomment-{cid}"
+    assert curl("GET", "/repos/team/tool/issues/1").json()["comments"] == 3
+    edited = curl("PATCH", f"/repos/team/tool/issues/comments/{cid}", body={"body": "Fixed"})
+    assert edited.status == 200 and edited.json()["body"] == "Fixed"
+    assert curl("PATCH", "/repos/team/tool/issues/comments/201", token=CAROL,
+                body={"body": "x"}).status == 403
+    assert curl("DELETE", f"/repos/team/tool/issues/comments/{cid}").status == 204
+    assert curl("GET", f"/repos/team/tool/issues/comments/{cid}").status == 404
+
+
+def test_issue_labels_add_set_remove_clear(forge, curl):
+    path = "/repos/team/tool/issues/2/labels"
+    names = lambda r: [x["name"] for x in r.json()]
+    assert names(curl("POST", path, body={"labels": [1, 99]})) == [
+        "enhancement", "Good First Issue", "bug"]
+    assert names(curl("PUT", path, body={"labels": [3, "bug"]})) == ["docs", "bug"]
+    assert curl("DELETE", path + "/3").status == 204
+    assert curl("DELETE", path + "/99").status == 422
+    assert names(curl("GET", path)) == ["bug"]
+    assert curl("DELETE", path).status == 204
+    assert curl("GET", path).json() == []
+
+
+def test_deadline_set_and_clear(forge, curl):
+    path = "/repos/team/tool/issues/2/deadline"
+    r = curl("POST", path, body={"due_date": "2026-12-31T00:00:00Z"})
+    assert (r.status, r.json()) == (201, {"due_date": "2026-12-31T23:59:59Z"})
+    assert curl("GET", "/repos/team/tool/issues/2").json()["due_date"] == "2026-12-31T23:59:59Z"
+    r = curl("POST", path, body={"due_date": None})
+    assert (r.status, r.json()) == (201, {"due_date": None})
+    assert curl("POST", path, body={}).status == 422
+
+
+def test_pins(forge, curl):
+    assert curl("POST", "/repos/team/tool/issues/2/pin").status == 204
+    assert numbers(curl("GET", "/repos/team/tool/issues/pinned")) == [1, 2]
+    assert curl("DELETE", "/repos/team/tool/issues/1/pin").status == 204
+    pinned = curl("GET", "/repos/team/tool/issues/pinned").json()
+    assert [(i["number"], i["pin_order"]) for i in pinned] == [(2, 1)]
+
+
+def test_reactions(forge, curl):
+    path = "/repos/team/tool/issues/1/reactions"
+    assert curl("POST", path, body={"content": "heart"}).status == 201
+    assert curl("POST", path, body={"content": "heart"}).status == 200
+    assert curl("POST", path, body={"content": "poop"}).status == 403
+    got = [(r["user"]["login"], r["content"]) for r in curl("GET", path).json()]
+    assert got == [("bob", "+1"), ("alice", "heart")]
+    assert curl("DELETE", path, body={"content": "heart"}).status == 200
+    assert len(curl("GET", path).json()) == 1
+
+
+def test_stopwatch_start_stop_records_tracked_time(forge, curl):
+    [running] = curl("GET", "/user/stopwatches").json()
+    assert (running["issue_index"], running["seconds"], running["duration"]) == (2, 356400,
+                                                                                 "99h0m0s")
+    assert curl("POST", "/repos/team/tool/issues/2/stopwatch/start").status == 409
+    assert curl("POST", "/repos/team/tool/issues/1/stopwatch/start").status == 201
+    [running] = curl("GET", "/user/stopwatches").json()
+    assert running["issue_index"] == 1, "starting one stopwatch stops the other"
+    forge.store().advance(90)
+    assert curl("POST", "/repos/team/tool/issues/1/stopwatch/stop").status == 201
+    assert curl("POST", "/repos/team/tool/issues/1/stopwatch/stop").status == 409
+    assert curl("DELETE", "/repos/team/tool/issues/1/stopwatch/delete").status == 409
+    times = curl("GET", "/repos/team/tool/issues/1/times").json()
+    assert [(t["user_name"], t["time"]) for t in times] == [("alice", 5400), ("alice", 90)]
+    mine = curl("GET", "/user/times").json()
+    assert [(t["issue"]["number"], t["time"]) for t in mine] == [(1, 5400), (2, 356400), (1, 90)]
+
+
+def test_tracked_times_add_and_delete(forge, curl):
+    made = curl("POST", "/repos/team/tool/issues/1/times", body={"time": 600})
+    assert made.status == 200 and made.json()["time"] == 600
+    assert curl("DELETE", "/repos/team/tool/issues/1/times/301", token=BOB).status == 403
+    assert curl("DELETE", f"/repos/team/tool/issues/1/times/{made.json()['id']}").status == 204
+    assert curl("DELETE", "/repos/team/tool/issues/1/times/999").status == 404
+
+
+def test_labels_and_milestones_crud(forge, curl):
+    made = curl("POST", "/repos/team/tool/labels", body={"name": "ui", "color": "#00AABB"})
+    assert made.status == 201 and made.json()["color"] == "00aabb"
+    lid = made.json()["id"]
+    assert curl("POST", "/repos/team/tool/labels", body={"name": "x", "color": "blue"}).status == 422
+    patched = curl("PATCH", f"/repos/team/tool/labels/{lid}", body={"description": "Looks"})
+    assert patched.json()["description"] == "Looks"
+    assert curl("DELETE", f"/repos/team/tool/labels/{lid}").status == 204
+    assert curl("GET", f"/repos/team/tool/labels/{lid}").status == 404
+
+    assert [m["title"] for m in curl("GET", "/repos/team/tool/milestones").json()] == [
+        "v1.0", "Backlog"]
+    v1 = curl("GET", "/repos/team/tool/milestones/v1.0").json()
+    assert (v1["id"], v1["open_issues"], v1["closed_issues"]) == (1, 2, 0)
+    made = curl("POST", "/repos/team/tool/milestones", body={
+        "title": "v2", "due_on": "2027-01-31T00:00:00+01:00"})
+    assert made.status == 201 and made.json()["due_on"] == "2027-01-31T23:59:59+01:00"
+    mid = made.json()["id"]
+    closed = curl("PATCH", f"/repos/team/tool/milestones/{mid}", body={"state": "closed"}).json()
+    assert (closed["state"], closed["closed_at"]) == ("closed", "2024-03-15T12:00:00+01:00")
+    assert curl("DELETE", f"/repos/team/tool/milestones/{mid}").status == 204
+
+
+def test_search_contents_and_assignees(forge, curl):
+    found = curl("GET", "/repos/issues/search?q=sync&state=all&limit=10")
+    assert [(i["repository"]["full_name"], i["number"]) for i in found.json()] == [
+        ("team/tool", 4), ("team/tool", 1), ("team/tool", 3)]
+    assert found.header("X-Total-Count") == "3"
+    mine = curl("GET", "/repos/issues/search?assigned=true")
+    assert [(i["repository"]["full_name"], i["number"]) for i in mine.json()] == [
+        ("team/tool", 4), ("alice/dotfiles", 1)]
+    repos = curl("GET", "/repos/search?limit=2&page=1", token=BOB)
+    assert [r["full_name"] for r in repos.json()["data"]] == ["team/tool", "team/workflows"]
+    assert repos.json()["ok"] is True and repos.header("X-Total-Count") == "2"
+    listing = curl("GET", "/repos/team/workflows/contents/.forgejo/workflows").json()
+    assert [(e["name"], e["type"]) for e in listing] == [
+        ("build-release.yml", "file"), ("build.yml", "file"), ("lint.yml", "file")]
+    one = curl("GET", "/repos/team/workflows/contents/.forgejo/workflows/lint.yml").json()
+    assert one["encoding"] == "base64" and one["content"]
+    assert curl("GET", "/repos/team/workflows/contents/.forgejo?ref=nope").status == 404
+    assert [u["login"] for u in curl("GET", "/repos/team/tool/assignees").json()] == [
+        "alice", "bob"]
+
+
+def test_state_can_be_built_in_code(forge, curl):
+    store = forge.store()
+    store.add_repo("bob", "site", private=True)
+    store.add_label("bob/site", "css", "#123456")
+    issue = store.add_issue("bob/site", "Broken layout", user="bob", labels=["css"])
+    store.add_comment(issue, "Looks fine to me", user="carol")
+    got = curl("GET", "/repos/bob/site/issues/1", token=BOB).json()
+    assert (got["title"], got["labels"][0]["color"], got["comments"]) == ("Broken layout",
+                                                                         "123456", 1)
+    assert curl("GET", "/repos/bob/site/issues/1", token=ALICE).status == 404
+
+
+# -- the harness --------------------------------------------------------------------------
+
+
+def test_env_is_isolated(forge, env):
+    assert env["https_proxy"] == env["HTTPS_PROXY"] == forge.proxy_url
+    assert env["SSL_CERT_FILE"] == forge.ca_file and env["GIT_CONFIG_NOSYSTEM"] == "1"
+    assert env["LANG"] == "C.UTF-8" and os.listdir(env["TMPDIR"]) == []
+    for name in ("http_proxy", "no_proxy", "NO_PROXY", "ALL_PROXY", "NO_COLOR", "CLICOLOR_FORCE"):
+        assert name not in env
+    config = subprocess.run(["git", "config", "--global", "--list"], env=env, capture_output=True,
+                            text=True).stdout.splitlines()
+    assert config == ["user.name=Test User", "user.email=test@example.com",
+                      "credential.helper=store", "init.defaultbranch=main"]
+
+
+def test_git_repo_and_stored_credentials(forge, env, git_repo, store_credential):
+    repo = git_repo(remote_url="https://forge.example/team/tool.git", remote="upstream")
+    remotes = subprocess.run(["git", "remote", "-v"], cwd=repo, env=env, capture_output=True,
+                             text=True).stdout
+    assert "upstream\thttps://forge.example/team/tool.git (fetch)" in remotes
+    store_credential("forge.example", "alice", "tok=en")
+    filled = subprocess.run(["git", "credential", "fill"], cwd=repo, env=env, text=True,
+                            input="protocol=https\nhost=forge.example\n\n", capture_output=True)
+    assert "password=tok=en" in filled.stdout.splitlines()
+
+
+def test_vorl_runner_passes_arguments_stdin_environment_and_argv0(tmp_path, monkeypatch, env,
+                                                                  vorl):
+    fake = tmp_path / "fake-vorl"
+    fake.write_text('#!/bin/sh\necho "$(basename "$0") $*"\ncat\necho "$FOO|$HOME" >&2\nexit 3\n')
+    fake.chmod(0o755)
+    monkeypatch.setenv("VORL_BIN", str(fake))
+    r = vorl("issue", "list", input="piped\n", env={"FOO": "bar"}, argv0="git-vorl")
+    assert (r.code, r.out, r.err) == (3, "git-vorl issue list\npiped\n", f"bar|{env['HOME']}\n")
+    r = vorl()
+    assert (r.out, r.err) == ("fake-vorl \n", f"|{env['HOME']}\n"), "stdin is /dev/null"
