@@ -1,0 +1,172 @@
+"""Handlers for the server, users, repositories, contents, labels and milestones."""
+
+import re
+
+from . import render
+from .context import Ops, Reply, end_of_day, fail, nonempty, paginate
+from .store import NotFound
+
+
+def normalise_color(color):
+    if not isinstance(color, str) or not re.fullmatch(r"#?[0-9a-fA-F]{6}", color):
+        fail(422, f"Color: invalid color {color!r}")
+    return color.lstrip("#").lower()
+
+
+
+class RepoOps(Ops):
+    """Server, user, repository, contents, label and milestone operations."""
+
+    def op_getVersion(self, ctx):
+        return self.ok({"version": ctx.store.version})
+
+    def op_userGetCurrent(self, ctx):
+        ctx.require_login()
+        return self.ok(render.user(ctx.store, ctx.login))
+
+    def op_repoSearch(self, ctx):
+        repos = self._visible_repos(ctx)
+        q = (ctx.q("q") or "").lower()
+        if q:
+            repos = [r for r in repos if q in r.name.lower()
+                     or (ctx.q("includeDesc") == "true" and q in r.description.lower())]
+        uid = ctx.q("uid")
+        if uid:
+            repos = [r for r in repos if str(ctx.store.users[r.owner].id) == uid]
+        if ctx.q("private") == "false" or ctx.q("is_private") == "false":
+            repos = [r for r in repos if not r.private]
+        repos = sorted(repos, key=lambda r: r.full_name.lower())
+        if ctx.q("order") == "desc":
+            repos.reverse()
+        page, total = paginate(ctx, repos)
+        return self.ok({"ok": True, "data": [render.repository(ctx.store, r, ctx.login)
+                                             for r in page]}, total=total)
+
+    def op_repoGet(self, ctx):
+        return self.ok(render.repository(ctx.store, ctx.repo(), ctx.login))
+
+    def op_repoGetAssignees(self, ctx):
+        repo = ctx.repo()
+        logins = set(repo.collaborators)
+        owner = ctx.store.users.get(repo.owner)
+        if owner and not owner.is_org:
+            logins.add(owner.login)
+        return self.ok([render.user(ctx.store, u) for u in sorted(logins)])
+
+    def op_repoGetContentsList(self, ctx):
+        ctx.params["filepath"] = ""
+        return self.op_repoGetContents(ctx)
+
+    def op_repoGetContents(self, ctx):
+        repo = ctx.repo()
+        ref = ctx.q("ref") or repo.default_branch
+        files = repo.branches.get(ref)
+        if files is None:
+            fail(404, f"object does not exist [id: {ref}, rel_path: ]")
+        path = ctx.params["filepath"].strip("/")
+        if path in files:
+            return self.ok(render.content_entry(ctx.store, repo, ref, path, files[path], True))
+        prefix = path + "/" if path else ""
+        children = {}
+        for name, text in files.items():
+            if name.startswith(prefix):
+                rest = name[len(prefix):]
+                head, sep, _ = rest.partition("/")
+                children[head] = None if sep else text
+        if not children:
+            fail(404, "GetContentsOrList")
+        return self.ok([render.content_entry(ctx.store, repo, ref, prefix + n, t, False)
+                        for n, t in sorted(children.items(), key=lambda kv: (kv[1] is not None, kv[0]))])
+
+    def op_issueListLabels(self, ctx):
+        repo = ctx.repo()
+        labels = sorted(repo.labels.values(), key=lambda x: (x.name.lower(), x.id))
+        page, total = paginate(ctx, labels)
+        return self.ok([render.label(ctx.store, repo, x) for x in page], total=total)
+
+    def op_issueGetLabel(self, ctx):
+        repo = ctx.repo()
+        return self.ok(render.label(ctx.store, repo, repo.label(ctx.int_param("id"))))
+
+    def op_issueCreateLabel(self, ctx):
+        repo = ctx.writable_repo()
+        name = ctx.member("name")
+        if not name:
+            fail(422, "[Name]: Required")
+        color = normalise_color(ctx.member("color"))
+        label = ctx.store.add_label(repo, name, color, ctx.member("description") or "",
+                                    exclusive=bool(ctx.member("exclusive")),
+                                    is_archived=bool(ctx.member("is_archived")))
+        return self.ok(render.label(ctx.store, repo, label), 201)
+
+    def op_issueEditLabel(self, ctx):
+        repo = ctx.writable_repo()
+        label = repo.label(ctx.int_param("id"))
+        ctx.assign(label, name=("name", nonempty("[Name]: Required")),
+                   color=("color", normalise_color), description="description",
+                   exclusive="exclusive", is_archived="is_archived")
+        return self.ok(render.label(ctx.store, repo, label))
+
+    def op_issueDeleteLabel(self, ctx):
+        repo = ctx.writable_repo()
+        label = repo.label(ctx.int_param("id"))
+        del repo.labels[label.id]
+        for issue in repo.issues.values():
+            if label.id in issue.labels:
+                issue.labels.remove(label.id)
+        return Reply(204)
+
+    def op_issueGetMilestonesList(self, ctx):
+        repo = ctx.repo()
+        state = ctx.q("state") or "open"
+        ms = [m for m in repo.milestones.values() if state == "all" or m.state == state]
+        name = ctx.q("name")
+        if name:
+            ms = [m for m in ms if name.lower() in m.title.lower()]
+        ms.sort(key=lambda m: m.id)
+        page, total = paginate(ctx, ms)
+        return self.ok([render.milestone(ctx.store, repo, m) for m in page], total=total)
+
+    def _milestone_by_param(self, ctx, repo):
+        try:
+            return repo.milestone(ctx.params["id"])
+        except NotFound as e:
+            fail(404, str(e))
+
+    def op_issueGetMilestone(self, ctx):
+        repo = ctx.repo()
+        return self.ok(render.milestone(ctx.store, repo, self._milestone_by_param(ctx, repo)))
+
+    def _apply_milestone(self, ctx, m):
+        ctx.assign(m, title=("title", nonempty("[Title]: Required")), description="description",
+                   due_on=("due_on", end_of_day))
+        b = ctx.body
+        if b.get("state") is not None:
+            if b["state"] == "closed" and m.state != "closed":
+                m.state, m.closed_at = "closed", ctx.store.now()
+            elif b["state"] != "closed":
+                m.state, m.closed_at = "open", None
+        m.updated_at = ctx.store.now()
+
+    def op_issueCreateMilestone(self, ctx):
+        repo = ctx.writable_repo()
+        if not ctx.member("title"):
+            fail(422, "[Title]: Required")
+        m = ctx.store.add_milestone(repo, ctx.member("title"))
+        self._apply_milestone(ctx, m)
+        return self.ok(render.milestone(ctx.store, repo, m), 201)
+
+    def op_issueEditMilestone(self, ctx):
+        repo = ctx.writable_repo()
+        m = self._milestone_by_param(ctx, repo)
+        self._apply_milestone(ctx, m)
+        return self.ok(render.milestone(ctx.store, repo, m))
+
+    def op_issueDeleteMilestone(self, ctx):
+        repo = ctx.writable_repo()
+        m = self._milestone_by_param(ctx, repo)
+        del repo.milestones[m.id]
+        for issue in repo.issues.values():
+            if issue.milestone == m.id:
+                issue.milestone = None
+        return Reply(204)
