@@ -25,7 +25,17 @@ forge (function): state reseeded from forge/seed/default.json, empty request log
                                         the HEAD on the API root answers a redirect
     forge.expect_violation(text)        tolerate (and require) a violation containing text
     forge.clear_log()
-    At teardown the test fails if any request violated the API description.
+    At teardown the test fails if any request violated the API description (or the double
+    itself crashed).
+
+    The default seed (forge/seed/default.json) serves forge.example (also at 127.0.0.1, the
+    direct port): users alice (token alice-token-0123456789, collaborator), bob
+    (bob-token-9876543210, collaborator), carol (carol-token-5555555555, no write access);
+    repositories team/tool (issues 1-3 and 6, pulls 4 open and 5 merged), alice/dotfiles
+    (private), team/workflows (.forgejo/workflows/*.yml). Its clock is fixed at
+    2024-03-15T12:00:00+01:00 (forge.store().clock = None for real time; .advance(seconds)).
+    Repositories are also served to git over smart HTTP (https://forge.example/team/tool.git:
+    ls-remote, clone, fetch; read-only), built from their branches' files.
 
 env (function): environment dict for vorl: temporary HOME with ~/.gitconfig (user.name,
     user.email, credential.helper=store, init.defaultBranch=main), GIT_CONFIG_NOSYSTEM=1,

@@ -11,6 +11,9 @@ import pytest
 
 from forge.swagger import Swagger
 
+pytest_plugins = ["pytester"]
+E2E_DIR = os.path.dirname(os.path.abspath(__file__))
+
 ALICE = "alice-token-0123456789"
 BOB = "bob-token-9876543210"
 CAROL = "carol-token-5555555555"
@@ -628,3 +631,50 @@ def test_vorl_runner_passes_arguments_stdin_environment_and_argv0(tmp_path, monk
     assert (r.code, r.out, r.err) == (3, "git-vorl issue list\npiped\n", f"bar|{env['HOME']}\n")
     r = vorl()
     assert (r.out, r.err) == ("fake-vorl \n", f"|{env['HOME']}\n"), "stdin is /dev/null"
+
+
+def test_git_clones_and_ls_remote_go_through_the_proxy(forge, env, tmp_path):
+    url = "https://forge.example/team/workflows.git"
+    heads = subprocess.run(["git", "ls-remote", "--symref", url, "HEAD"], env=env,
+                           capture_output=True, text=True)
+    assert heads.returncode == 0, heads.stderr
+    assert heads.stdout.startswith("ref: refs/heads/main\tHEAD\n")
+    forge.store().repo("team/workflows").branches["v2"] = {".forgejo/workflows/new.yml": "x: 1\n"}
+    dest = tmp_path / "clone"
+    clone = subprocess.run(["git", "clone", "--quiet", "--depth=1", "--branch", "v2", url,
+                            str(dest)], env=env, capture_output=True, text=True)
+    assert clone.returncode == 0, clone.stderr
+    assert (dest / ".forgejo/workflows/new.yml").read_text() == "x: 1\n"
+    assert {r.path for r in forge.requests} >= {"/team/workflows.git/info/refs",
+                                                 "/team/workflows.git/git-upload-pack"}
+    private = subprocess.run(["git", "ls-remote", "https://forge.example/alice/dotfiles.git"],
+                             env={**env, "GIT_TERMINAL_PROMPT": "0"}, capture_output=True,
+                             text=True)
+    assert private.returncode != 0
+
+
+def test_the_forge_fixture_fails_the_test_that_broke_the_api(pytester):
+    pytester.makeconftest(open(os.path.join(E2E_DIR, "conftest.py")).read())
+    (pytester.path / "forge").symlink_to(os.path.join(E2E_DIR, "forge"))
+    pytester.makepyfile(test_inner="""
+        import subprocess
+
+        def send(forge, query):
+            subprocess.run(["curl", "-q", "-sS", "-o", "/dev/null", "--proxy", forge.proxy_url,
+                            "--cacert", forge.ca_file,
+                            "https://forge.example/api/v1/repos/team/tool/issues" + query],
+                           check=True)
+
+        def test_bad(forge):
+            send(forge, "?colour=red")
+
+        def test_good(forge):
+            send(forge, "?state=all")
+    """)
+    result = pytester.runpytest_subprocess("-p", "no:cacheprovider")
+    result.assert_outcomes(passed=2, errors=1)
+    result.stdout.fnmatch_lines([
+        "*ERROR at teardown of test_bad*",
+        "*request violated the API: GET /api/v1/repos/team/tool/issues?colour=red "
+        "(host forge.example): query parameter 'colour' is not declared for issueListIssues*",
+    ])

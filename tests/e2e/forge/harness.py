@@ -9,7 +9,8 @@ import subprocess
 from . import DEFAULT_SEED
 from .faults import Fault
 
-REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+REPO_ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "..",
+                                         ".."))
 DEFAULT_HOST = "forge.example"
 VORL_TIMEOUT = 60
 

@@ -12,6 +12,7 @@ from email.utils import formatdate
 from .app import ForgeApp
 from .certs import CertAuthority
 from .faults import FaultTable
+from .git_http import GitHttp, route as git_route
 from .records import Request, RequestLog
 from .store import ForgeState
 from .swagger import Swagger
@@ -35,6 +36,7 @@ class ForgeServer:
         self.log = RequestLog()
         self.faults = FaultTable()
         self.app = ForgeApp(self.state)
+        self.git = GitHttp(workdir)
         self._expected = []          # [substring, times seen]
         self._expect_lock = threading.Lock()
         self._conn_ids = itertools.count(1)
@@ -202,7 +204,8 @@ class ForgeServer:
     def handle(self, request):
         """Log, validate, apply faults and answer: (status, headers, body, close)."""
         self.log.add(request)
-        op_id, params, problems = self.validate(request)
+        is_git = request.api_path is None and git_route(request.path) is not None
+        op_id, params, problems = (None, {}, []) if is_git else self.validate(request)
         unexpected = []
         for p in problems:
             text = f"{request.method} {request.target} (host {request.host}): {p}"
@@ -223,7 +226,10 @@ class ForgeServer:
                                "url": f"https://{request.host}/api/swagger"}).encode()
             return 400, _headers([("Content-Type", "application/json;charset=utf-8")]), body, False
         try:
-            answer = self.app.dispatch(request, op_id, params)
+            if is_git:
+                answer = self.git.serve(request, self.state.host(request.host))
+            else:
+                answer = self.app.dispatch(request, op_id, params)
         except Exception:  # a bug in the double must fail the test, not hang the client
             self.log.add_error(f"{request.method} {request.target}: {traceback.format_exc()}")
             request.status = 500

@@ -7,7 +7,8 @@ from datetime import datetime
 from urllib.parse import unquote
 
 DEFAULT_SWAGGER = os.path.normpath(os.path.join(
-    os.path.dirname(__file__), "..", "..", "..", "..", "shared", "forgejo-api", "swagger.v1.json"))
+    os.path.dirname(os.path.realpath(__file__)), "..", "..", "..", "..", "shared", "forgejo-api",
+    "swagger.v1.json"))
 
 # Query names real servers accept without declaring them; vorl may send these and the
 # server ignores them, so they are not violations.
