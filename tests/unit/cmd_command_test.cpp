@@ -1,0 +1,130 @@
+#include "cmd/command.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "cmd_test_tree.h"
+
+namespace vorl::cmd {
+namespace {
+
+using testing::TestTree;
+
+TEST(CmdCommand, LookupByNameOrAliasWithFlagsBetween) {
+  const struct {
+    std::vector<std::string> args;
+    std::string ran;
+  } cases[] = {
+      {{"remote"}, "app remote |"},
+      {{"issue"}, "app issue |"},
+      {{"issue", "7"}, "app issue | 7"},
+      {{"issue", "view", "3"}, "app issue show | 3"},
+      {{"--color", "never", "issue", "--repo", "list", "list", "x"}, "app issue list | x"},
+      {{"issue", "-R=o/r", "list"}, "app issue list |"},
+      // Values of flags unknown so far are assumed to follow: "--state open" is list's flag.
+      {{"issue", "--state", "open", "list"}, "app issue list |"},
+      {{"issue", "--", "list"}, "app issue | list"},
+  };
+  for (const auto& c : cases) {
+    TestTree tree;
+    const auto result = tree.run(c.args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(tree.ranSummary(), c.ran);
+  }
+  // Only leading words name commands: here "list" is a second argument of issue.
+  TestTree tree;
+  EXPECT_EQ(tree.run({"issue", "7", "list"}).err, "Error: accepts at most 1 arg(s), received 2\n");
+}
+
+TEST(CmdCommand, UnknownWordAfterRootIsOneErrorWithSuggestions) {
+  const struct {
+    std::string word;
+    std::string err;
+  } cases[] = {
+      {"nosuch", "Error: unknown command \"nosuch\" for \"app\"\nRun 'app --help' for usage.\n"},
+      {"isue",
+       "Error: unknown command \"isue\" for \"app\"\n\nDid you mean this?\n\tissue\n\n"
+       "Run 'app --help' for usage.\n"},
+      // Prefix matches and edit distance two, sorted by name; hidden commands never suggested.
+      {"re",
+       "Error: unknown command \"re\" for \"app\"\n\nDid you mean this?\n\trelease\n\tremote\n\n"
+       "Run 'app --help' for usage.\n"},
+      {"secre", "Error: unknown command \"secre\" for \"app\"\nRun 'app --help' for usage.\n"},
+      {"hlep",
+       "Error: unknown command \"hlep\" for \"app\"\n\nDid you mean this?\n\thelp\n\n"
+       "Run 'app --help' for usage.\n"},
+  };
+  for (const auto& c : cases) {
+    TestTree tree;
+    const auto result = tree.run({c.word, "--json"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+TEST(CmdCommand, StrayWordAfterGroupGoesToItsHandler) {
+  TestTree tree;
+  // A group without handler prints its help whatever follows.
+  auto result = tree.run({"label", "nosuch"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.rfind("Manage labels\n\nUsage:\n  app label [command]\n", 0), 0u) << result.out;
+  // A group with a handler receives the word, under its own argument rule.
+  result = tree.run({"issue", "nosuch"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(tree.ranSummary(), "app issue | nosuch");
+}
+
+TEST(CmdCommand, VersionOnlyOnTheRootAndOnlyWhenSet) {
+  TestTree tree;
+  EXPECT_EQ(tree.run({"--version"}).err, "Error: unknown flag: --version\n");
+  tree.root.setVersion("app 1.2 /usr/bin/app\n");
+  for (const char* flag : {"--version", "-v"}) {
+    const auto result = tree.run({flag});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "app 1.2 /usr/bin/app\n");
+    EXPECT_EQ(tree.ran, nullptr);
+  }
+  EXPECT_EQ(tree.run({"remote", "--version"}).err, "Error: unknown flag: --version\n");
+}
+
+TEST(CmdCommand, HandlerFailureIsPrintedOnceWithoutUsage) {
+  TestTree tree;
+  tree.root.findChild("remote")->run = [](Command& cmd, const std::vector<std::string>&) {
+    cmd.out() << "partial\n";
+    throw std::runtime_error("detecting repo: not a git repository");
+  };
+  const auto result = tree.run({"remote"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "partial\n");
+  EXPECT_EQ(result.err, "Error: detecting repo: not a git repository\n");
+}
+
+TEST(CmdCommand, StreamsComeFromTheRoot) {
+  TestTree tree;
+  std::istringstream input("typed\n");
+  tree.root.setIn(input);
+  Command& show = *tree.root.findChild("issue")->findChild("show");
+  std::string line;
+  std::getline(show.in(), line);
+  EXPECT_EQ(line, "typed");
+  show.out() << "o";
+  show.err() << "e";
+  EXPECT_EQ(tree.out.str(), "o");
+  EXPECT_EQ(tree.err.str(), "e");
+}
+
+TEST(CmdCommand, NamesAndPaths) {
+  TestTree tree;
+  Command& show = *tree.root.findChild("issue")->findChild("view");
+  EXPECT_EQ(show.name(), "show");
+  EXPECT_EQ(show.commandPath(), "app issue show");
+  EXPECT_EQ(show.useLine(), "app issue show <number> [flags]");
+  EXPECT_EQ(&show.root(), &tree.root);
+  EXPECT_EQ(show.parent()->name(), "issue");
+}
+
+}  // namespace
+}  // namespace vorl::cmd
