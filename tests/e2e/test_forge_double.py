@@ -136,6 +136,14 @@ def test_bodies_over_100_bytes_are_gzipped_when_asked(forge, curl):
     assert small.header("Content-Encoding") is None and plain.header("Content-Encoding") is None
 
 
+def test_large_bodies_get_100_continue(forge, curl):
+    text = "x" * 5000
+    r = curl("POST", "/repos/team/tool/issues/1/comments", body={"body": text},
+             extra=["-H", "Expect: 100-continue", "--expect100-timeout", "60", "--max-time", "30"])
+    assert (r.code, r.status) == (0, 201), "curl waited for the 100 Continue"
+    assert forge.requests[0].json == {"body": text}
+
+
 def test_head_on_the_api_root_answers_200_and_is_logged(forge, curl):
     r = curl("HEAD", "https://forge.example/api/v1", token=None)
     assert r.status == 200

@@ -146,7 +146,7 @@ class ForgeServer:
         self.log.add_connection(conn_id)
         stream = tls.makefile("rb")
         while True:
-            raw = read_request(stream)
+            raw = read_request(stream, lambda: tls.sendall(b"HTTP/1.1 100 Continue\r\n\r\n"))
             if raw is None:
                 return
             request = Request(raw.method, host, port, raw.target, raw.headers, raw.body, conn_id)

@@ -96,12 +96,16 @@ def read_head(stream):
     return parts[0], parts[1], parts[2], Headers(pairs)
 
 
-def read_request(stream):
-    """Read one full request (body by Content-Length or chunked); None at end of stream."""
+def read_request(stream, send_continue=None):
+    """Read one full request (body by Content-Length or chunked); None at end of stream.
+
+    `send_continue` is called before the body of a request that expects 100-continue."""
     head = read_head(stream)
     if head is None:
         return None
     method, target, version, headers = head
+    if send_continue and headers.get("Expect", "").lower() == "100-continue":
+        send_continue()
     body = b""
     if "chunked" in headers.get("Transfer-Encoding", "").lower():
         chunks = []
