@@ -304,6 +304,16 @@ def test_a_redirect_chain_answers_n_redirects_then_the_real_answer(forge, curl):
     assert all(q.headers["Authorization"] == f"token {ALICE}" for q in forge.requests)
 
 
+def test_a_redirect_chain_can_name_each_hop(forge, curl):
+    base = "https://forge.example/api/v1"
+    forge.fault("redirect", path="/version", times=2,
+                location=[f"{base}/version?hop=1", f"{base}/version?hop=2"])
+    forge.expect_violation("query parameter 'hop' is not declared")
+    r = curl("GET", "/version", extra=["-L"])
+    assert r.status == 200
+    assert [q.raw_query for q in forge.requests] == ["", "hop=1", "hop=2"]
+
+
 @pytest.mark.parametrize("params,status,location", [
     ({"status": 301, "to_host": "moved.example"}, 301,
      "https://moved.example/api/v1/repos/team/tool/issues/1"),
@@ -601,6 +611,11 @@ def test_state_can_be_built_in_code(forge, curl):
     assert (got["title"], got["labels"][0]["color"], got["comments"]) == ("Broken layout",
                                                                          "123456", 1)
     assert curl("GET", "/repos/bob/site/issues/1", token=ALICE).status == 404
+    forge.state.clock = "2025-01-02T03:04:05-07:00"
+    made = forge.state.add_issue("team/tool", "Made in code", labels=["docs"])
+    got = curl("GET", f"/repos/team/tool/issues/{made.number}").json()
+    assert (got["number"], got["created_at"], got["user"]["login"]) == (
+        7, "2025-01-02T03:04:05-07:00", "alice")
 
 
 # -- the harness --------------------------------------------------------------------------

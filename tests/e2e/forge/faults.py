@@ -86,6 +86,8 @@ class Fault:
         return Answer(status, [("Content-Type", "application/json;charset=utf-8")], body.encode())
 
     def _location(self, request):
+        if isinstance(self.location, (list, tuple)):  # one Location per hop of a chain
+            return self.location[min(self.hits, len(self.location)) - 1]
         if self.location is not None:
             return self.location(request) if callable(self.location) else self.location
         scheme = self.to_scheme or "https"

@@ -80,7 +80,8 @@ class Forge:
     def fault(self, kind, method=None, path=None, host=None, times=1, **params):
         """Inject a fault; see faults.Fault. times=None makes it persistent.
 
-        Kinds: redirect (status, location | to_host | to_scheme; default: same URL),
+        Kinds: redirect (status; location: a string, a list (one per hit) or a function of
+        the request; or to_host / to_scheme to rewrite the request's URL; default: same URL),
         no_location (status), delay (seconds), html (status, body), bad_json (status, body),
         empty (status), error (status, message), close (drop the connection).
         Any kind also takes delay= (seconds to sleep before answering)."""

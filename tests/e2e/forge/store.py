@@ -437,11 +437,18 @@ class ForgeState:
             self.alias(name, existing)
         return self
 
-    # Shortcuts to the default host, so tests can write forge.state.add_issue(...).
+    # Shortcuts to the default host, so tests can write forge.state.add_issue(...) and
+    # forge.state.clock = "...".
     def __getattr__(self, attr):
         if attr.startswith("_"):
             raise AttributeError(attr)
         return getattr(self.host("forge.example"), attr)
+
+    def __setattr__(self, attr, value):
+        if attr.startswith("_"):
+            object.__setattr__(self, attr, value)
+        else:
+            setattr(self.host("forge.example"), attr, value)
 
 
 def checked_time(text):
