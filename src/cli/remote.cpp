@@ -1,0 +1,46 @@
+#include "base/error.h"
+#include "base/quote.h"
+#include "cli/root.h"
+#include "repo/repo.h"
+
+namespace vorl::cli {
+namespace {
+
+std::string withoutGitSuffix(std::string s) {
+  if (s.ends_with(".git")) s.resize(s.size() - 4);
+  return s;
+}
+
+void remoteShowRun(cmd::Command& c) {
+  const std::string dir = repo::workingDirectory();
+  const std::string remote = repo::RemoteName(dir);
+  std::string configured = repo::GitConfig(dir, "remote." + remote + ".pushurl");
+  if (configured.empty()) configured = repo::GitConfig(dir, "remote." + remote + ".url");
+  std::string effective = repo::RawURL(dir, remote);
+  if (effective.empty()) effective = configured;
+
+  repo::Info info;
+  try {
+    info = repo::ParseRemoteURL(effective);
+  } catch (const std::exception& e) {
+    throw base::wrap("parsing remote URL " + base::quote(effective), e);
+  }
+  const std::string address = info.URL();
+  std::string line = remote + " " + address;
+  if (!configured.empty() && withoutGitSuffix(configured) != withoutGitSuffix(address)) {
+    line += " (git: " + configured + ")";
+  }
+  c.out() << line << "\n";
+}
+
+}  // namespace
+
+void addRemoteCommand(cmd::Command& root) {
+  const cmd::Handler run = [](cmd::Command& c, const std::vector<std::string>&) { remoteShowRun(c); };
+  auto& remote = root.addCommand(std::make_unique<cmd::Command>("remote", "Show remote information"));
+  remote.run = run;
+  auto& show = remote.addCommand(std::make_unique<cmd::Command>("show", "Show remote information"));
+  show.run = run;
+}
+
+}  // namespace vorl::cli

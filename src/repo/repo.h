@@ -1,0 +1,46 @@
+#pragma once
+// Which forge host, owner and repository the working tree belongs to, from its git remote.
+#include <string>
+#include <string_view>
+
+namespace vorl::repo {
+
+/// The detected repository.
+struct Info {
+  std::string Host;   ///< host name without user, port or brackets; empty for local paths
+  std::string Owner;  ///< first path segment
+  std::string Name;   ///< the rest of the path, one trailing ".git" removed
+
+  /// "https://" + Host + "/api/v1", whatever scheme or port the remote had.
+  std::string APIURL() const;
+  /// The repository's web address.
+  std::string URL() const;
+  /// The API token for Host (stored credential, else the one of the host the API root
+  /// redirects to); throws base::Error when there is none.
+  std::string Credential(const std::string& dir) const;
+  /// The host the API root redirects to, or Host.
+  std::string resolveRedirectHost() const;
+};
+
+/// Coordinates of the repository in `dir` from remote `remote` (detected when empty).
+Info Detect(const std::string& dir, std::string remote);
+/// The remote to use: the branch's own, else `vorl.remote`, else "origin".
+std::string RemoteName(const std::string& dir);
+std::string detectRemote(const std::string& dir);
+/// Coordinates from a remote URL (URL or scp-like address).
+Info ParseRemoteURL(std::string_view raw);
+Info splitOwnerRepo(const std::string& host, std::string_view path);
+
+/// Push URL of `remote` after git's URL rewriting, else its fetch URL, else empty.
+std::string RawURL(const std::string& dir, const std::string& remote);
+/// Absolute top-level directory of the working tree containing `dir`.
+std::string Root(const std::string& dir);
+/// Short branch name; "HEAD" when detached; empty when git fails.
+std::string CurrentBranch(const std::string& dir);
+/// One configuration value as seen from `dir`, or empty.
+std::string GitConfig(const std::string& dir, const std::string& key);
+
+/// The process's working directory; throws base::Error when it is unavailable.
+std::string workingDirectory();
+
+}  // namespace vorl::repo
