@@ -52,8 +52,11 @@ constexpr std::string_view kBash = R"SCRIPT(# bash completion for @PROG@, writte
         [[ -n $candidate && $candidate == "$cur"* ]] || continue
         COMPREPLY+=("${candidate#"$head"}")
     done
+    # A sole candidate is inserted as it stands: quote what the shell would split or expand
+    # (commas are harmless and stay readable).
     if (( ${#COMPREPLY[@]} == 1 )); then
         COMPREPLY[0]=$(printf '%q' "${COMPREPLY[0]}")
+        COMPREPLY[0]=${COMPREPLY[0]//\\,/,}
     fi
     return 0
 }
