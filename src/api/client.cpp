@@ -66,6 +66,12 @@ Client New(std::string baseURL, std::string token, std::string owner, std::strin
   return Client(std::move(baseURL), std::move(token), std::move(owner), std::move(repo), newCurlTransport());
 }
 
+std::string Client::repoPath(std::string_view rest) const {
+  std::string path = "repos/" + Owner + "/" + Repo;
+  path += rest;
+  return path;
+}
+
 void Client::SetTimeout(std::chrono::milliseconds limit) { hc_->setTimeout(limit); }
 
 HttpResponse Client::Do(const std::string& method, const std::string& path,

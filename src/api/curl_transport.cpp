@@ -153,7 +153,8 @@ class CurlTransport : public Transport {
     CURLUcode code = curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
     if (code != CURLUE_OK) {
       curl_url_cleanup(url);
-      throw base::Error(std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)) + ": " + curl_url_strerror(code));
+      throw base::Error(std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)) + ": " +
+                        curl_url_strerror(code));
     }
     return url;
   }
@@ -203,9 +204,8 @@ class CurlTransport : public Transport {
   CURL* handle_ = nullptr;
   std::chrono::milliseconds timeout_{0};
   const std::string emptyBody_;
-  const std::string userAgent_ = base::buildVersion().empty()
-                                     ? std::string("vorl")
-                                     : "vorl/" + std::string(base::buildVersion());
+  const std::string userAgent_ =
+      base::buildVersion().empty() ? std::string("vorl") : "vorl/" + std::string(base::buildVersion());
 };
 
 }  // namespace

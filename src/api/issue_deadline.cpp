@@ -18,8 +18,7 @@ void Client::SetDeadline(const std::string& number, const std::string& date) {
       dueDate = date;
     }
   }
-  RawResult(Do("POST", "repos/" + Owner + "/" + Repo + "/issues/" + number + "/deadline",
-               nlohmann::json{{"due_date", dueDate}}));
+  RawResult(Do("POST", repoPath("/issues/") + number + "/deadline", nlohmann::json{{"due_date", dueDate}}));
 }
 
 }  // namespace vorl::api

@@ -3,7 +3,7 @@
 namespace vorl::api {
 
 void Client::DeleteIssue(const std::string& number) {
-  RawResult(Do("DELETE", "repos/" + Owner + "/" + Repo + "/issues/" + number));
+  RawResult(Do("DELETE", repoPath("/issues/") + number));
 }
 
 }  // namespace vorl::api

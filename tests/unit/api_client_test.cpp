@@ -1,11 +1,10 @@
-#include "api/client.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "api/client.h"
 #include "api/curl_transport.h"
 #include "fake_transport.h"
 #include "loopback_server.h"
@@ -52,8 +51,8 @@ TEST_P(RedirectStatusTest, FollowsWithSameMethodBodyAndToken) {
       .body(body);
   fake.expect("POST", kBase + "/moved").reply(201, R"({"number":3})").body(body);
 
-  HttpResponse response =
-      client.Do("POST", "repos/alice/tool/issues", nlohmann::json{{"b", nlohmann::json::array()}, {"a", "<x>"}});
+  HttpResponse response = client.Do("POST", "repos/alice/tool/issues",
+                                    nlohmann::json{{"b", nlohmann::json::array()}, {"a", "<x>"}});
 
   EXPECT_EQ(response.status, 201);
   EXPECT_EQ(debug.str(),
@@ -70,13 +69,15 @@ TEST_P(RedirectStatusTest, FollowsWithSameMethodBodyAndToken) {
 INSTANTIATE_TEST_SUITE_P(Statuses, RedirectStatusTest, ::testing::Values(301, 302, 303, 307, 308));
 
 TEST_F(ClientTest, TenRedirectsAreTooMany) {
-  for (int i = 0; i < 10; ++i) fake.expect("GET", kBase + "/loop").reply(302, "", {{"Location", kBase + "/loop"}});
+  for (int i = 0; i < 10; ++i)
+    fake.expect("GET", kBase + "/loop").reply(302, "", {{"Location", kBase + "/loop"}});
   EXPECT_EQ(errorOf([&] { client.Do("GET", "loop"); }), "too many redirects");
   EXPECT_EQ(fake.requests().size(), 10u);
 }
 
 TEST_F(ClientTest, NineRedirectsAreFollowed) {
-  for (int i = 0; i < 9; ++i) fake.expect("GET", kBase + "/loop").reply(307, "", {{"Location", kBase + "/loop"}});
+  for (int i = 0; i < 9; ++i)
+    fake.expect("GET", kBase + "/loop").reply(307, "", {{"Location", kBase + "/loop"}});
   fake.expect("GET", kBase + "/loop").reply(200, "[]");
   EXPECT_EQ(client.Do("GET", "loop").body, "[]");
 }
@@ -92,7 +93,8 @@ TEST_F(ClientTest, RedirectWithoutLocationStopsAfterOneRequest) {
 TEST_F(ClientTest, RelativeLocationIsUsedUnchanged) {
   fake.expect("GET", kBase + "/x").reply(301, "", {{"Location", "/api/v1/y"}});
   fake.expect("GET", "/api/v1/y").fail("URL using bad/illegal format or missing URL: Bad scheme");
-  EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }), "URL using bad/illegal format or missing URL: Bad scheme");
+  EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }),
+            "URL using bad/illegal format or missing URL: Bad scheme");
 }
 
 TEST(ClientCurlTest, RelativeLocationFailsInCurl) {
@@ -143,9 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"OtherHost", "", {"https://cdn.example/y"}, {true, false}},
         TokenCase{"PlainHttp", "", {"http://forge.example/api/v1/y"}, {true, false}},
         TokenCase{"CredentialHost", "git.example", {"https://git.example/api/v1/y"}, {true, true}},
-        TokenCase{"CredentialHostWithPort", "git.example:3000", {"https://git.example/api/v1/y"}, {true, true}},
+        TokenCase{
+            "CredentialHostWithPort", "git.example:3000", {"https://git.example/api/v1/y"}, {true, true}},
         TokenCase{"CredentialHostOverHttp", "git.example", {"http://git.example/api/v1/y"}, {true, false}},
-        TokenCase{"AwayAndBack", "", {"https://cdn.example/y", "https://forge.example/api/v1/z"}, {true, false, true}},
+        TokenCase{"AwayAndBack",
+                  "",
+                  {"https://cdn.example/y", "https://forge.example/api/v1/z"},
+                  {true, false, true}},
         TokenCase{"UnparsableTarget", "", {"https://forge.example/%zz"}, {true, false}}),
     [](const auto& info) { return info.param.name; });
 
@@ -159,7 +165,8 @@ TEST_F(ClientTest, HeadersDependOnBodyAndToken) {
   anonymous.Do("PUT", "c", nlohmann::json::object());
   ASSERT_EQ(fake.requests().size(), 3u);
   EXPECT_EQ(fake.requests()[0].headers, (HeaderList{{"Accept", "application/json"}}));
-  EXPECT_EQ(fake.requests()[1].headers, (HeaderList{{"Accept", "application/json"}, {"Authorization", kAuth}}));
+  EXPECT_EQ(fake.requests()[1].headers,
+            (HeaderList{{"Accept", "application/json"}, {"Authorization", kAuth}}));
   EXPECT_EQ(fake.requests()[2].headers,
             (HeaderList{{"Content-Type", "application/json"}, {"Accept", "application/json"}}));
 }
@@ -287,7 +294,9 @@ struct DeadlineCase {
 class DeadlineTest : public ClientTest, public ::testing::WithParamInterface<DeadlineCase> {};
 
 TEST_P(DeadlineTest, SendsDueDate) {
-  fake.expect("POST", kIssue7 + "/deadline").reply(201, R"({"due_date":"2026-12-31T00:00:00Z"})").body(GetParam().body);
+  fake.expect("POST", kIssue7 + "/deadline")
+      .reply(201, R"({"due_date":"2026-12-31T00:00:00Z"})")
+      .body(GetParam().body);
   client.SetDeadline("7", GetParam().date);
 }
 
@@ -297,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeadlineCase{"LeapDay", "2028-02-29", R"({"due_date":"2028-02-29T00:00:00Z"})"},
                       DeadlineCase{"Rfc3339AsTyped", "2026-12-31T18:30:00+02:00",
                                    R"({"due_date":"2026-12-31T18:30:00+02:00"})"},
-                      DeadlineCase{"Rfc3339Utc", "2026-12-31T18:30:00.5Z", R"({"due_date":"2026-12-31T18:30:00.5Z"})"},
+                      DeadlineCase{"Rfc3339Utc", "2026-12-31T18:30:00.5Z",
+                                   R"({"due_date":"2026-12-31T18:30:00.5Z"})"},
                       DeadlineCase{"None", "none", R"({"due_date":null})"},
                       DeadlineCase{"Empty", "", R"({"due_date":null})"}),
     [](const auto& info) { return info.param.name; });
@@ -305,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ClientTest, BadDeadlineSendsNothing) {
   for (const std::string date : {"31.12.2026", "2026-02-30", "tomorrow", "None"}) {
     std::string message = errorOf([&] { client.SetDeadline("7", date); });
-    const std::string prefix = "invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): parsing time ";
+    const std::string prefix =
+        "invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): parsing time ";
     EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
   }
   EXPECT_TRUE(fake.requests().empty());
@@ -313,8 +324,9 @@ TEST_F(ClientTest, BadDeadlineSendsNothing) {
 
 TEST_F(ClientTest, DeadlineNumberGoesInAsTyped) {
   fake.expect("POST", kBase + "/repos/alice/tool/issues/007/deadline").reply(403, R"({"message":"no"})");
-  EXPECT_EQ(errorOf([&] { client.SetDeadline("007", "2026-01-01"); }),
-            "403 Forbidden: no (token may lack required scopes; check User Settings → Applications in Forgejo)");
+  EXPECT_EQ(
+      errorOf([&] { client.SetDeadline("007", "2026-01-01"); }),
+      "403 Forbidden: no (token may lack required scopes; check User Settings → Applications in Forgejo)");
 }
 
 TEST_F(ClientTest, DeleteIssue) {

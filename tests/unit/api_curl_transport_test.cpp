@@ -1,11 +1,10 @@
-#include "api/curl_transport.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
 #include <vector>
 
+#include "api/curl_transport.h"
 #include "base/error.h"
 #include "loopback_server.h"
 
@@ -29,12 +28,13 @@ std::string gzipped(const std::string& text) {
 }
 
 std::string ok(const std::string& body, const std::string& extraHeaders = "") {
-  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extraHeaders +
+         "\r\n" + body;
 }
 
 struct WireCase {
   std::string name;
-  HttpRequest request;  // url holds only the path; the server's address is put in front
+  HttpRequest request;               // url holds only the path; the server's address is put in front
   std::vector<std::string> present;  // texts the raw request must contain
   std::vector<std::string> absent;   // texts it must not contain
 };
@@ -50,8 +50,10 @@ TEST_P(CurlWireTest, SendsRequestAsGiven) {
   EXPECT_EQ(response.status, 200);
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  for (const auto& text : c.present) EXPECT_NE(requests[0].find(text), std::string::npos) << text << "\n" << requests[0];
-  for (const auto& text : c.absent) EXPECT_EQ(requests[0].find(text), std::string::npos) << text << "\n" << requests[0];
+  for (const auto& text : c.present)
+    EXPECT_NE(requests[0].find(text), std::string::npos) << text << "\n" << requests[0];
+  for (const auto& text : c.absent)
+    EXPECT_EQ(requests[0].find(text), std::string::npos) << text << "\n" << requests[0];
 }
 
 const HeaderList kJsonHeaders{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
@@ -59,23 +61,34 @@ const HeaderList kJsonHeaders{{"Content-Type", "application/json"}, {"Accept", "
 INSTANTIATE_TEST_SUITE_P(
     Methods, CurlWireTest,
     ::testing::Values(
-        WireCase{"Get", {"GET", "/api/v1/x?a=1", {{"Accept", "application/json"}}, std::nullopt},
-                 {"GET /api/v1/x?a=1 HTTP/1.1\r\n", "\r\nAccept: application/json\r\n", "\r\nAccept-Encoding: "},
-                 {"Content-Type", "Content-Length", "Expect"}},
-        WireCase{"PostWithBody", {"POST", "/p", kJsonHeaders, R"({"a":1})"},
-                 {"POST /p HTTP/1.1\r\n", "\r\nContent-Type: application/json\r\n", "\r\nContent-Length: 7\r\n",
-                  "\r\n\r\n{\"a\":1}"},
+        WireCase{
+            "Get",
+            {"GET", "/api/v1/x?a=1", {{"Accept", "application/json"}}, std::nullopt},
+            {"GET /api/v1/x?a=1 HTTP/1.1\r\n", "\r\nAccept: application/json\r\n", "\r\nAccept-Encoding: "},
+            {"Content-Type", "Content-Length", "Expect"}},
+        WireCase{"PostWithBody",
+                 {"POST", "/p", kJsonHeaders, R"({"a":1})"},
+                 {"POST /p HTTP/1.1\r\n", "\r\nContent-Type: application/json\r\n",
+                  "\r\nContent-Length: 7\r\n", "\r\n\r\n{\"a\":1}"},
                  {"Expect", "x-www-form-urlencoded"}},
-        WireCase{"PostWithoutBody", {"POST", "/p", {{"Accept", "application/json"}}, std::nullopt},
+        WireCase{"PostWithoutBody",
+                 {"POST", "/p", {{"Accept", "application/json"}}, std::nullopt},
                  {"POST /p HTTP/1.1\r\n", "\r\nContent-Length: 0\r\n"},
                  {"Content-Type"}},
-        WireCase{"PatchWithBody", {"PATCH", "/p", kJsonHeaders, "{}"},
-                 {"PATCH /p HTTP/1.1\r\n", "\r\nContent-Length: 2\r\n\r\n{}"}, {}},
-        WireCase{"PutWithBody", {"PUT", "/p", kJsonHeaders, "[]"},
-                 {"PUT /p HTTP/1.1\r\n", "\r\nContent-Length: 2\r\n\r\n[]"}, {}},
-        WireCase{"DeleteWithBody", {"DELETE", "/p", kJsonHeaders, R"({"content":"+1"})"},
-                 {"DELETE /p HTTP/1.1\r\n", "\r\nContent-Length: 16\r\n"}, {}},
-        WireCase{"DeleteWithoutBody", {"DELETE", "/p", {{"Authorization", "token t"}}, std::nullopt},
+        WireCase{"PatchWithBody",
+                 {"PATCH", "/p", kJsonHeaders, "{}"},
+                 {"PATCH /p HTTP/1.1\r\n", "\r\nContent-Length: 2\r\n\r\n{}"},
+                 {}},
+        WireCase{"PutWithBody",
+                 {"PUT", "/p", kJsonHeaders, "[]"},
+                 {"PUT /p HTTP/1.1\r\n", "\r\nContent-Length: 2\r\n\r\n[]"},
+                 {}},
+        WireCase{"DeleteWithBody",
+                 {"DELETE", "/p", kJsonHeaders, R"({"content":"+1"})"},
+                 {"DELETE /p HTTP/1.1\r\n", "\r\nContent-Length: 16\r\n"},
+                 {}},
+        WireCase{"DeleteWithoutBody",
+                 {"DELETE", "/p", {{"Authorization", "token t"}}, std::nullopt},
                  {"DELETE /p HTTP/1.1\r\n", "\r\nAuthorization: token t\r\n"},
                  {"Content-Length", "Content-Type"}},
         WireCase{"Head", {"HEAD", "/p", {}, std::nullopt}, {"HEAD /p HTTP/1.1\r\n"}, {"Content-Length"}}),

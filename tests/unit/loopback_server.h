@@ -85,7 +85,8 @@ class LoopbackServer {
     }
     std::string head = pending.substr(0, headEnd + 4);
     std::string lower = head;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     size_t length = 0;
     if (size_t at = lower.find("\r\ncontent-length:"); at != std::string::npos) {
       length = std::strtoul(head.c_str() + at + 17, nullptr, 10);
