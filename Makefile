@@ -27,6 +27,10 @@ install: deps
 	@$(MAKE) --no-print-directory build PRESET=release
 	@cmake --install build/release --prefix $(PREFIX)
 
+demo: deps
+	@$(MAKE) --no-print-directory build PRESET=default
+	@scripts/demo.sh
+
 bench: deps
 	@$(MAKE) --no-print-directory build PRESET=release
 	@bench/run.sh build/release/vorl

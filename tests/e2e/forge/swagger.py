@@ -6,9 +6,8 @@ import re
 from datetime import datetime
 from urllib.parse import unquote
 
-DEFAULT_SWAGGER = os.path.normpath(os.path.join(
-    os.path.dirname(os.path.realpath(__file__)), "..", "..", "..", "..", "shared", "forgejo-api",
-    "swagger.v1.json"))
+# The published Forgejo 11 API description, kept beside the double so a clone tests on its own.
+DEFAULT_SWAGGER = os.path.join(os.path.dirname(os.path.realpath(__file__)), "swagger.v1.json")
 
 # Query names real servers accept without declaring them; vorl may send these and the
 # server ignores them, so they are not violations.
@@ -39,7 +38,7 @@ def is_rfc3339(text):
 
 
 def find_swagger():
-    """Path of swagger.v1.json: $FORGE_SWAGGER, else the shared copy beside the repository."""
+    """Path of swagger.v1.json: $FORGE_SWAGGER, else the copy beside this module."""
     return os.environ.get("FORGE_SWAGGER") or DEFAULT_SWAGGER
 
 

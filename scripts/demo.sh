@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# `make demo`: a short tour of real vorl commands against the local forge double (a fake Forgejo
+# over TLS behind a local proxy). Needs no account and no network; leaves nothing behind.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+binary="$root/build/default/vorl"
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorl-demo-XXXXXX")
+forge_pid=""
+cleanup() {
+  [ -n "$forge_pid" ] && kill "$forge_pid" 2>/dev/null && wait "$forge_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Start the double and read where it listens.
+(cd "$root/tests/e2e" && exec /usr/bin/python3 -m forge --seed forge/seed/default.json) >"$work/forge.log" 2>&1 &
+forge_pid=$!
+for _ in $(seq 100); do grep -q '^serving' "$work/forge.log" && break; sleep 0.1; done
+proxy=$(awk '/^proxy:/ {print $2}' "$work/forge.log")
+ca=$(awk '/^CA file:/ {print $3}' "$work/forge.log")
+[ -n "$proxy" ] && [ -n "$ca" ] || { cat "$work/forge.log" >&2; echo "demo: the forge double did not start" >&2; exit 1; }
+
+# A throw-away user and repository whose origin is the double's host.
+mkdir -p "$work/bin" "$work/home" "$work/tool"
+ln -s "$binary" "$work/bin/vorl"
+export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 PATH="$work/bin:$PATH"
+export https_proxy="$proxy" HTTPS_PROXY="$proxy" SSL_CERT_FILE="$ca"
+unset http_proxy HTTP_PROXY no_proxy NO_PROXY ALL_PROXY all_proxy NO_COLOR
+cd "$work/tool"
+git init -q -b main
+git remote add origin git@forge.example:team/tool.git
+git config vorl.token alice-token-0123456789
+
+tour() {
+  printf '\n\033[1m$ %s\033[0m\n' "$*"
+  "$@" || true
+}
+tour vorl --version
+tour vorl remote show
+for cmd in "issues" "issue show 1" "prs --state all" "pr 4" "labels" "milestones --state all" \
+           "--json issue show 1"; do
+  # shellcheck disable=SC2086
+  if vorl ${cmd%% *} --help >/dev/null 2>&1; then tour vorl $cmd; fi
+done
+echo

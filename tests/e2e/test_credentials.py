@@ -1,0 +1,114 @@
+"""Client set-up end to end: the token from git's configuration or credential helper, the
+redirect-host lookup, the debug lines, and one connection for a command's requests."""
+import os
+import pathlib
+import subprocess
+
+import pytest
+
+from forge.harness import run_vorl
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+ALICE = "alice-token-0123456789"
+
+
+@pytest.fixture
+def probe(env, tmp_path):
+    binary = os.environ.get("VORL_PROBE", str(ROOT / "build/default/tests/vorl_probe"))
+
+    def run(*args, cwd=None, env=None):
+        return run_vorl(binary, base_env, args, cwd=cwd, env=env, link_dir=str(tmp_path / "argv0"))
+    base_env = env
+    return run
+
+
+@pytest.fixture
+def repo(git_repo):
+    return git_repo("git@forge.example:team/tool.git")
+
+
+def git_config(repo, env, *args):
+    subprocess.run(["git", "config", *args], cwd=repo, env=env, check=True)
+
+
+def test_vorl_token_asks_no_helper_and_sends_no_head(probe, repo, env, forge, tmp_path):
+    git_config(repo, env, "vorl.token", ALICE)
+    trace = tmp_path / "git-trace"
+    result = probe("--debug", "get", "version", cwd=repo, env={"GIT_TRACE": str(trace)})
+    assert result.code == 0, result.err
+    assert result.err.splitlines() == [
+        f"debug: credential source: git config vorl.token (token length={len(ALICE)})",
+        "debug: GET https://forge.example/api/v1/version",
+    ]
+    assert [(r.method, r.api_path) for r in forge.requests] == [("GET", "/version")]
+    assert forge.requests[0].headers["Authorization"] == f"token {ALICE}"
+    assert "credential" not in trace.read_text()
+
+
+def test_stored_password_containing_equals_is_used_whole(probe, repo, forge, store_credential, tmp_path):
+    forge.state.add_user("dave", token="tok=with=equals")
+    store_credential("forge.example", "dave", "tok=with=equals")
+    trace = tmp_path / "git-trace"
+    result = probe("--debug", "get", "user", cwd=repo, env={"GIT_TRACE": str(trace)})
+    assert result.code == 0, result.err
+    assert '"login":"dave"' in result.out.replace(" ", "")
+    assert forge.requests[-1].headers["Authorization"] == "token tok=with=equals"
+    assert "debug: credential source: git credential fill (host=forge.example) (token length=15)" in result.err
+    # the token reaches git only on standard input, and is never shown
+    assert "tok=with=equals" not in trace.read_text()
+    assert "tok=with=equals" not in result.err
+
+
+def test_no_stored_credential_fails_after_the_redirect_check(probe, repo, forge):
+    result = probe("get", "version", cwd=repo)
+    assert result.code == 1
+    assert result.err == "Error: getting credentials: no credentials for forge.example (via git credential fill)\n"
+    head, = forge.requests
+    assert (head.method, head.path, head.host) == ("HEAD", "/api/v1", "forge.example")
+    assert "Authorization" not in head.headers
+
+
+def test_credential_of_the_host_the_api_root_redirects_to(probe, repo, forge, store_credential):
+    forge.redirect_api_root("code.example")
+    store_credential("code.example", "alice", ALICE)
+    result = probe("--debug", "get", "user", cwd=repo)
+    assert result.code == 0, result.err
+    assert result.err.splitlines()[0] == (
+        f"debug: credential source: git credential fill (host=forge.example) (token length={len(ALICE)})")
+    head, get = forge.requests
+    assert head.method == "HEAD" and "debug: HEAD" not in result.err
+    assert (get.method, get.host, get.headers["Authorization"]) == ("GET", "forge.example", f"token {ALICE}")
+
+
+def test_one_connection_carries_all_requests_of_a_client(probe, repo, env, forge):
+    git_config(repo, env, "vorl.token", ALICE)
+    result = probe("get", "version", "user", "repos/team/tool/labels", cwd=repo)
+    assert result.code == 0, result.err
+    assert len(forge.requests) == 3
+    assert len(forge.connections()) == 1
+
+
+def test_redirect_to_another_host_is_followed_without_the_token(probe, repo, env, forge):
+    git_config(repo, env, "vorl.token", ALICE)
+    forge.fault("redirect", method="GET", path="/api/v1/version", to_host="mirror.example", status=302)
+    result = probe("--debug", "get", "version", cwd=repo)
+    assert result.code == 0, result.err
+    first, second = forge.requests
+    assert (first.host, first.headers["Authorization"]) == ("forge.example", f"token {ALICE}")
+    assert second.host == "mirror.example" and "Authorization" not in second.headers
+    assert "debug: GET https://mirror.example/api/v1/version" in result.err
+
+
+def test_decoded_records_reach_the_caller(probe, repo, env, forge):
+    git_config(repo, env, "vorl.token", ALICE)
+    result = probe("label-names", cwd=repo)
+    assert (result.code, result.out) == (0, "bug, docs, enhancement, Good First Issue\n")
+    assert forge.requests[0].raw_query == "limit=50"
+
+
+def test_unreachable_host_reports_the_transport_error(probe, git_repo, env):
+    repo = git_repo("https://forge.invalid/team/tool.git")
+    git_config(repo, env, "vorl.token", ALICE)
+    result = probe("get", "version", cwd=repo, env={"https_proxy": None, "HTTPS_PROXY": None})
+    assert result.code == 1
+    assert result.err.startswith("Error: Could not resolve host: forge.invalid")
