@@ -1,0 +1,76 @@
+#include "base/json_indent.h"
+
+#include <gtest/gtest.h>
+
+#include "base/error.h"
+
+namespace vorl::base {
+namespace {
+
+TEST(IndentJSON, KeepsTokensAsWritten) {
+  const struct {
+    const char* name;
+    std::string in, want;
+  } cases[] = {
+      {"member order, duplicates and number text",
+       R"({"b":1.50,"a":[1e3,-0,2E-7, 100000000000000000000001],"b":true})",
+       "{\n  \"b\": 1.50,\n  \"a\": [\n    1e3,\n    -0,\n    2E-7,\n    100000000000000000000001\n  ],\n"
+       "  \"b\": true\n}\n"},
+      {"empty containers, nested and spaced",
+       " { \"a\" : { } , \"b\" : [ ] , \"c\" : [ { } , [ \n ] ] } \n",
+       "{\n  \"a\": {},\n  \"b\": [],\n  \"c\": [\n    {},\n    []\n  ]\n}\n"},
+      {"deep nesting", R"([[{"x":[null,false]}]])",
+       "[\n  [\n    {\n      \"x\": [\n        null,\n        false\n      ]\n    }\n  ]\n]\n"},
+      {"escapes kept, html and line separators escaped",
+       "\"<b>&\\u0026\\n\\\"\\/\xe2\x80\xa8\xe2\x80\xa9\xc3\xa9\\u00e9\"",
+       "\"\\u003cb\\u003e\\u0026\\u0026\\n\\\"\\/\\u2028\\u2029\xc3\xa9\\u00e9\"\n"},
+      {"bare scalar", " \t\r\n-12.5e+10 ", "-12.5e+10\n"},
+      {"empty top-level object", "{}", "{}\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(indentJSON(c.in), c.want) << c.name;
+}
+
+TEST(IndentJSON, RejectsInvalidText) {
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"", "unexpected end of JSON input"},
+      {" \n ", "unexpected end of JSON input"},
+      {"[1", "unexpected end of JSON input"},
+      {R"({"a":)", "unexpected end of JSON input"},
+      {R"("abc)", "unexpected end of JSON input"},
+      {"tru", "unexpected end of JSON input"},
+      {"x", "invalid character 'x' looking for beginning of value"},
+      {"{}x", "invalid character 'x' after top-level value"},
+      {"[] []", "invalid character '[' after top-level value"},
+      {"01", "invalid character '1' after top-level value"},
+      {"[1,]", "invalid character ']' looking for beginning of value"},
+      {"[}", "invalid character '}' looking for beginning of value"},
+      {R"({"a" 1})", "invalid character '1' after object key"},
+      {R"({"a":1 "b":2})", "invalid character '\"' after object key:value pair"},
+      {"[1 2]", "invalid character '2' after array element"},
+      {"{1:2}", "invalid character '1' looking for beginning of object key string"},
+      {R"({"a":1,})", "invalid character '}' looking for beginning of object key string"},
+      {"1.x", "invalid character 'x' after decimal point in numeric literal"},
+      {"-a", "invalid character 'a' in numeric literal"},
+      {"1e+z", "invalid character 'z' in exponent of numeric literal"},
+      {"trUe", "invalid character 'U' in literal true (expecting 'u')"},
+      {"nul1", "invalid character '1' in literal null (expecting 'l')"},
+      {"\"a\nb\"", "invalid character '\\n' in string literal"},
+      {R"("\x")", "invalid character 'x' in string escape code"},
+      {R"("\u12g4")", "invalid character 'g' in \\u hexadecimal character escape"},
+      {"'a'", "invalid character '\\'' looking for beginning of value"},
+      {"\xc3\xa9", "invalid character '\xc3\x83' looking for beginning of value"},
+  };
+  for (const auto& c : cases) {
+    try {
+      indentJSON(c.in);
+      ADD_FAILURE() << "no error for " << c.in;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), c.want) << c.in;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vorl::base

@@ -1,0 +1,74 @@
+#include "base/tabwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/error.h"
+
+namespace vorl::base {
+namespace {
+
+std::string aligned(std::string_view text) {
+  std::ostringstream out;
+  TabWriter writer(out);
+  writer << text;
+  writer.flush();
+  return out.str();
+}
+
+TEST(TabWriter, Aligns) {
+  const struct {
+    const char* name;
+    std::string in, want;
+  } cases[] = {
+      {"code points, not bytes, make the width",
+       "ID\tTitle\tState\n1\t\xc3\x9cn\xc3\xaf""c\xc3\xb8""d\xc3\xa9\topen\n22\t中文标题\tclosed\n",
+       "ID  Title    State\n1   \xc3\x9cn\xc3\xaf""c\xc3\xb8""d\xc3\xa9  open\n22  中文标题     closed\n"},
+      {"escaped text counts, its brackets do not",
+       "\xff\x1b[1m\xff" "ab\xff\x1b[0m\xff\tx\nabcd\ty\n",
+       "\x1b[1m" "ab\x1b[0m  x\nabcd        y\n"},
+      {"tab and newline inside escaped text are text",
+       "\xff" "a\tb\xff\tc\n\xff" "d\ne\xff\tf\n",
+       "a\tb  c\nd\ne  f\n"},
+      {"a line without tabs ends every block",
+       "a\tb\tc\naaaa\tbbb\td\nx\naa\tb\n",
+       "a     b    c\naaaa  bbb  d\nx\naa  b\n"},
+      {"a line with fewer cells splits only the columns it lacks",
+       "a\tbbbbbb\tc\naa\td\na\tb\tc\n",
+       "a   bbbbbb  c\naa  d\na   b  c\n"},
+      {"empty cells are padded, an empty last cell is not",
+       "\tx\nabc\t\n\t\ty\n",
+       "     x\nabc  \n       y\n"},
+      {"the last line may lack its newline", "a\tb\nccc\td", "a    b\nccc  d"},
+      {"blank lines are kept and split blocks", "a\tb\n\nccc\td\n", "a  b\n\nccc  d\n"},
+      {"nothing", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(aligned(c.in), c.want) << c.name;
+}
+
+TEST(TabWriter, FlushEmptiesTheBuffer) {
+  std::ostringstream out;
+  TabWriter writer(out);
+  writer << "aaaa\tb\n";
+  writer.flush();
+  writer << "a\tb\n";
+  writer.flush();
+  EXPECT_EQ(out.str(), "aaaa  b\na  b\n");
+}
+
+TEST(TabWriter, FailedStreamIsAnError) {
+  std::ostringstream out;
+  out.setstate(std::ios::badbit);
+  TabWriter writer(out);
+  writer << "a\tb\n";
+  try {
+    writer.flush();
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), "writing output: stream failed");
+  }
+}
+
+}  // namespace
+}  // namespace vorl::base
