@@ -12,22 +12,13 @@
 namespace vorl::api {
 namespace {
 
+using testing::errorOf;
 using testing::FakeTransport;
 using testing::headerOf;
 
 const std::string kBase = "https://forge.example/api/v1";
 const std::string kToken = "s3cret";
 const std::string kAuth = "token s3cret";
-
-template <typename F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const base::Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 class ClientTest : public ::testing::Test {
  protected:

@@ -6,6 +6,7 @@
 
 #include "api/curl_transport.h"
 #include "base/error.h"
+#include "fake_transport.h"
 #include "loopback_server.h"
 
 namespace vorl::api {
@@ -135,12 +136,7 @@ TEST(CurlTransportTest, BodyCutShortIsABodyErrorNotAFailure) {
 }
 
 std::string sendError(const std::string& url) {
-  try {
-    newCurlTransport()->send({"GET", url, {}, std::nullopt});
-  } catch (const base::Error& e) {
-    return e.what();
-  }
-  return "(no error)";
+  return testing::errorOf([&] { newCurlTransport()->send({"GET", url, {}, std::nullopt}); });
 }
 
 TEST(CurlTransportTest, RejectsAddressesItCannotUse) {

@@ -10,20 +10,11 @@
 namespace vorl::api {
 namespace {
 
+using testing::errorOf;
 using testing::FakeTransport;
 
 const std::string kBase = "https://forge.example/api/v1";
 const std::string kRepo = kBase + "/repos/alice/tool";
-
-template <typename F>
-std::string errorOf(F&& f) {
-  try {
-    f();
-  } catch (const base::Error& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 class RepoEndpointTest : public ::testing::Test {
  protected:

@@ -120,6 +120,17 @@ class FakeTransport {
   std::optional<std::chrono::milliseconds> timeout_;
 };
 
+/// The message of the base::Error that `f` throws, or "(no error)".
+template <typename F>
+std::string errorOf(F&& f) {
+  try {
+    f();
+  } catch (const base::Error& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
 /// Value of the first header `name` of `request` (exact spelling), or nullopt.
 inline std::optional<std::string> headerOf(const api::HttpRequest& request, const std::string& name) {
   for (const auto& [key, value] : request.headers) {
