@@ -133,9 +133,17 @@ function @FUNC@
         set out (printf '%s\n' $out | sort)
     end
     printf '%s\n' $out
-    # fish adds a space after a sole candidate; a second one that only extends it prevents that.
-    if test (math "bitand($directive, 2)") -ne 0; and test (count $out) -eq 1
-        printf '%s.\n' (string split -f1 \t -- $out[1])
+    # fish adds a space after a sole match; a second candidate that only extends it prevents that.
+    if test (math "bitand($directive, 2)") -ne 0
+        set -l matches
+        for candidate in $out
+            if test (string sub -l (string length -- "$current") -- $candidate) = "$current"
+                set -a matches $candidate
+            end
+        end
+        if test (count $matches) -eq 1
+            printf '%s.\n' (string split -f1 \t -- $matches[1])
+        end
     end
 end
 
