@@ -24,5 +24,7 @@ int Execute();
 void addVersionCommand(cmd::Command& root);
 void addManCommand(cmd::Command& root);
 void addRemoteCommand(cmd::Command& root);
+void addLabelCommands(cmd::Command& root);
+void addMilestoneCommands(cmd::Command& root);
 
 }  // namespace vorl::cli
