@@ -3,7 +3,7 @@
 # over TLS behind a local proxy). Needs no account and no network; leaves nothing behind.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-binary="$root/build/default/vorl"
+binary="${VORL_BIN:-$root/build/default/vorl}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorl-demo-XXXXXX")
 forge_pid=""
 cleanup() {
@@ -37,9 +37,12 @@ tour() {
 }
 tour vorl --version
 tour vorl remote show
-for cmd in "issues" "issue show 1" "prs --state all" "pr 4" "labels" "milestones --state all" \
-           "--json issue show 1"; do
-  # shellcheck disable=SC2086
-  if vorl ${cmd%% *} --help >/dev/null 2>&1; then tour vorl $cmd; fi
-done
+tour vorl issues
+tour vorl issue show 1
+tour vorl issues --state all --labels bug
+tour vorl prs --state all
+tour vorl pr 4
+tour vorl labels
+tour vorl milestones --state all
+tour vorl --json issue show 2
 echo

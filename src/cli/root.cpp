@@ -56,6 +56,8 @@ std::unique_ptr<cmd::Command> newRootCommand() {
   addVersionCommand(*root);
   addManCommand(*root);
   addRemoteCommand(*root);
+  addIssueCommands(*root);
+  addPRCommands(*root);
   addLabelCommands(*root);
   addMilestoneCommands(*root);
   cmd::addCompletionCommands(*root);

@@ -24,6 +24,8 @@ int Execute();
 void addVersionCommand(cmd::Command& root);
 void addManCommand(cmd::Command& root);
 void addRemoteCommand(cmd::Command& root);
+void addIssueCommands(cmd::Command& root);
+void addPRCommands(cmd::Command& root);
 void addLabelCommands(cmd::Command& root);
 void addMilestoneCommands(cmd::Command& root);
 

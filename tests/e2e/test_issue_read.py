@@ -1,0 +1,158 @@
+"""`issue list` / `issues`, `issue show` / `view` / `issue <n>` against the forge double."""
+import json
+import re
+import pytest
+
+from command_helpers import token_repo
+
+ESC = re.compile(r"\x1b\[[0-9;]*m")
+
+OPEN_ROWS = (
+    "#6  open  Support Unicode names \u2014 \u00fcn\u00efc\u00f6d\u00e9  team/tool@carol  \n"
+    "#2  open  Add a --verbose flag             team/tool@bob    enhancement, Good First Issue\n"
+    "#1  open  Crash when config file is empty  team/tool@alice  bug\n"
+)
+
+SHOW_1 = """# #1 Crash when config file is empty
+
+| Field | Value |
+|-------|-------|
+| State | open |
+| Author | @alice |
+| Assignee | @bob |
+| Labels | bug |
+| Created | 2024-03-01 10:15 |
+
+---
+
+## Steps
+
+1. Create an **empty** `config.toml`
+2. Run `tool sync`
+
+> panic: unexpected end of input
+
+- [ ] add a test
+- [x] reproduce
+"""
+
+
+@pytest.fixture
+def repo(git_repo, env, forge):
+    return token_repo(git_repo, env, "git@forge.example:team/tool.git")
+
+
+def issue_requests(forge):
+    return [r for r in forge.requests if r.api_path == "/repos/team/tool/issues"]
+
+
+class TestList:
+    def test_rows_are_aligned_in_server_order(self, vorl, repo, forge):
+        result = vorl("issues", cwd=repo)
+        assert (result.code, result.err) == (0, "")
+        assert result.out == OPEN_ROWS
+        request, = issue_requests(forge)
+        assert request.raw_query == "limit=20&page=1&sort=latest&state=open&type=issues"
+
+    @pytest.mark.parametrize("argv0", ["issues", "git-issues"])
+    def test_invocation_names_list_issues(self, vorl, repo, forge, argv0):
+        assert vorl(argv0=argv0, cwd=repo).out == OPEN_ROWS
+
+    def test_every_filter_reaches_the_server_in_both_modes(self, vorl, repo, forge):
+        flags = ["--labels", "bug", "--assignee", "bob", "--milestone", "v1.0", "--since",
+                 "2024-01-01T00:00:00Z", "--sort", "updated", "--limit", "0", "--page", "1", "--state", "all"]
+        text = vorl("issue", "list", *flags, cwd=repo)
+        assert text.code == 0, text.err
+        assert text.out == "#1  open  Crash when config file is empty  team/tool@alice  bug\n"
+        raw = vorl("--json", "issue", "list", *flags, cwd=repo)
+        assert raw.code == 0, raw.err
+        assert [issue["number"] for issue in json.loads(raw.out)] == [1]
+
+        milestone_lookups = [r.raw_query for r in forge.requests if r.api_path.endswith("/milestones")]
+        assert milestone_lookups == ["state=open&limit=50", "state=open&limit=50"]
+        text_query, json_query = [r.raw_query for r in issue_requests(forge)]
+        assert text_query == ("assigned_by=bob&assignee=bob&labels=bug&limit=0&milestone=1&milestones=1"
+                              "&page=1&since=2024-01-01T00%3A00%3A00Z&sort=recentupdate&state=all&type=issues")
+        assert json_query == ("type=issues&state=all&limit=0&labels=bug&assignee=bob&assigned_by=bob"
+                              "&since=2024-01-01T00%3A00%3A00Z&milestone=1&milestones=1&sort=recentupdate&page=1")
+
+    def test_empty_state_is_left_out_of_text_mode_but_sent_with_json(self, vorl, repo, forge):
+        # outside the documented values, but real servers read an empty state as "open"
+        forge.expect_violation("query parameter 'state' must be one of")
+        vorl("issues", "--state", "", cwd=repo)
+        vorl("--json", "issues", "--state", "", cwd=repo)
+        text_query, json_query = [r.raw_query for r in issue_requests(forge)]
+        assert "state" not in text_query
+        assert json_query.startswith("type=issues&state=&limit=20")
+
+    @pytest.mark.parametrize("flags,message", [
+        (["--page", "0"], "page must be >= 1"),
+        (["--sort", "title"], "sort must be one of: created, updated, comments"),
+        (["--since", "2026-01-01"], "invalid --since format (must be ISO 8601): parsing time \"2026-01-01\""),
+        (["--milestone", "v1"], 'unknown milestone "v1" (did you mean: v1.0)'),
+        (["--milestone", "Backlgo"], 'unknown milestone "Backlgo" (did you mean: Backlog)'),
+        (["--milestone", "v0.9"], 'unknown milestone "v0.9" (did you mean: v1.0)'),  # closed: not offered
+        (["--milestone", "Someday"], 'unknown milestone "Someday" (available: v1.0, Backlog)'),
+        (["--limit", "ten"], 'invalid argument "ten" for "--limit" flag'),
+    ])
+    def test_refused_before_any_issue_request(self, vorl, repo, forge, flags, message):
+        result = vorl("issues", *flags, cwd=repo)
+        assert result.code == 1 and result.out == ""
+        assert result.err.startswith("Error: " + message)
+        assert result.err.count("\n") == 1
+        assert issue_requests(forge) == []
+
+    def test_flag_checks_come_after_repository_detection(self, vorl, tmp_path, forge):
+        result = vorl("issues", "--page", "0", cwd=tmp_path)
+        assert result.err == 'Error: detecting repo: no URL for remote "origin"\n'
+        assert forge.requests == []
+
+    def test_milestone_in_another_letter_case_is_accepted(self, vorl, repo, forge):
+        result = vorl("issues", "--milestone", "BACKLOG", cwd=repo)
+        assert result.code == 0, result.err
+        assert result.out.startswith("#2  open  Add a --verbose flag")
+        assert "milestones=2" in issue_requests(forge)[0].raw_query
+
+    def test_empty_list_notice(self, vorl, repo):
+        result = vorl("issues", "--state", "closed", "--labels", "enhancement", cwd=repo)
+        assert (result.code, result.out, result.err) == (0, "", "No closed issues.\n")
+        raw = vorl("--json", "issues", "--state", "closed", "--labels", "enhancement", cwd=repo)
+        assert (raw.code, raw.out, raw.err) == (0, "[]\n", "")
+
+    def test_colour_always_keeps_alignment(self, vorl, repo):
+        result = vorl("--color", "always", "issues", cwd=repo)
+        assert "\x1b[48;2;14;138;22m\x1b[38;2;255;255;255mopen\x1b[0m" in result.out
+        assert "\xff" not in result.out
+        assert ESC.sub("", result.out) == OPEN_ROWS
+
+
+class TestShow:
+    @pytest.mark.parametrize("args", [["issue", "show", "1"], ["issue", "view", "1"], ["issue", "1"]])
+    def test_detail_table(self, vorl, repo, args):
+        result = vorl(*args, cwd=repo)
+        assert (result.code, result.out, result.err) == (0, SHOW_1, "")
+
+    def test_rows_without_assignee_labels_or_body_are_left_out(self, vorl, repo):
+        closed = vorl("issue", "show", "3", cwd=repo)
+        assert closed.out == ("# #3 Document the sync command\n\n| Field | Value |\n|-------|-------|\n"
+                              "| State | closed |\n| Author | @carol |\n| Labels | docs |\n"
+                              "| Created | 2024-02-20 13:00 |\n")
+        unlabelled = vorl("issue", "show", "6", cwd=repo)
+        assert "| Labels |" not in unlabelled.out and "| Assignee |" not in unlabelled.out
+        assert unlabelled.out.endswith("| Created | 2024-03-12 22:45 |\n\n---\n\nNames like `Zo\u00eb` break the table.\n")
+
+    def test_json_prints_only_the_servers_answer(self, vorl, repo):
+        result = vorl("--json", "issue", "show", "1", cwd=repo)
+        assert result.code == 0 and result.err == ""
+        assert json.loads(result.out)["title"] == "Crash when config file is empty"
+        assert result.out.startswith('{\n  "id": 101,\n')
+
+    def test_unknown_issue_is_the_servers_error(self, vorl, repo):
+        result = vorl("issue", "show", "99", cwd=repo)
+        assert result.code == 1
+        assert result.err.startswith("Error: 404 Not Found: ")
+
+    def test_group_arguments(self, vorl, repo):
+        assert vorl("issue", "1", "2", cwd=repo).err == "Error: accepts at most 1 arg(s), received 2\n"
+        help_text = vorl("issue", cwd=repo)
+        assert help_text.code == 0 and "Manage issues" in help_text.out and "show" in help_text.out
