@@ -7,6 +7,19 @@
 #include "base/error.h"
 
 namespace vorl::cmd {
+namespace {
+
+// Local flags first, then persistent flags from this command up to the root: the nearest wins.
+template <typename Key>
+Flag* lookUp(Command& cmd, Key key, Flag* (FlagSet::*find)(Key)) {
+  if (Flag* flag = (cmd.flags().*find)(key)) return flag;
+  for (Command* c = &cmd; c != nullptr; c = c->parent()) {
+    if (Flag* flag = (c->persistentFlags().*find)(key)) return flag;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 Command::Command(std::string useText, std::string shortDescription)
     : use(std::move(useText)), shortText(std::move(shortDescription)) {}
@@ -29,20 +42,10 @@ void Command::registerFlagCompletion(const std::string& name, CompletionFunc fn)
   flag->completion = std::move(fn);
 }
 
-Flag* Command::findFlag(std::string_view name) {
-  if (Flag* flag = flags_.find(name)) return flag;
-  for (Command* c = this; c != nullptr; c = c->parent_) {
-    if (Flag* flag = c->persistentFlags_.find(name)) return flag;
-  }
-  return nullptr;
-}
+Flag* Command::findFlag(std::string_view name) { return lookUp(*this, name, &FlagSet::find); }
 
 Flag* Command::findShorthand(char shorthand) {
-  if (Flag* flag = flags_.findShorthand(shorthand)) return flag;
-  for (Command* c = this; c != nullptr; c = c->parent_) {
-    if (Flag* flag = c->persistentFlags_.findShorthand(shorthand)) return flag;
-  }
-  return nullptr;
+  return lookUp(*this, shorthand, &FlagSet::findShorthand);
 }
 
 std::vector<Flag*> Command::allFlags() {

@@ -56,10 +56,15 @@ class Command {
   /// Inherited persistent flags that no nearer flag of the same name hides.
   std::vector<Flag*> inheritedFlags();
 
-  /// Flag values by name (local, then persistent up the tree); unknown name or wrong kind throws.
+  // Flag values by name (local, then persistent up the tree); an unknown name or the wrong kind
+  // throws base::Error, which is a programming error.
+  /// Value of a boolean flag.
   bool getBool(const std::string& name) const;
+  /// Value of a string flag.
   std::string getString(const std::string& name) const;
+  /// Value of an integer flag.
   int64_t getInt(const std::string& name) const;
+  /// All values of a list flag, in command-line order.
   std::vector<std::string> getStringList(const std::string& name) const;
   /// Whether the flag was given on the command line (even with an empty value).
   bool changed(const std::string& name) const;
@@ -70,20 +75,29 @@ class Command {
   std::string commandPath() const;
   /// The usage line: parent path, `use`, and " [flags]".
   std::string useLine() const;
+  /// The command this one was added to; nullptr for the root.
   Command* parent() const { return parent_; }
+  /// The top of the tree.
   Command& root();
+  /// Sub-commands in the order they were added.
   const std::vector<std::unique_ptr<Command>>& commands() const { return commands_; }
   /// Visible (not hidden) sub-commands sorted by name.
   std::vector<Command*> visibleCommands() const;
   /// The sub-command called `word` by name or alias, or nullptr.
   Command* findChild(std::string_view word) const;
 
-  /// Streams of the tree, kept by the root; std::cout, std::cerr and std::cin by default.
+  // Streams of the tree, kept by the root; std::cout, std::cerr and std::cin by default.
+  /// Output stream of the tree.
   std::ostream& out();
+  /// Error stream of the tree.
   std::ostream& err();
+  /// Input stream of the tree.
   std::istream& in();
+  /// Replaces the output stream (call on the root).
   void setOut(std::ostream& s) { out_ = &s; }
+  /// Replaces the error stream (call on the root).
   void setErr(std::ostream& s) { err_ = &s; }
+  /// Replaces the input stream (call on the root).
   void setIn(std::istream& s) { in_ = &s; }
 
   /// Writes the generated help on out().
