@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,14 @@
 
 namespace vorl::api {
 namespace {
+
+// The loopback server is reached directly, whatever proxy the machine's environment names.
+const bool kProxiesCleared = [] {
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    ::unsetenv(name);
+  }
+  return true;
+}();
 
 using testing::LoopbackServer;
 
