@@ -117,18 +117,23 @@ TEST_F(OutputTest, ColorRule) {
       {"NO_COLOR beats a completion request", "auto", "1", {}, {"vorl", "__complete", ""}, false, false},
       {"flag values are exact", "Always", {}, {}, {"vorl", "issue", "list"}, false, false},
   };
-  Pipe out, err;
-  Redirect stdoutToPipe(STDOUT_FILENO, out.writeEnd());
-  Redirect stderrToPipe(STDERR_FILENO, err.writeEnd());
-  for (const auto& c : cases) {
-    setColorFlag(c.flag);
-    processState().args = c.args;
-    EnvVar noColor("NO_COLOR", c.noColor);
-    EnvVar force("CLICOLOR_FORCE", c.force);
-    const bool gotStdout = computeColor(STDOUT_FILENO);
-    const bool gotStderr = computeColor(STDERR_FILENO);
-    EXPECT_EQ(gotStdout, c.wantStdout) << c.name;
-    EXPECT_EQ(gotStderr, c.wantStderr) << c.name;
+  std::vector<std::pair<bool, bool>> got;
+  {
+    // Both streams go to pipes while deciding; failures are reported once they are back.
+    Pipe out, err;
+    Redirect stdoutToPipe(STDOUT_FILENO, out.writeEnd());
+    Redirect stderrToPipe(STDERR_FILENO, err.writeEnd());
+    for (const auto& c : cases) {
+      setColorFlag(c.flag);
+      processState().args = c.args;
+      EnvVar noColor("NO_COLOR", c.noColor);
+      EnvVar force("CLICOLOR_FORCE", c.force);
+      got.emplace_back(computeColor(STDOUT_FILENO), computeColor(STDERR_FILENO));
+    }
+  }
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].first, cases[i].wantStdout) << cases[i].name;
+    EXPECT_EQ(got[i].second, cases[i].wantStderr) << cases[i].name;
   }
 }
 
