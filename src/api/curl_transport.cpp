@@ -1,10 +1,9 @@
 #include "api/curl_transport.h"
 
-#include <curl/curl.h>
+#include "api/curl_library.h"
 
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 
 #include "base/build_info.h"
@@ -12,13 +11,6 @@
 
 namespace vorl::api {
 namespace {
-
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw base::Error("initialising libcurl failed");
-  });
-}
 
 std::string trimLineEnd(std::string_view s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) {
@@ -72,20 +64,19 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 }
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curlLibrary().slist_free_all(list); }
 };
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { curlLibrary().url_cleanup(url); }
 };
 
 class CurlTransport : public Transport {
  public:
   CurlTransport() {
-    initCurlOnce();
-    handle_ = curl_easy_init();
+    handle_ = curlLibrary().easy_init();
     if (handle_ == nullptr) throw base::Error("initialising libcurl failed");
   }
-  ~CurlTransport() override { curl_easy_cleanup(handle_); }
+  ~CurlTransport() override { curlLibrary().easy_cleanup(handle_); }
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
@@ -93,7 +84,7 @@ class CurlTransport : public Transport {
 
   HttpResponse send(const HttpRequest& request) override {
     // Resetting keeps the live connections, DNS and TLS session caches of the handle.
-    curl_easy_reset(handle_);
+    curlLibrary().easy_reset(handle_);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HttpResponse response;
     HeaderSink sink{&response};
@@ -126,14 +117,14 @@ class CurlTransport : public Transport {
     set(CURLOPT_WRITEFUNCTION, onBody);
     set(CURLOPT_WRITEDATA, &response.body);
 
-    CURLcode code = curl_easy_perform(handle_);
+    CURLcode code = curlLibrary().easy_perform(handle_);
     if (code != CURLE_OK) {
-      std::string message = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curl_easy_strerror(code);
+      std::string message = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curlLibrary().easy_strerror(code);
       if (!sink.statusSeen) throw base::Error(message);
       response.bodyError = message;
     }
     long status = 0;
-    if (curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0) {
+    if (curlLibrary().easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0) {
       response.status = static_cast<int>(status);
     }
     return response;
@@ -142,19 +133,19 @@ class CurlTransport : public Transport {
  private:
   template <typename Value>
   void set(CURLoption option, Value value) {
-    curl_easy_setopt(handle_, option, value);
+    curlLibrary().easy_setopt(handle_, option, value);
   }
 
   /// Parses without guessing a scheme, so a relative address fails here instead of going out
   /// as plain http.
   static CURLU* parseUrl(const std::string& text) {
-    CURLU* url = curl_url();
-    if (url == nullptr) throw base::Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-    CURLUcode code = curl_url_set(url, CURLUPART_URL, text.c_str(), 0);
+    CURLU* url = curlLibrary().url();
+    if (url == nullptr) throw base::Error(curlLibrary().easy_strerror(CURLE_OUT_OF_MEMORY));
+    CURLUcode code = curlLibrary().url_set(url, CURLUPART_URL, text.c_str(), 0);
     if (code != CURLUE_OK) {
-      curl_url_cleanup(url);
-      throw base::Error(std::string(curl_easy_strerror(CURLE_URL_MALFORMAT)) + ": " +
-                        curl_url_strerror(code));
+      curlLibrary().url_cleanup(url);
+      throw base::Error(std::string(curlLibrary().easy_strerror(CURLE_URL_MALFORMAT)) + ": " +
+                        curlLibrary().url_strerror(code));
     }
     return url;
   }
@@ -163,10 +154,10 @@ class CurlTransport : public Transport {
     curl_slist* list = nullptr;
     bool hasContentType = false;
     auto append = [&list](const std::string& line) {
-      curl_slist* next = curl_slist_append(list, line.c_str());
+      curl_slist* next = curlLibrary().slist_append(list, line.c_str());
       if (next == nullptr) {
-        curl_slist_free_all(list);
-        throw base::Error(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+        curlLibrary().slist_free_all(list);
+        throw base::Error(curlLibrary().easy_strerror(CURLE_OUT_OF_MEMORY));
       }
       list = next;
     };
