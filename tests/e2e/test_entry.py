@@ -27,8 +27,6 @@ def test_version_names_the_invocation(vorl, argv0):
                                         ("prs", "pr list"), ("git-prs", "pr list")])
 def test_list_names_show_the_list_help(vorl, argv0, path):
     result = vorl("-h", argv0=argv0)
-    if result.code != 0 and "unknown command" in result.err:
-        pytest.skip(f"'{path}' is not part of this build yet")
     assert result.code == 0
     assert f"vorl {path}" in result.out
 
