@@ -8,6 +8,7 @@
 #include "base/url.h"
 #include "cli/client.h"
 #include "cli/fixed_completion.h"
+#include "cli/global.h"
 #include "cli/group.h"
 #include "cli/match.h"
 #include "cli/output.h"
@@ -30,6 +31,7 @@ void addIssueListFlags(cmd::Command& c) {
   f.intFlag("page", 0, 1, "page number (>= 1)");
   c.registerFlagCompletion("state", completeFixed({"open", "closed", "all"}));
   c.registerFlagCompletion("sort", completeFixed({"created", "updated", "comments"}));
+  addGlobalListFlags(c, ListKind::Issues);
 }
 
 // The query of `issue list --json`: the documented keys in their fixed order.
@@ -51,6 +53,10 @@ std::string jsonListQuery(const std::string& state, int64_t limit, const std::st
 }
 
 void issueListRun(cmd::Command& c) {
+  if (isGlobal(c)) {
+    globalListRun(c, ListKind::Issues);
+    return;
+  }
   api::Client client = newClient();
   const std::string state = c.getString("state");
   const int64_t limit = c.getInt("limit");

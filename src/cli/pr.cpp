@@ -8,6 +8,7 @@
 #include "base/url.h"
 #include "cli/client.h"
 #include "cli/fixed_completion.h"
+#include "cli/global.h"
 #include "cli/group.h"
 #include "cli/output.h"
 #include "cli/root.h"
@@ -25,9 +26,14 @@ void addPRListFlags(cmd::Command& c) {
   f.intFlag("limit", 0, 20, "max number of results");
   f.intFlag("page", 0, 1, "page number (>= 1)");
   c.registerFlagCompletion("state", completeFixed({"open", "closed", "all"}));
+  addGlobalListFlags(c, ListKind::Pulls);
 }
 
 void prListRun(cmd::Command& c) {
+  if (isGlobal(c)) {
+    globalListRun(c, ListKind::Pulls);
+    return;
+  }
   const std::string state = c.getString("state");
   const int64_t limit = c.getInt("limit");
   const int64_t page = c.getInt("page");

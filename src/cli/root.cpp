@@ -60,6 +60,7 @@ std::unique_ptr<cmd::Command> newRootCommand() {
   addPRCommands(*root);
   addLabelCommands(*root);
   addMilestoneCommands(*root);
+  addInstanceCommands(*root);
   cmd::addCompletionCommands(*root);
   return root;
 }

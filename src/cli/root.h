@@ -28,5 +28,6 @@ void addIssueCommands(cmd::Command& root);
 void addPRCommands(cmd::Command& root);
 void addLabelCommands(cmd::Command& root);
 void addMilestoneCommands(cmd::Command& root);
+void addInstanceCommands(cmd::Command& root);
 
 }  // namespace vorl::cli

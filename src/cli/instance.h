@@ -1,0 +1,65 @@
+#pragma once
+// The registry of forge instances in the global git configuration, the `login` and `logout`
+// commands that keep it, and the choice of an instance and its client for server-wide work.
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.h"
+#include "cmd/command.h"
+
+namespace vorl::cli {
+
+/// The forge instance chosen for a server-wide operation.
+struct Instance {
+  std::string alias;   ///< registered alias; empty when given as a URL or taken from the repository
+  std::string url;     ///< normalised base URL without a trailing "/"
+  std::string source;  ///< where the choice came from; shown only in debug output
+
+  /// Host name of url without port or IPv6 brackets; empty when url does not parse.
+  std::string host() const;
+  /// url + "/api/v1".
+  std::string apiURL() const;
+  bool operator==(const Instance&) const = default;
+};
+
+/// Whether `alias` is a letter or digit followed by letters, digits, '.', '_' or '-'.
+bool validAlias(std::string_view alias);
+
+/// An http(s) base URL in canonical form: scheme lower-cased ("https://" added when there is
+/// none), no user information, query, fragment or trailing "/", path re-escaped.
+std::string normalizeInstanceURL(std::string_view text);
+
+/// The stored URL of `alias` as seen from `dir`, or empty when it is not registered.
+std::string aliasURL(const std::string& dir, const std::string& alias);
+/// The registered instance `alias`, marked as chosen by `source`.
+Instance aliasInstance(const std::string& dir, const std::string& alias, const std::string& source);
+/// The instance named by `value` (alias, host or URL); when empty, the repository's host, then
+/// vorl.default.
+Instance resolveInstance(const std::string& dir, const std::string& value);
+/// A client for the instance's API with the token of vorl.token or git's credential helper.
+api::Client newInstanceClient(const std::string& dir, const Instance& inst);
+
+/// Registered aliases and their URLs exactly as stored.
+std::map<std::string, std::string> registeredInstances(const std::string& dir);
+/// "alias<TAB>url" for every registered instance, in byte order, without file completion.
+cmd::Completion completeInstances(cmd::Command& c, const std::vector<std::string>& args,
+                                  const std::string& toComplete);
+
+/// The login of the user `client`'s token belongs to; empty when the token lacks the scope
+/// to tell; throws when the server rejects the token.
+std::string tokenUser(api::Client& client);
+/// The registered instances as aligned rows with the default marked; a notice on `err` when
+/// there are none.
+void listInstances(std::ostream& out, std::ostream& err, const std::string& dir);
+
+/// Defines the flags of `login`.
+void addLoginFlags(cmd::Command& c);
+/// Handler of `login`.
+void loginRun(cmd::Command& c, const std::vector<std::string>& args);
+/// Handler of `logout`.
+void logoutRun(cmd::Command& c, const std::vector<std::string>& args);
+
+}  // namespace vorl::cli
