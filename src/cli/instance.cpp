@@ -1,5 +1,8 @@
 #include "cli/instance.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <regex>
@@ -42,8 +45,12 @@ std::string currentDirOrEmpty() {
 
 std::string readToken(std::istream& in) {
   std::string buf(kMaxTokenBytes, '\0');
+  errno = 0;
   in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-  if (in.bad()) throw base::Error("reading token: input stream failed");
+  // std::cin reads through stdio, which keeps a failed read(2) apart from the end of input.
+  if (in.bad() || (&in == &std::cin && std::ferror(stdin))) {
+    throw base::Error(std::string("reading token: ") + (errno != 0 ? std::strerror(errno) : "read failed"));
+  }
   buf.resize(static_cast<std::size_t>(in.gcount()));
   return buf;
 }

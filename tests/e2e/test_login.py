@@ -146,6 +146,16 @@ class TestWithToken:
                                         "vorl login --with-token URL < token-file\n")
         assert forge.requests == []
 
+    def test_unreadable_input_is_a_read_error(self, env, forge, outside):
+        directory = os.open(outside, os.O_RDONLY)
+        try:
+            done = subprocess.run([vorl_binary(), "login", "--with-token", "forge.example"], cwd=outside,
+                                  env=env, stdin=directory, capture_output=True, timeout=60)
+        finally:
+            os.close(directory)
+        assert (done.returncode, done.stderr.decode()) == (1, "Error: reading token: Is a directory\n")
+        assert forge.requests == []
+
     def test_a_rejected_token_is_neither_stored_nor_registered(self, vorl, env, forge, outside):
         result = vorl("login", "--with-token", "forge.example", cwd=outside, input="wrong-token\n")
         assert (result.code, result.out) == (1, "")
