@@ -9,6 +9,18 @@
 
 namespace vorl::cli {
 
+FoundToken findToken(const std::string& dir, const std::string& host) {
+  FoundToken found{repo::GitConfig(dir, "vorl.token"), "git config vorl.token", ""};
+  if (found.token.empty()) {
+    const repo::FoundCredential credential = repo::findCredential(repo::Info{host, "", ""}, dir);
+    found = {credential.token, "git credential fill (host=" + host + ")", credential.host};
+  }
+  if (debugEnabled()) {
+    std::cerr << "debug: credential source: " << found.source << " (token length=" << found.token.size() << ")\n";
+  }
+  return found;
+}
+
 api::Client newClient() {
   const std::string dir = repo::workingDirectory();
   const std::string remote = repo::RemoteName(dir);
@@ -19,27 +31,16 @@ api::Client newClient() {
     throw base::wrap("detecting repo", e);
   }
 
-  std::string token = repo::GitConfig(dir, "vorl.token");
-  std::string source = "git config vorl.token";
-  std::string credentialHost;
-  if (token.empty()) {
-    try {
-      const repo::FoundCredential found = repo::findCredential(info, dir);
-      token = found.token;
-      credentialHost = found.host;
-    } catch (const std::exception& e) {
-      throw base::wrap("getting credentials", e);
-    }
-    source = "git credential fill (host=" + info.Host + ")";
+  FoundToken found;
+  try {
+    found = findToken(dir, info.Host);
+  } catch (const std::exception& e) {
+    throw base::wrap("getting credentials", e);
   }
-  const bool debug = debugEnabled();
-  if (debug) {
-    std::cerr << "debug: credential source: " << source << " (token length=" << token.size() << ")\n";
-  }
-  api::Client client = api::New(info.APIURL(), token, info.Owner, info.Name);
+  api::Client client = api::New(info.APIURL(), found.token, info.Owner, info.Name);
   client.Remote = remote;
-  client.Debug = debug;
-  client.CredentialHost = credentialHost;
+  client.Debug = debugEnabled();
+  client.CredentialHost = found.credentialHost;
   return client;
 }
 

@@ -12,6 +12,7 @@
 #include "base/tabwriter.h"
 #include "base/url.h"
 #include "base/utf8.h"
+#include "cli/client.h"
 #include "cli/output.h"
 #include "cli/root.h"
 #include "cli/state.h"
@@ -133,29 +134,18 @@ Instance resolveInstance(const std::string& dir, const std::string& value) {
 
 api::Client newInstanceClient(const std::string& dir, const Instance& inst) {
   if (!usesHTTPS(inst.url)) throw base::Error(cleartextRefusal(inst.url));
-  std::string token = repo::GitConfig(dir, "vorl.token");
-  std::string source = "git config vorl.token";
-  std::string credentialHost;
-  const std::string host = inst.host();
-  if (token.empty()) {
-    try {
-      const repo::FoundCredential found = repo::findCredential(repo::Info{host, "", ""}, dir);
-      token = found.token;
-      credentialHost = found.host;
-    } catch (const std::exception& e) {
-      throw base::Error("getting credentials: " + std::string(e.what()) +
-                        "; store a token with `vorl login --with-token " + inst.url + " < token-file`");
-    }
-    source = "git credential fill (host=" + host + ")";
-  }
   const bool debug = debugEnabled();
-  if (debug) {
-    std::cerr << "debug: instance " << inst.url << " (" << inst.source << ")\n"
-              << "debug: credential source: " << source << " (token length=" << token.size() << ")\n";
+  if (debug) std::cerr << "debug: instance " << inst.url << " (" << inst.source << ")\n";
+  FoundToken found;
+  try {
+    found = findToken(dir, inst.host());
+  } catch (const std::exception& e) {
+    throw base::Error("getting credentials: " + std::string(e.what()) +
+                      "; store a token with `vorl login --with-token " + inst.url + " < token-file`");
   }
-  api::Client client = api::New(inst.apiURL(), token, "", "");
+  api::Client client = api::New(inst.apiURL(), found.token, "", "");
   client.Debug = debug;
-  client.CredentialHost = credentialHost;
+  client.CredentialHost = found.credentialHost;
   return client;
 }
 
