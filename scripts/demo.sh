@@ -30,6 +30,7 @@ cd "$work/tool"
 git init -q -b main
 git remote add origin git@forge.example:team/tool.git
 git config vorl.token alice-token-0123456789
+git config --global credential.helper store
 
 tour() {
   printf '\n\033[1m$ %s\033[0m\n' "$*"
@@ -45,4 +46,8 @@ tour vorl pr 4
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2
+tour vorl issues --global --state all
+printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
+echo alice-token-0123456789 | vorl login --with-token forge.example || true
+tour vorl login --list
 echo
