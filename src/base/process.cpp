@@ -107,17 +107,17 @@ Error ProcessResult::error() const {
   return Error("exit status " + std::to_string(exitStatus), exitStatus);
 }
 
-ProcessResult runProcess(const ProcessSpec& spec) {
+ProcessResult runProcess(const ProcessSpec& child) {
   ProcessResult result;
-  if (spec.argv.empty()) {
+  if (child.argv.empty()) {
     result.startError = "no program to run";
     return result;
   }
-  const bool feedInput = !spec.inheritStdin && spec.input.has_value();
+  const bool feedInput = !child.inheritStdin && child.input.has_value();
   Pipe in, out, err;
   if ((feedInput && ::pipe2(in.fds, O_CLOEXEC) != 0) ||
-      (spec.out == StreamMode::Capture && ::pipe2(out.fds, O_CLOEXEC) != 0) ||
-      (spec.err == StreamMode::Capture && ::pipe2(err.fds, O_CLOEXEC) != 0)) {
+      (child.out == StreamMode::Capture && ::pipe2(out.fds, O_CLOEXEC) != 0) ||
+      (child.err == StreamMode::Capture && ::pipe2(err.fds, O_CLOEXEC) != 0)) {
     result.startError = std::string("creating pipe: ") + std::strerror(errno);
     return result;
   }
@@ -126,16 +126,16 @@ ProcessResult runProcess(const ProcessSpec& spec) {
   posix_spawn_file_actions_init(&actions);
   if (feedInput) {
     posix_spawn_file_actions_adddup2(&actions, in.fds[0], 0);
-  } else if (!spec.inheritStdin) {
+  } else if (!child.inheritStdin) {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
   const auto redirect = [&](StreamMode mode, Pipe& p, int target) {
     if (mode == StreamMode::Capture) posix_spawn_file_actions_adddup2(&actions, p.fds[1], target);
     if (mode == StreamMode::Discard) posix_spawn_file_actions_addopen(&actions, target, "/dev/null", O_WRONLY, 0);
   };
-  redirect(spec.out, out, 1);
-  redirect(spec.err, err, 2);
-  if (!spec.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, spec.dir.c_str());
+  redirect(child.out, out, 1);
+  redirect(child.err, err, 2);
+  if (!child.dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, child.dir.c_str());
 
   // The child starts with default dispositions even while we ignore SIGINT around an editor.
   posix_spawnattr_t attr;
@@ -146,8 +146,8 @@ ProcessResult runProcess(const ProcessSpec& spec) {
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
-  std::vector<std::string> argvStrings = spec.argv;
-  std::vector<std::string> envStrings = childEnvironment(spec.extraEnv);
+  std::vector<std::string> argvStrings = child.argv;
+  std::vector<std::string> envStrings = childEnvironment(child.extraEnv);
   auto argv = cStrings(argvStrings);
   auto envp = cStrings(envStrings);
   pid_t pid = 0;
@@ -155,8 +155,8 @@ ProcessResult runProcess(const ProcessSpec& spec) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) {
-    result.startError = rc == ENOENT ? "exec: \"" + spec.argv[0] + "\": executable file not found in $PATH"
-                                     : "exec: \"" + spec.argv[0] + "\": " + std::strerror(rc);
+    result.startError = rc == ENOENT ? "exec: \"" + child.argv[0] + "\": executable file not found in $PATH"
+                                     : "exec: \"" + child.argv[0] + "\": " + std::strerror(rc);
     return result;
   }
   in.closeEnd(0);
@@ -168,7 +168,7 @@ ProcessResult runProcess(const ProcessSpec& spec) {
   sigemptyset(&pipeMask);
   sigaddset(&pipeMask, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeMask, &oldMask);
-  exchange(in.fds[1], feedInput ? std::string_view(*spec.input) : std::string_view(), out.fds[0], result.out,
+  exchange(in.fds[1], feedInput ? std::string_view(*child.input) : std::string_view(), out.fds[0], result.out,
            err.fds[0], result.err);
   in.fds[1] = out.fds[0] = err.fds[0] = -1;  // closed by exchange
   timespec zero{0, 0};

@@ -33,6 +33,6 @@ struct ProcessResult {
 };
 
 /// Runs the child to completion; reading and writing its pipes cannot deadlock.
-ProcessResult runProcess(const ProcessSpec& spec);
+ProcessResult runProcess(const ProcessSpec& child);
 
 }  // namespace vorl::base

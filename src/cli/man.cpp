@@ -21,12 +21,12 @@ void manRun(cmd::Command& c) {
   }
   const base::TempFile file("vorl-", ".1");
   file.write(page);
-  base::ProcessSpec spec;
-  spec.argv = {"man", file.path()};
-  spec.inheritStdin = true;
-  spec.out = base::StreamMode::Inherit;
-  spec.err = base::StreamMode::Inherit;
-  const base::ProcessResult result = base::runProcess(spec);
+  base::ProcessSpec child;
+  child.argv = {"man", file.path()};
+  child.inheritStdin = true;
+  child.out = base::StreamMode::Inherit;
+  child.err = base::StreamMode::Inherit;
+  const base::ProcessResult result = base::runProcess(child);
   if (!result.ok()) throw result.error();
 }
 

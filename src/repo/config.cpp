@@ -42,13 +42,13 @@ std::string credentialFill(const std::string& dir, const std::string& host) {
 
 void StoreCredential(const std::string& dir, const std::string& host, const std::string& username,
                      const std::string& password) {
-  base::ProcessSpec spec;
-  spec.argv = {"git", "credential", "approve"};
-  spec.dir = dir;
-  spec.input = "protocol=https\nhost=" + host + "\nusername=" + username + "\npassword=" + password + "\n\n";
-  spec.out = base::StreamMode::Discard;
-  spec.extraEnv = kNoPrompt;
-  const base::ProcessResult r = base::runProcess(spec);
+  base::ProcessSpec child;
+  child.argv = {"git", "credential", "approve"};
+  child.dir = dir;
+  child.input = "protocol=https\nhost=" + host + "\nusername=" + username + "\npassword=" + password + "\n\n";
+  child.out = base::StreamMode::Discard;
+  child.extraEnv = kNoPrompt;
+  const base::ProcessResult r = base::runProcess(child);
   if (!r.ok()) {
     throw base::Error("git credential approve: " + std::string(r.error().what()) + ": " + base::trimSpace(r.err),
                       r.exitStatus);
@@ -56,11 +56,11 @@ void StoreCredential(const std::string& dir, const std::string& host, const std:
 }
 
 void gitRun(const std::vector<std::string>& args) {
-  base::ProcessSpec spec;
-  spec.argv.emplace_back("git");
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.out = base::StreamMode::Discard;
-  const base::ProcessResult r = base::runProcess(spec);
+  base::ProcessSpec child;
+  child.argv.emplace_back("git");
+  child.argv.insert(child.argv.end(), args.begin(), args.end());
+  child.out = base::StreamMode::Discard;
+  const base::ProcessResult r = base::runProcess(child);
   if (r.ok()) return;
   const std::string stderrText = base::trimSpace(r.err);
   std::string message = "git " + joinArgs(args) + ": " + r.error().what();

@@ -6,14 +6,14 @@ namespace vorl::repo {
 
 base::ProcessResult runGit(const std::string& dir, const std::vector<std::string>& args,
                            const std::optional<std::string>& input, const std::vector<std::string>& extraEnv) {
-  base::ProcessSpec spec;
-  spec.argv.reserve(args.size() + 1);
-  spec.argv.emplace_back("git");
-  spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-  spec.dir = dir;
-  spec.input = input;
-  spec.extraEnv = extraEnv;
-  return base::runProcess(spec);
+  base::ProcessSpec child;
+  child.argv.reserve(args.size() + 1);
+  child.argv.emplace_back("git");
+  child.argv.insert(child.argv.end(), args.begin(), args.end());
+  child.dir = dir;
+  child.input = input;
+  child.extraEnv = extraEnv;
+  return base::runProcess(child);
 }
 
 std::string gitOutput(const std::string& dir, const std::vector<std::string>& args) {

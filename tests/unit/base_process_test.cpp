@@ -12,10 +12,10 @@ namespace vorl::base {
 namespace {
 
 ProcessResult run(std::vector<std::string> argv, std::optional<std::string> input = std::nullopt) {
-  ProcessSpec spec;
-  spec.argv = std::move(argv);
-  spec.input = std::move(input);
-  return runProcess(spec);
+  ProcessSpec child;
+  child.argv = std::move(argv);
+  child.input = std::move(input);
+  return runProcess(child);
 }
 
 TEST(Process, FailureTexts) {
@@ -37,12 +37,12 @@ TEST(Process, FailureTexts) {
 }
 
 TEST(Process, InputOutputEnvironmentAndDirectory) {
-  ProcessSpec spec;
-  spec.argv = {"sh", "-c", "cat; printf '%s|' \"$VORL_X\"; pwd; echo oops >&2"};
-  spec.input = "line=a=b\n";
-  spec.extraEnv = {"VORL_X=set"};
-  spec.dir = "/";
-  const ProcessResult r = runProcess(spec);
+  ProcessSpec child;
+  child.argv = {"sh", "-c", "cat; printf '%s|' \"$VORL_X\"; pwd; echo oops >&2"};
+  child.input = "line=a=b\n";
+  child.extraEnv = {"VORL_X=set"};
+  child.dir = "/";
+  const ProcessResult r = runProcess(child);
   ASSERT_TRUE(r.ok()) << r.err;
   EXPECT_EQ(r.out, "line=a=b\nset|/\n");
   EXPECT_EQ(r.err, "oops\n");

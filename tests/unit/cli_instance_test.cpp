@@ -124,11 +124,11 @@ class InstanceRegistry : public ::testing::Test {
 
   /// Runs git in `dir`; the test fails when it does.
   void git(const std::filesystem::path& dir, std::vector<std::string> args) {
-    base::ProcessSpec spec;
-    spec.argv = {"git"};
-    spec.argv.insert(spec.argv.end(), args.begin(), args.end());
-    spec.dir = dir;
-    const base::ProcessResult r = base::runProcess(spec);
+    base::ProcessSpec child;
+    child.argv = {"git"};
+    child.argv.insert(child.argv.end(), args.begin(), args.end());
+    child.dir = dir;
+    const base::ProcessResult r = base::runProcess(child);
     ASSERT_TRUE(r.ok()) << r.err;
   }
 

@@ -78,11 +78,11 @@ class Context:
 
     def assign(self, target, **members):
         """Copy non-null body members onto `target`: name=attribute or (attribute, convert)."""
-        for name, spec in members.items():
+        for name, rule in members.items():
             value = self.body.get(name)
             if value is None:
                 continue
-            attr, convert = spec if isinstance(spec, tuple) else (spec, None)
+            attr, convert = rule if isinstance(rule, tuple) else (rule, None)
             setattr(target, attr, convert(value) if convert else value)
 
     def int_param(self, key):

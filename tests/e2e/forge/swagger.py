@@ -45,11 +45,11 @@ def find_swagger():
 class Operation:
     """One documented operation: method, path template and its parameters."""
 
-    def __init__(self, method, template, spec, shared_params):
+    def __init__(self, method, template, doc, shared_params):
         self.method = method.upper()
         self.template = template
-        self.id = spec.get("operationId", f"{self.method} {template}")
-        params = list(shared_params) + list(spec.get("parameters", []))
+        self.id = doc.get("operationId", f"{self.method} {template}")
+        params = list(shared_params) + list(doc.get("parameters", []))
         self.query = {p["name"]: p for p in params if p.get("in") == "query"}
         self.path_params = {p["name"]: p for p in params if p.get("in") == "path"}
         body = [p for p in params if p.get("in") == "body"]
@@ -122,10 +122,10 @@ class Swagger:
         for template, item in self.doc["paths"].items():
             route = Route(template)
             shared = item.get("parameters", [])
-            for method, spec in item.items():
+            for method, doc in item.items():
                 if method == "parameters":
                     continue
-                route.ops[method.upper()] = Operation(method, template, spec, shared)
+                route.ops[method.upper()] = Operation(method, template, doc, shared)
             self.routes.append(route)
         self.by_id = {op.id: op for r in self.routes for op in r.ops.values()}
 
