@@ -4,16 +4,23 @@
 
 namespace vorl::base {
 
-std::optional<int64_t> parseInt64(std::string_view text) {
+ParsedInteger parseDecimal(std::string_view text) {
   // from_chars takes a leading '-' but not '+'.
   if (!text.empty() && text.front() == '+') {
     text.remove_prefix(1);
-    if (!text.empty() && text.front() == '-') return std::nullopt;
+    if (!text.empty() && text.front() == '-') return {0, IntegerError::Syntax};
   }
-  int64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  ParsedInteger parsed;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed.value);
+  if (ec == std::errc::result_out_of_range) return {0, IntegerError::Range};
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return {0, IntegerError::Syntax};
+  return parsed;
+}
+
+std::optional<int64_t> parseInt64(std::string_view text) {
+  const ParsedInteger parsed = parseDecimal(text);
+  if (parsed.error != IntegerError::None) return std::nullopt;
+  return parsed.value;
 }
 
 }  // namespace vorl::base

@@ -1,8 +1,7 @@
 #include "cmd/flags.h"
 
-#include <charconv>
-
 #include "base/error.h"
+#include "base/integer.h"
 #include "base/quote.h"
 
 namespace vorl::cmd {
@@ -22,13 +21,13 @@ bool parseBool(const std::string& text, bool& out) {
 
 // Optional sign and decimal digits, nothing else; the reason on failure, else "".
 std::string parseInt(const std::string& text, int64_t& out) {
-  std::string_view digits = text;
-  const bool plus = !digits.empty() && digits.front() == '+';
-  if (plus) digits.remove_prefix(1);  // from_chars accepts only '-'
-  if (plus && !digits.empty() && digits.front() == '-') return "not a decimal integer";
-  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-  if (ec == std::errc::result_out_of_range) return "value out of range";
-  if (ec != std::errc() || end != digits.data() + digits.size()) return "not a decimal integer";
+  const base::ParsedInteger parsed = base::parseDecimal(text);
+  out = parsed.value;
+  switch (parsed.error) {
+    case base::IntegerError::Range: return "value out of range";
+    case base::IntegerError::Syntax: return "not a decimal integer";
+    case base::IntegerError::None: break;
+  }
   return "";
 }
 

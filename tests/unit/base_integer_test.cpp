@@ -33,5 +33,13 @@ TEST(ParseInt64, AcceptsSignedDecimalsOnly) {
   for (const auto& c : cases) EXPECT_EQ(parseInt64(c.text), c.want) << '"' << c.text << '"';
 }
 
+TEST(ParseDecimal, TellsSyntaxFromRange) {
+  EXPECT_EQ(parseDecimal("-9223372036854775809").error, IntegerError::Range);
+  EXPECT_EQ(parseDecimal("99999999999999999999").error, IntegerError::Range);
+  EXPECT_EQ(parseDecimal("9x").error, IntegerError::Syntax);
+  EXPECT_EQ(parseDecimal("+-1").error, IntegerError::Syntax);
+  EXPECT_EQ(parseDecimal("-42").value, -42);
+}
+
 }  // namespace
 }  // namespace vorl::base
