@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache gzip
   libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libgtest-dev
-  python3 python3-pytest openssl ca-certificates git man-db
+  python3 python3-pytest openssl ca-certificates git man-db curl
 )
 
 missing=()
