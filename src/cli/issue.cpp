@@ -142,18 +142,12 @@ void addIssueCommands(cmd::Command& root) {
   issue.args = cmd::Args::atMost(1);
   issue.run = showOrHelp(issueShowRun);
 
-  const cmd::Handler listRun = [](cmd::Command& c, const std::vector<std::string>&) { issueListRun(c); };
-  auto& list = issue.addCommand(std::make_unique<cmd::Command>("list", "List issues"));
-  list.run = listRun;
-  addIssueListFlags(list);
-  auto& twin = root.addCommand(std::make_unique<cmd::Command>("issues", "List issues (alias for 'issue list')"));
-  twin.run = listRun;
-  addIssueListFlags(twin);
+  addListWithTwin(issue, "List issues", "issues", issueListRun, addIssueListFlags);
 
   auto& show = issue.addCommand(std::make_unique<cmd::Command>("show <number>", "Show issue details"));
   show.aliases = {"view"};
   show.args = cmd::Args::exactly(1);
-  show.run = [](cmd::Command& c, const std::vector<std::string>& args) { issueShowRun(c, args[0]); };
+  show.run = withArgument(issueShowRun);
 }
 
 }  // namespace vorl::cli

@@ -8,6 +8,7 @@
 #include "base/integer.h"
 #include "base/quote.h"
 #include "cli/client.h"
+#include "cli/group.h"
 #include "cli/output.h"
 #include "cli/root.h"
 #include "cli/state.h"
@@ -96,10 +97,8 @@ void writeLabelTable(const std::vector<api::Label>& labels, std::ostream& out) {
 }
 
 void addLabelCommands(cmd::Command& root) {
-  const cmd::Handler list = [](cmd::Command& c, const std::vector<std::string>&) { labelListRun(c); };
   auto& group = root.addCommand(std::make_unique<cmd::Command>("label", "Manage labels"));
-
-  group.addCommand(std::make_unique<cmd::Command>("list", "List labels")).run = list;
+  addListWithTwin(group, "List labels", "labels", labelListRun, {});
 
   auto& create = group.addCommand(std::make_unique<cmd::Command>("create", "Create a label"));
   create.flags().stringFlag("name", 0, "", "label name");
@@ -112,16 +111,14 @@ void addLabelCommands(cmd::Command& root) {
   auto& del = group.addCommand(
       std::make_unique<cmd::Command>("delete <name|id>", "Delete a label by name or numeric id"));
   del.args = cmd::Args::exactly(1);
-  del.run = [](cmd::Command& c, const std::vector<std::string>& args) { labelDeleteRun(c, args[0]); };
+  del.run = withArgument(labelDeleteRun);
 
   auto& modify = group.addCommand(std::make_unique<cmd::Command>("modify <name>", "Modify a label"));
   modify.args = cmd::Args::exactly(1);
   modify.flags().stringFlag("name", 0, "", "new name");
   modify.flags().stringFlag("color", 0, "", "new hex color");
   modify.flags().stringFlag("description", 0, "", "new description");
-  modify.run = [](cmd::Command& c, const std::vector<std::string>& args) { labelModifyRun(c, args[0]); };
-
-  root.addCommand(std::make_unique<cmd::Command>("labels", "List labels (alias for 'label list')")).run = list;
+  modify.run = withArgument(labelModifyRun);
 }
 
 }  // namespace vorl::cli

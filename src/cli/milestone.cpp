@@ -10,6 +10,7 @@
 #include "base/timefmt.h"
 #include "base/url.h"
 #include "cli/client.h"
+#include "cli/group.h"
 #include "cli/fixed_completion.h"
 #include "cli/output.h"
 #include "cli/root.h"
@@ -106,20 +107,19 @@ void milestoneDeleteRun(cmd::Command& c, const std::string& text) {
   c.out() << "Deleted milestone " << m.ID << ": " << m.Title << "\n";
 }
 
-/// `list` and its top-level twin `milestones`: the same flags and handler.
-void defineList(cmd::Command& list) {
+/// The flags of `list` and its top-level twin `milestones`.
+void addMilestoneListFlags(cmd::Command& list) {
   list.flags().stringFlag("state", 0, "open", "filter by state (open, closed, all)");
   list.flags().intFlag("limit", 0, 20, "max number of results");
   list.registerFlagCompletion("state", completeFixed({"open", "closed", "all"}));
-  list.run = [](cmd::Command& c, const std::vector<std::string>&) { milestoneListRun(c); };
 }
 
 /// A command taking exactly one milestone title or id.
 cmd::Command& addByTitle(cmd::Command& group, const std::string& use, const std::string& shortText,
-                         void (*run)(cmd::Command&, const std::string&)) {
+                         ArgumentHandler run) {
   auto& command = group.addCommand(std::make_unique<cmd::Command>(use, shortText));
   command.args = cmd::Args::exactly(1);
-  command.run = [run](cmd::Command& c, const std::vector<std::string>& args) { run(c, args[0]); };
+  command.run = withArgument(std::move(run));
   return command;
 }
 
@@ -142,9 +142,7 @@ std::string dueOnFromDate(std::string_view date) {
 
 void addMilestoneCommands(cmd::Command& root) {
   auto& group = root.addCommand(std::make_unique<cmd::Command>("milestone", "Manage milestones"));
-  defineList(group.addCommand(std::make_unique<cmd::Command>("list", "List milestones")));
-  defineList(root.addCommand(
-      std::make_unique<cmd::Command>("milestones", "List milestones (alias for 'milestone list')")));
+  addListWithTwin(group, "List milestones", "milestones", milestoneListRun, addMilestoneListFlags);
 
   addByTitle(group, "show <title|id>", "Show milestone details", milestoneShowRun);
 

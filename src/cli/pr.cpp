@@ -87,17 +87,11 @@ void addPRCommands(cmd::Command& root) {
   pr.args = cmd::Args::atMost(1);
   pr.run = showOrHelp(prShowRun);
 
-  const cmd::Handler listRun = [](cmd::Command& c, const std::vector<std::string>&) { prListRun(c); };
-  auto& list = pr.addCommand(std::make_unique<cmd::Command>("list", "List pull requests"));
-  list.run = listRun;
-  addPRListFlags(list);
-  auto& twin = root.addCommand(std::make_unique<cmd::Command>("prs", "List pull requests (alias for 'pr list')"));
-  twin.run = listRun;
-  addPRListFlags(twin);
+  addListWithTwin(pr, "List pull requests", "prs", prListRun, addPRListFlags);
 
   auto& show = pr.addCommand(std::make_unique<cmd::Command>("show <number>", "Show pull request details"));
   show.args = cmd::Args::exactly(1);
-  show.run = [](cmd::Command& c, const std::vector<std::string>& args) { prShowRun(c, args[0]); };
+  show.run = withArgument(prShowRun);
 }
 
 }  // namespace vorl::cli
