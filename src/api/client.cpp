@@ -72,6 +72,8 @@ std::string Client::repoPath(std::string_view rest) const {
   return path;
 }
 
+HttpResponse Client::Send(const Request& request) { return Do(request.method, request.path, request.body); }
+
 void Client::SetTimeout(std::chrono::milliseconds limit) { hc_->setTimeout(limit); }
 
 HttpResponse Client::Do(const std::string& method, const std::string& path,

@@ -17,6 +17,13 @@
 
 namespace vorl::api {
 
+/// One request to the API: method, path below the base address (query included), JSON body.
+struct Request {
+  std::string method;
+  std::string path;
+  std::optional<nlohmann::json> body;
+};
+
 /// The forge's API at one base address, with the token and the repository of the command.
 class Client {
  public:
@@ -48,6 +55,9 @@ class Client {
   /// redirects; any non-3xx answer is returned whatever its status.
   HttpResponse Do(const std::string& method, const std::string& path,
                   const std::optional<nlohmann::json>& body = std::nullopt);
+
+  /// Do(request.method, request.path, request.body).
+  HttpResponse Send(const Request& request);
 
   /// "repos/OWNER/REPO" followed by `rest`, the owner and name inserted as they are.
   std::string repoPath(std::string_view rest) const;

@@ -1,5 +1,6 @@
 #include "api/client.h"
 #include "base/timefmt.h"
+#include "base/url.h"
 
 namespace vorl::api {
 
@@ -18,7 +19,7 @@ void Client::SetDeadline(const std::string& number, const std::string& date) {
       dueDate = date;
     }
   }
-  RawResult(Do("POST", repoPath("/issues/") + number + "/deadline", nlohmann::json{{"due_date", dueDate}}));
+  RawResult(Do("POST", repoPath("/issues/") + base::pathEscape(number) + "/deadline", nlohmann::json{{"due_date", dueDate}}));
 }
 
 }  // namespace vorl::api

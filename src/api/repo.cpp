@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "api/client.h"
+#include "api/endpoints.h"
 #include "base/url.h"
 
 namespace vorl::api {
@@ -41,13 +42,7 @@ std::optional<std::string> filterText(const FilterValue& value) {
 
 }  // namespace
 
-std::string SearchIssuesPath(const std::map<std::string, std::string>& query) {
-  return "repos/issues/search?" + base::encodeQuery(query);
-}
-
-std::vector<Label> Client::FetchLabels() {
-  return Result<std::vector<Label>>(Do("GET", repoPath("/labels?limit=50")));
-}
+std::vector<Label> Client::FetchLabels() { return Result<std::vector<Label>>(Send(listLabels(*this))); }
 
 Label Client::CreateLabel(const std::string& name, const std::string& color, const std::string& description) {
   nlohmann::json body{{"name", name}, {"color", color}};
@@ -62,11 +57,11 @@ Label Client::UpdateLabel(int64_t id, const nlohmann::json& fields) {
 void Client::DeleteLabel(int64_t id) { RawResult(Do("DELETE", repoPath("/labels/") + std::to_string(id))); }
 
 std::vector<Milestone> Client::FetchMilestones(const std::string& state) {
-  return Result<std::vector<Milestone>>(Do("GET", repoPath("/milestones?state=") + state + "&limit=50"));
+  return Result<std::vector<Milestone>>(Send(listMilestones(*this, state, 50)));
 }
 
 Milestone Client::FetchMilestone(int64_t id) {
-  return Result<Milestone>(Do("GET", repoPath("/milestones/") + std::to_string(id)));
+  return Result<Milestone>(Send(getMilestone(*this, id)));
 }
 
 Milestone Client::CreateMilestone(const nlohmann::json& fields) {
@@ -94,7 +89,10 @@ std::vector<Issue> Client::FetchIssuesWithFilters(const IssueFilters& filters) {
 }
 
 IssueSearch Client::SearchIssues(const std::map<std::string, std::string>& query) {
-  HttpResponse response = Do("GET", SearchIssuesPath(query));
+  return issueSearchResult(Send(searchIssues(query)));
+}
+
+IssueSearch issueSearchResult(const HttpResponse& response) {
   IssueSearch search;
   search.Total = totalCount(response);
   search.Issues = Result<std::vector<Issue>>(response);

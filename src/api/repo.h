@@ -1,6 +1,5 @@
 #pragma once
-// Vocabulary of the repository endpoint operations of Client: issue filters, search answers
-// and the search path.
+// Vocabulary of the repository endpoint operations of Client: issue filters and search answers.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -29,7 +28,8 @@ struct RepoSearch {
   int64_t Total = -1;
 };
 
-/// "repos/issues/search?" followed by the encoded `query`.
-std::string SearchIssuesPath(const std::map<std::string, std::string>& query);
+struct HttpResponse;
+/// The answer to an issue search: its issues and the "X-Total-Count" header.
+IssueSearch issueSearchResult(const HttpResponse& response);
 
 }  // namespace vorl::api

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/quote.h"
+
 namespace vorl::base {
 
 ParsedInteger parseDecimal(std::string_view text) {
@@ -15,6 +17,17 @@ ParsedInteger parseDecimal(std::string_view text) {
   if (ec == std::errc::result_out_of_range) return {0, IntegerError::Range};
   if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return {0, IntegerError::Syntax};
   return parsed;
+}
+
+ParsedInteger parseDigits(std::string_view text) {
+  for (char c : text) {
+    if (c < '0' || c > '9') return {0, IntegerError::Syntax};
+  }
+  return parseDecimal(text);
+}
+
+std::string integerErrorText(std::string_view text, IntegerError error) {
+  return "parsing " + quote(text) + (error == IntegerError::Range ? ": value out of range" : ": invalid syntax");
 }
 
 std::optional<int64_t> parseInt64(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/stream_write.h"
+#include "base/terminal_text.h"
 #include "base/utf8.h"
 
 namespace vorl::base {
@@ -13,8 +14,8 @@ namespace {
 constexpr std::size_t kPadding = 2;
 
 struct Cell {
-  std::string text;       // escape brackets already removed
-  std::size_t width = 0;  // code points of text
+  std::string text;       // escape brackets kept: the terminal stream removes them
+  std::size_t width = 0;  // code points of text as the terminal shows it
 };
 
 struct Line {
@@ -28,10 +29,7 @@ std::vector<Line> splitCells(std::string_view text) {
   lines.back().cells.emplace_back();
   bool escaped = false;
   for (char c : text) {
-    if (c == TabWriter::kEscape) {
-      escaped = !escaped;
-      continue;
-    }
+    if (c == TabWriter::kEscape) escaped = !escaped;
     if (!escaped && c == '\t') {
       lines.back().cells.emplace_back();
     } else if (!escaped && c == '\n') {
@@ -47,7 +45,7 @@ std::vector<Line> splitCells(std::string_view text) {
     lines.pop_back();
   }
   for (auto& line : lines) {
-    for (auto& cell : line.cells) cell.width = codePointCount(cell.text);
+    for (auto& cell : line.cells) cell.width = codePointCount(terminalText(cell.text));
   }
   return lines;
 }

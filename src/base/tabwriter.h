@@ -1,18 +1,22 @@
 #pragma once
 // Aligns tab-separated cells into columns, in the manner of an elastic-tabstop writer: cells of
-// a column block share one width, the last cell of a line is never padded, and text bracketed
-// by 0xFF bytes counts toward a cell's width but the brackets themselves are dropped.
+// a column block share one width, the last cell of a line is never padded. Text bracketed by
+// kVerbatim bytes (our colour codes) cannot split a cell and counts toward its width; the
+// brackets are passed on for the terminal stream to remove. Widths count what the terminal
+// shows: control characters in caret notation.
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "base/terminal_text.h"
 
 namespace vorl::base {
 
 /// Buffers text and writes it aligned on flush(); cell width = code points + padding 2 (spaces).
 class TabWriter {
  public:
-  /// Byte that brackets escaped text (typically colour codes) inside a cell.
-  static constexpr char kEscape = '\xff';
+  /// Byte that brackets escaped text (our colour codes) inside a cell.
+  static constexpr char kEscape = kVerbatim;
 
   /// A writer whose aligned text goes to `out`.
   explicit TabWriter(std::ostream& out);

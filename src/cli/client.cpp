@@ -1,47 +1,66 @@
 #include "cli/client.h"
 
-#include <iostream>
-
 #include "base/error.h"
-#include "cli/state.h"
 #include "repo/config.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {
+namespace {
 
-FoundToken findToken(const std::string& dir, const std::string& host) {
-  FoundToken found{repo::GitConfig(dir, "vorl.token"), "git config vorl.token", ""};
+// A client of `apiURL` whose debug lines go where the run's diagnostics go.
+api::Client clientFor(Context& ctx, const std::string& apiURL, const FoundToken& found, std::string owner,
+                      std::string name) {
+  api::Client client = api::New(apiURL, found.token, std::move(owner), std::move(name));
+  client.Debug = ctx.debug();
+  client.DebugOut = &ctx.err();
+  client.CredentialHost = found.credentialHost;
+  return client;
+}
+
+}  // namespace
+
+FoundToken findToken(Context& ctx, const std::string& host) {
+  FoundToken found{repo::GitConfig(ctx.dir(), "vorl.token"), "git config vorl.token", ""};
   if (found.token.empty()) {
-    const repo::FoundCredential credential = repo::findCredential(repo::Info{host, "", ""}, dir);
+    const repo::FoundCredential credential = repo::findCredential(repo::Info{host, "", ""}, ctx.dir());
     found = {credential.token, "git credential fill (host=" + host + ")", credential.host};
   }
-  if (debugEnabled()) {
-    std::cerr << "debug: credential source: " << found.source << " (token length=" << found.token.size() << ")\n";
+  if (ctx.debug()) {
+    ctx.err() << "debug: credential source: " << found.source << " (token length=" << found.token.size() << ")\n";
   }
   return found;
 }
 
-api::Client newClient() {
-  const std::string dir = repo::workingDirectory();
-  const std::string remote = repo::RemoteName(dir);
+api::Client newClient(Context& ctx) {
+  const std::string remote = repo::RemoteName(ctx.dir());
   repo::Info info;
   try {
-    info = repo::Detect(dir, remote);
+    info = repo::Detect(ctx.dir(), remote);
   } catch (const std::exception& e) {
     throw base::wrap("detecting repo", e);
   }
-
   FoundToken found;
   try {
-    found = findToken(dir, info.Host);
+    found = findToken(ctx, info.Host);
   } catch (const std::exception& e) {
     throw base::wrap("getting credentials", e);
   }
-  api::Client client = api::New(info.APIURL(), found.token, info.Owner, info.Name);
+  api::Client client = clientFor(ctx, info.APIURL(), found, info.Owner, info.Name);
   client.Remote = remote;
-  client.Debug = debugEnabled();
-  client.CredentialHost = found.credentialHost;
   return client;
+}
+
+api::Client newInstanceClient(Context& ctx, const Instance& inst) {
+  if (!inst.url.starts_with("https://")) throw base::Error(cleartextRefusal(inst.url));
+  if (ctx.debug()) ctx.err() << "debug: instance " << inst.url << " (" << inst.source << ")\n";
+  FoundToken found;
+  try {
+    found = findToken(ctx, inst.host());
+  } catch (const std::exception& e) {
+    throw base::Error("getting credentials: " + std::string(e.what()) +
+                      "; store a token with `vorl login --with-token " + inst.url + " < token-file`");
+  }
+  return clientFor(ctx, inst.apiURL(), found, "", "");
 }
 
 }  // namespace vorl::cli

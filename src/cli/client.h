@@ -1,9 +1,11 @@
 #pragma once
-// The API client of a repository-bound command, and the token look-up it shares with the
-// client of a server-wide command.
+// The API clients of a run: the repository's (for repository-bound commands) and an
+// instance's (for server-wide work), with the token look-up they share.
 #include <string>
 
 #include "api/client.h"
+#include "cli/context.h"
+#include "cli/instance.h"
 
 namespace vorl::cli {
 
@@ -14,12 +16,16 @@ struct FoundToken {
   std::string credentialHost;  ///< host whose stored credential supplied it; empty for vorl.token
 };
 
-/// vorl.token as seen from `dir`, else git's credential helper for `host` or the host its API
-/// root redirects to; throws the look-up's error unwrapped. With --debug, writes the source
-/// line (never the token).
-FoundToken findToken(const std::string& dir, const std::string& host);
+/// vorl.token as seen from the working directory, else git's credential helper for `host` or
+/// the host its API root redirects to; throws the look-up's error unwrapped. With --debug,
+/// writes the source line (never the token).
+FoundToken findToken(Context& ctx, const std::string& host);
 
 /// Detects the repository in the working directory, finds its token and builds the client.
-api::Client newClient();
+api::Client newClient(Context& ctx);
+
+/// A client for the instance's API with the token of vorl.token or git's credential helper;
+/// refuses an http instance, since the token would travel in clear text.
+api::Client newInstanceClient(Context& ctx, const Instance& inst);
 
 }  // namespace vorl::cli

@@ -1,143 +1,129 @@
 #include "cli/global.h"
 
-#include "api/client.h"
+#include "api/endpoints.h"
 #include "base/error.h"
 #include "base/tabwriter.h"
-#include "base/timefmt.h"
+#include "cli/client.h"
+#include "cli/fixed_completion.h"
 #include "cli/instance.h"
-#include "cli/output.h"
-#include "cli/sort_names.h"
-#include "cli/state.h"
-#include "repo/repo.h"
+#include "cli/validators.h"
 
 namespace vorl::cli {
-namespace {
-
-// Flags that only mean something in global mode, in the order their misuse is reported.
-constexpr const char* kGlobalOnlyFlags[] = {"instance", "owner", "assigned", "created", "mentioned",
-                                            "review-requested"};
-
-// The list commands differ in the flags they define; one they lack reads as its default.
-const cmd::Flag* defined(cmd::Command& c, const char* name) { return c.flags().find(name); }
-
-bool given(cmd::Command& c, const char* name) {
-  const cmd::Flag* f = defined(c, name);
-  return f != nullptr && f->changed;
-}
-
-int64_t intOr(cmd::Command& c, const char* name, int64_t fallback) {
-  return defined(c, name) ? c.getInt(name) : fallback;
-}
-
-std::string stringOr(cmd::Command& c, const char* name) { return defined(c, name) ? c.getString(name) : ""; }
-
-bool switchOn(cmd::Command& c, const char* name) { return defined(c, name) && c.getBool(name); }
-
-}  // namespace
 
 std::string kindName(ListKind kind) { return kind == ListKind::Issues ? "issues" : "pulls"; }
 
 std::string kindNoun(ListKind kind) { return kind == ListKind::Issues ? "issues" : "pull requests"; }
 
-void addGlobalListFlags(cmd::Command& c, ListKind kind) {
+void addStateFlag(cmd::Command& c, std::string* target) {
+  c.flags().stringVar(target, "state", 0, "open", "filter by state (open, closed, all)");
+  c.registerFlagCompletion("state", completeFixed({"open", "closed", "all"}));
+}
+
+void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind) {
   auto& f = c.flags();
-  f.boolFlag("global", 'g', false, "list across all repositories of the Forgejo instance");
-  f.stringFlag("instance", 0, "", "with --global: instance alias or URL (default: repository host, then vorl.default)");
-  f.stringFlag("owner", 0, "", "with --global: only repositories of this user or organization");
-  f.boolFlag("assigned", 0, false, "with --global: only items assigned to me");
-  f.boolFlag("created", 0, false, "with --global: only items created by me");
-  f.boolFlag("mentioned", 0, false, "with --global: only items mentioning me");
+  addStateFlag(c, &o.state);
+  f.intVar(&o.limit, "limit", 0, 20, "max number of results");
+  if (kind == ListKind::Issues) {
+    f.stringVar(&o.labels, "labels", 0, "", "comma-separated label names to filter by");
+    f.optionalStringVar(&o.assignee, "assignee", 0, "filter by assignee login");
+    f.stringVar(&o.milestone, "milestone", 0, "", "filter by milestone name");
+    f.stringVar(&o.since, "since", 0, "", "filter by creation date (ISO 8601; with --global: last update)");
+    f.stringVar(&o.sort, "sort", 0, "created", "sort by field (created, updated, comments)");
+    c.registerFlagCompletion("sort", completeFixed({"created", "updated", "comments"}));
+  }
+  f.intVar(&o.page, "page", 0, 1, "page number (>= 1)");
+  f.boolVar(&o.global, "global", 'g', false, "list across all repositories of the Forgejo instance");
+  f.optionalStringVar(&o.instance, "instance", 0,
+                      "with --global: instance alias or URL (default: repository host, then vorl.default)");
+  f.optionalStringVar(&o.owner, "owner", 0, "with --global: only repositories of this user or organization");
+  f.optionalBoolVar(&o.assigned, "assigned", 0, "with --global: only items assigned to me");
+  f.optionalBoolVar(&o.created, "created", 0, "with --global: only items created by me");
+  f.optionalBoolVar(&o.mentioned, "mentioned", 0, "with --global: only items mentioning me");
   if (kind == ListKind::Pulls) {
-    f.boolFlag("review-requested", 0, false, "with --global: only pull requests requesting my review");
+    f.optionalBoolVar(&o.reviewRequested, "review-requested", 0, "with --global: only pull requests requesting my review");
   }
   c.registerFlagCompletion("instance", completeInstances);
 }
 
-bool isGlobal(cmd::Command& c) {
-  if (switchOn(c, "global")) {
-    if (given(c, "assignee")) {
-      throw base::Error("--assignee is not supported with --global; use --assigned for your own items");
-    }
+bool isGlobal(const ListOptions& o) {
+  if (o.global) {
+    if (o.assignee) throw base::Error("--assignee is not supported with --global; use --assigned for your own items");
     return true;
   }
-  for (const char* name : kGlobalOnlyFlags) {
-    if (given(c, name)) throw base::Error("--" + std::string(name) + " requires --global");
+  // In the order their misuse is reported.
+  const std::pair<const char*, bool> globalOnly[] = {
+      {"instance", o.instance.has_value()}, {"owner", o.owner.has_value()},
+      {"assigned", o.assigned.has_value()}, {"created", o.created.has_value()},
+      {"mentioned", o.mentioned.has_value()}, {"review-requested", o.reviewRequested.has_value()}};
+  for (const auto& [name, given] : globalOnly) {
+    if (given) throw base::Error("--" + std::string(name) + " requires --global");
   }
   return false;
 }
 
-std::map<std::string, std::string> globalQuery(cmd::Command& c, ListKind kind) {
-  const int64_t limit = intOr(c, "limit", 20);
-  const int64_t page = intOr(c, "page", 1);
-  if (limit < 1) throw base::Error("limit must be >= 1");
-  if (page < 1) throw base::Error("page must be >= 1");
-
+std::map<std::string, std::string> globalQuery(const ListOptions& o, ListKind kind) {
+  if (o.limit < 1) throw base::Error("limit must be >= 1");
+  checkPage(o.page);
   std::map<std::string, std::string> query{{"type", kindName(kind)},
-                                           {"state", stringOr(c, "state")},
-                                           {"limit", std::to_string(limit)},
-                                           {"page", std::to_string(page)}};
+                                           {"state", o.state},
+                                           {"limit", std::to_string(o.limit)},
+                                           {"page", std::to_string(o.page)}};
   // The search endpoint has no sort parameter (it orders by its own rule), so a valid name is
   // accepted and not sent; a wrong one is still the user's mistake to hear about.
-  if (const std::string sort = stringOr(c, "sort"); !sort.empty() && !serverSortValue(sort)) {
-    throw base::Error("sort must be one of: created, updated, comments");
+  if (!o.sort.empty()) checkedServerSort(o.sort);
+  if (!o.since.empty()) {
+    checkSince(o.since);
+    query["since"] = o.since;
   }
-  if (const std::string since = stringOr(c, "since"); !since.empty()) {
-    try {
-      base::parseRFC3339(since);
-    } catch (const std::exception& e) {
-      throw base::wrap("invalid --since format (must be ISO 8601)", e);
-    }
-    query["since"] = since;
+  const std::pair<const char*, std::string> texts[] = {
+      {"labels", o.labels}, {"milestones", o.milestone}, {"owner", o.owner.value_or("")}};
+  for (const auto& [param, value] : texts) {
+    if (!value.empty()) query[param] = value;
   }
-  const std::pair<const char*, const char*> texts[] = {
-      {"labels", "labels"}, {"milestone", "milestones"}, {"owner", "owner"}};
-  for (const auto& [flag, param] : texts) {
-    if (std::string value = stringOr(c, flag); !value.empty()) query[param] = value;
-  }
-  const std::pair<const char*, const char*> switches[] = {
-      {"assigned", "assigned"}, {"created", "created"}, {"mentioned", "mentioned"},
-      {"review-requested", "review_requested"}};
-  for (const auto& [flag, param] : switches) {
-    if (switchOn(c, flag)) query[param] = "true";
+  const std::pair<const char*, std::optional<bool>> switches[] = {
+      {"assigned", o.assigned}, {"created", o.created}, {"mentioned", o.mentioned},
+      {"review_requested", o.reviewRequested}};
+  for (const auto& [param, on] : switches) {
+    if (on.value_or(false)) query[param] = "true";
   }
   return query;
 }
 
-void globalListRun(cmd::Command& c, ListKind kind) {
-  const std::string dir = repo::workingDirectory();
-  const auto query = globalQuery(c, kind);
-  const Instance inst = resolveInstance(dir, stringOr(c, "instance"));
-  api::Client client = newInstanceClient(dir, inst);
-  if (jsonOutput()) {
-    writeJSON(client.Do("GET", api::SearchIssuesPath(query)), c.out());
+void globalListRun(Context& ctx, const ListOptions& o, ListKind kind) {
+  const auto query = globalQuery(o, kind);
+  const Instance inst = resolveInstance(ctx.dir(), o.instance.value_or(""));
+  api::Client client = newInstanceClient(ctx, inst);
+  const api::HttpResponse response = client.Send(api::searchIssues(query));
+  if (ctx.json()) {
+    ctx.printJSON(response);
     return;
   }
-  const api::IssueSearch search = client.SearchIssues(query);
+  const api::IssueSearch search = api::issueSearchResult(response);
   if (search.Issues.empty()) {
-    c.err() << "No " << query.at("state") << " " << kindNoun(kind) << " on " << inst.url << ".\n";
+    ctx.err() << "No " << query.at("state") << " " << kindNoun(kind) << " on " << inst.url << ".\n";
     return;
   }
-  writeGlobalList(c.out(), search.Issues);
+  writeGlobalList(ctx.out(), ctx.palette(), search.Issues);
   // A page so far out that its offset overflows lies past any total the server can send.
   int64_t offset = 0, last = 0;
-  if (__builtin_mul_overflow(intOr(c, "limit", 20), intOr(c, "page", 1) - 1, &offset) ||
+  if (__builtin_mul_overflow(o.limit, o.page - 1, &offset) ||
       __builtin_add_overflow(offset, static_cast<int64_t>(search.Issues.size()), &last)) {
     return;
   }
   if (last < search.Total) {
-    c.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
-            << "; see --page and --limit)\n";
+    ctx.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
+              << "; see --page and --limit)\n";
   }
 }
 
-void writeGlobalList(std::ostream& out, const std::vector<api::Issue>& items) {
+void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items) {
   base::TabWriter tw(out);
   for (const auto& item : items) {
     const std::string repoName =
         item.Repository && !item.Repository->FullName.empty() ? item.Repository->FullName : "?";
-    tw.write(repoName + "#" + std::to_string(item.Number) + "\t" + coloredStateTabwriter(issueDisplayState(item)) +
-             "\t" + item.Title + "\t" + coloredAuthorTabwriter(item.User.Login) + "\t" +
-             coloredLabelNamesTabwriter(item.Labels) + "\n");
+    tw.write(repoName + "#" + std::to_string(item.Number) + "\t" + palette.coloredState(issueDisplayState(item)) +
+             "\t" + item.Title + "\t" + palette.coloredAuthor(item.User.Login) + "\t" +
+             palette.renderLabels(item.Labels) + "\n");
   }
   tw.flush();
 }

@@ -1,17 +1,21 @@
 #pragma once
-// Server-wide issue and pull-request listings (`issue list -g`, `pr list -g`): their flags,
-// the choice between per-repository and global mode, the search query and the rows.
+// The list commands' shared flags and the server-wide issue and pull-request listings
+// (`issue list -g`, `pr list -g`): the choice between per-repository and global mode, the
+// search query and the rows.
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "api/types.h"
+#include "cli/context.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
 
-/// What a global listing lists; its text form is the search's "type" value.
+/// What a list command lists; its text form is the search's "type" value.
 enum class ListKind { Issues, Pulls };
 
 /// "issues" or "pulls".
@@ -19,18 +23,41 @@ std::string kindName(ListKind kind);
 /// "issues" or "pull requests", for messages.
 std::string kindNoun(ListKind kind);
 
-/// Adds --global/-g, --instance, --owner, --assigned, --created, --mentioned and, for pull
-/// requests, --review-requested to the list command `c`.
-void addGlobalListFlags(cmd::Command& c, ListKind kind);
-/// Whether `c` was asked for a global listing; throws when global-only flags come without
+/// The flags of `issue list` and `pr list` (and their twins). Pull requests have no labels,
+/// assignee, milestone, since or sort flags, nor does the issue listing --review-requested.
+struct ListOptions {
+  std::string state;
+  int64_t limit = 20;
+  int64_t page = 1;
+  std::string labels;
+  std::optional<std::string> assignee;
+  std::string milestone;
+  std::string since;
+  std::string sort;
+  // Server-wide mode; the optional ones remember whether they were given at all.
+  bool global = false;
+  std::optional<std::string> instance;
+  std::optional<std::string> owner;
+  std::optional<bool> assigned;
+  std::optional<bool> created;
+  std::optional<bool> mentioned;
+  std::optional<bool> reviewRequested;
+};
+
+/// --state with its default "open" and its completion, as every list command has it.
+void addStateFlag(cmd::Command& c, std::string* target);
+/// The flags of the issue or pull-request list command `c`, bound to `opts`.
+void defineListFlags(cmd::Command& c, ListOptions& opts, ListKind kind);
+
+/// Whether a global listing was asked for; throws when global-only flags come without
 /// --global, or --assignee with it.
-bool isGlobal(cmd::Command& c);
-/// The search parameters from the flags `c` defines; throws on a bad limit, page, sort or since.
-std::map<std::string, std::string> globalQuery(cmd::Command& c, ListKind kind);
+bool isGlobal(const ListOptions& opts);
+/// The search parameters; throws on a bad limit, page, sort or since.
+std::map<std::string, std::string> globalQuery(const ListOptions& opts, ListKind kind);
 /// Lists the issues or pull requests of every repository of the chosen instance.
-void globalListRun(cmd::Command& c, ListKind kind);
+void globalListRun(Context& ctx, const ListOptions& opts, ListKind kind);
 /// One aligned row per item: owner/repo#number, state, title, author, labels.
-void writeGlobalList(std::ostream& out, const std::vector<api::Issue>& items);
+void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items);
 /// "merged" for a merged pull request, otherwise the item's state.
 std::string issueDisplayState(const api::Issue& issue);
 

@@ -1,25 +1,36 @@
 #pragma once
 // Registration shapes the command families share: groups that double as the short form of
-// their `show`, list commands with a top-level twin, and one-argument commands.
-#include <functional>
+// their `show`, and list commands with a top-level twin.
 #include <string>
 
-#include "cmd/command.h"
+#include "cli/runner.h"
 
 namespace vorl::cli {
 
-/// A handler taking the command and its single positional argument.
-using ArgumentHandler = std::function<void(cmd::Command&, const std::string&)>;
-
-/// With exactly one argument runs `show` with it; without arguments prints the help.
-cmd::Handler showOrHelp(ArgumentHandler show);
-
-/// Runs `run` with the one positional argument that the command's rule guarantees.
-cmd::Handler withArgument(ArgumentHandler run);
+/// A group command `use` that doubles as the short form of its `show`: with one argument
+/// (checked by `validator`) it runs show(ctx, argument), without one it prints its help.
+template <typename Show>
+cmd::Command& addShowGroup(cmd::Command& parent, const Session& session, std::string use, std::string shortText,
+                           Show show, cmd::ArgValidator validator) {
+  auto& group = parent.addCommand(std::make_unique<cmd::Command>(std::move(use), std::move(shortText)));
+  group.args = cmd::Args::atMost(1);
+  group.argValidators = {std::move(validator)};
+  group.run = [&session, show](cmd::Command& self, const Args& args) {
+    if (args.size() != 1) return self.printHelp();
+    Context ctx(session, self);
+    show(ctx, args[0]);
+  };
+  return group;
+}
 
 /// Adds `list` under `group` and its twin `twinName` under the root ("List x (alias for
-/// 'group list')"): one handler, and the flags `defineFlags` gives each (none when empty).
-void addListWithTwin(cmd::Command& group, const std::string& listShort, const std::string& twinName,
-                     std::function<void(cmd::Command&)> run, const std::function<void(cmd::Command&)>& defineFlags);
+/// 'group list')"): one handler, and the flags `define` binds for each.
+template <typename Options, typename Run, typename Define>
+void addListWithTwin(cmd::Command& group, const Session& session, const std::string& listShort,
+                     const std::string& twinName, Run run, Define define) {
+  addCommand<Options>(group, session, "list", listShort, run, define);
+  addCommand<Options>(group.root(), session, twinName, listShort + " (alias for '" + group.name() + " list')", run,
+                      define);
+}
 
 }  // namespace vorl::cli

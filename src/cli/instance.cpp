@@ -1,39 +1,19 @@
 #include "cli/instance.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <iostream>
-#include <memory>
 #include <regex>
 
 #include "base/error.h"
 #include "base/quote.h"
-#include "base/tabwriter.h"
 #include "base/url.h"
 #include "base/utf8.h"
-#include "cli/client.h"
-#include "cli/output.h"
-#include "cli/root.h"
-#include "cli/state.h"
 #include "repo/config.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {
 namespace {
 
-/// Token input beyond this is not read.
-constexpr std::size_t kMaxTokenBytes = 65536;
-
 std::string unknownAlias(const std::string& alias) {
   return "unknown instance alias " + base::quote(alias) + " (see `vorl login --list`)";
-}
-
-bool usesHTTPS(const std::string& url) { return url.starts_with("https://"); }
-
-/// Tokens never travel in clear text, the same rule the request core keeps for redirects.
-std::string cleartextRefusal(const std::string& url) {
-  return "instance " + url + " uses http; tokens are only sent over https";
 }
 
 std::string currentDirOrEmpty() {
@@ -44,19 +24,11 @@ std::string currentDirOrEmpty() {
   }
 }
 
-std::string readToken(std::istream& in) {
-  std::string buf(kMaxTokenBytes, '\0');
-  errno = 0;
-  in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-  // std::cin reads through stdio, which keeps a failed read(2) apart from the end of input.
-  if (in.bad() || (&in == &std::cin && std::ferror(stdin))) {
-    throw base::Error(std::string("reading token: ") + (errno != 0 ? std::strerror(errno) : "read failed"));
-  }
-  buf.resize(static_cast<std::size_t>(in.gcount()));
-  return buf;
-}
-
 }  // namespace
+
+std::string cleartextRefusal(const std::string& url) {
+  return "instance " + url + " uses http; tokens are only sent over https";
+}
 
 std::string Instance::host() const {
   try {
@@ -132,23 +104,6 @@ Instance resolveInstance(const std::string& dir, const std::string& value) {
       "no Forgejo instance: pass --instance, run inside a repository, or register a default with `vorl login <url>`");
 }
 
-api::Client newInstanceClient(const std::string& dir, const Instance& inst) {
-  if (!usesHTTPS(inst.url)) throw base::Error(cleartextRefusal(inst.url));
-  const bool debug = debugEnabled();
-  if (debug) std::cerr << "debug: instance " << inst.url << " (" << inst.source << ")\n";
-  FoundToken found;
-  try {
-    found = findToken(dir, inst.host());
-  } catch (const std::exception& e) {
-    throw base::Error("getting credentials: " + std::string(e.what()) +
-                      "; store a token with `vorl login --with-token " + inst.url + " < token-file`");
-  }
-  api::Client client = api::New(inst.apiURL(), found.token, "", "");
-  client.Debug = debug;
-  client.CredentialHost = found.credentialHost;
-  return client;
-}
-
 std::map<std::string, std::string> registeredInstances(const std::string& dir) {
   std::map<std::string, std::string> instances;
   for (const auto& [key, value] : repo::ConfigRegexp(dir, "^vorl\\..+\\.url$")) {
@@ -165,156 +120,6 @@ cmd::Completion completeInstances(cmd::Command&, const std::vector<std::string>&
     result.candidates.push_back(alias + "\t" + url);
   }
   return result;  // the map's order is byte order already
-}
-
-std::string tokenUser(api::Client& client) {
-  const api::HttpResponse response = client.Do("GET", "user");
-  switch (response.status) {
-    case 200:
-      try {
-        return api::decodeJSON<api::User>(api::readBody(response)).Login;
-      } catch (const std::exception& e) {
-        throw base::wrap("decoding user", e);
-      }
-    case 401:
-      throw base::Error("token rejected by the server (401 Unauthorized)");
-    case 403:
-      return {};  // a valid token without the read:user scope
-    default:
-      api::RawResult(response);
-      return {};
-  }
-}
-
-void listInstances(std::ostream& out, std::ostream& err, const std::string& dir) {
-  const auto instances = registeredInstances(dir);
-  if (instances.empty()) {
-    err << "No instances registered (see vorl login).\n";
-    return;
-  }
-  const std::string def = repo::GitConfig(dir, "vorl.default");
-  base::TabWriter tw(out);
-  for (const auto& [alias, url] : instances) {
-    tw.write(alias + "\t" + url + "\t" + (alias == def ? "(default)" : "") + "\n");
-  }
-  tw.flush();
-}
-
-void addLoginFlags(cmd::Command& c) {
-  auto& f = c.flags();
-  f.stringFlag("alias", 0, "", "name for the instance (default: the host name)");
-  f.boolFlag("default", 0, false, "make this the default instance (vorl.default)");
-  f.boolFlag("with-token", 0, false, "read an API token from stdin and store it via git credential approve");
-  f.boolFlag("list", 0, false, "list registered instances");
-}
-
-void loginRun(cmd::Command& c, const std::vector<std::string>& args) {
-  const std::string dir = repo::workingDirectory();
-  if (c.getBool("list")) {
-    if (!args.empty()) throw base::Error("--list takes no URL");
-    listInstances(c.out(), c.err(), dir);
-    return;
-  }
-  if (args.empty()) throw base::Error("missing instance URL (e.g. vorl login https://forge.example.org)");
-  const Instance inst{"", normalizeInstanceURL(args[0]), ""};
-  const std::string host = inst.host();
-  std::string alias = c.getString("alias");
-  if (alias.empty()) alias = host;
-  if (!validAlias(alias)) {
-    throw base::Error("invalid alias " + base::quote(alias) + ": use letters, digits, '.', '_' or '-'");
-  }
-
-  const bool withToken = c.getBool("with-token");
-  const bool https = usesHTTPS(inst.url);
-  std::string token;
-  if (withToken) {
-    if (!https) throw base::Error("--with-token: " + cleartextRefusal(inst.url));
-    if (&c.in() == &std::cin && isTerminal()) {
-      throw base::Error(
-          "--with-token reads the token from stdin; pipe it in, e.g. vorl login --with-token URL < token-file");
-    }
-    token = base::trimSpace(readToken(c.in()));
-    if (token.empty()) throw base::Error("--with-token: stdin is empty");
-  }
-
-  const bool debug = debugEnabled();
-  api::Client client = api::New(inst.apiURL(), "", "", "");
-  client.Debug = debug;
-  api::ServerVersion version;
-  try {
-    version = api::Result<api::ServerVersion>(client.Do("GET", "version"));
-  } catch (const std::exception& e) {
-    throw base::wrap(inst.url + " does not answer like a Forgejo instance", e);
-  }
-
-  if (!withToken && https) {
-    try {
-      const repo::FoundCredential found = repo::findCredential(repo::Info{host, "", ""}, dir);
-      token = found.token;
-      client.CredentialHost = found.host;
-    } catch (const std::exception&) {
-      // no stored credential: the instance is registered all the same
-    }
-  }
-
-  std::string status;
-  if (!token.empty()) {
-    client.Token = token;
-    const std::string login = tokenUser(client);
-    status = login.empty() ? "token accepted (it lacks the read:user scope, so the user name is unknown)"
-                           : "authenticated as " + login;
-    if (withToken) {
-      repo::StoreCredential(dir, host, login.empty() ? "vorl" : login, token);
-      status += "; token handed to git credential approve";
-    }
-  } else if (!https) {
-    status = cleartextRefusal(inst.url) + ", so none was looked up; --global needs an https instance";
-  } else {
-    status = "no credentials for " + host + " found via git credential fill; --global needs a token: " +
-             "vorl login --with-token " + inst.url + " < token-file";
-  }
-
-  repo::SetGlobalConfig("vorl." + alias + ".url", inst.url);
-  const bool becomesDefault = c.getBool("default") || repo::GlobalConfig("vorl.default").empty();
-  if (becomesDefault) repo::SetGlobalConfig("vorl.default", alias);
-
-  auto& out = c.out();
-  out << "instance " << alias << ": " << inst.url << " (version " << version.Version << ")\n" << status << "\n";
-  if (becomesDefault) out << "default instance: " << alias << "\n";
-}
-
-void logoutRun(cmd::Command& c, const std::vector<std::string>& args) {
-  const std::string& alias = args[0];
-  if (repo::GlobalConfig("vorl." + alias + ".url").empty()) {
-    throw base::Error("no instance " + base::quote(alias) + " in the global git config (see `vorl login --list`)");
-  }
-  repo::RemoveGlobalSection("vorl." + alias);
-  if (repo::GlobalConfig("vorl.default") == alias) repo::UnsetGlobalConfig("vorl.default");
-  c.out() << "removed instance " << alias << "; stored credentials were not touched (see git-credential(1))\n";
-}
-
-void addInstanceCommands(cmd::Command& root) {
-  auto& login = root.addCommand(
-      std::make_unique<cmd::Command>("login <url>", "Register a Forgejo instance for --global listings"));
-  login.longText =
-      "Register a Forgejo instance under an alias in the global git config\n"
-      "(vorl.<alias>.url) and check that it is reachable. The first registered\n"
-      "instance becomes the default (vorl.default).\n"
-      "\n"
-      "Tokens are never written to the git config. vorl looks them up with\n"
-      "git credential fill; --with-token reads one from stdin, verifies it and\n"
-      "hands it to your git credential helper.";
-  login.args = cmd::Args::atMost(1);
-  login.run = loginRun;
-  addLoginFlags(login);
-
-  auto& logout = root.addCommand(std::make_unique<cmd::Command>("logout <alias>", "Unregister a Forgejo instance"));
-  logout.args = cmd::Args::exactly(1);
-  logout.run = logoutRun;
-  logout.validArgsFunction = [](cmd::Command& c, const std::vector<std::string>& args, const std::string& word) {
-    if (!args.empty()) return cmd::Completion{{}, cmd::DirectiveNoFileComp};
-    return completeInstances(c, args, word);
-  };
 }
 
 }  // namespace vorl::cli

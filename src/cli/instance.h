@@ -1,13 +1,12 @@
 #pragma once
-// The registry of forge instances in the global git configuration, the `login` and `logout`
-// commands that keep it, and the choice of an instance and its client for server-wide work.
+// The registry of forge instances in the global git configuration and the choice of an
+// instance for server-wide work.
 #include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "api/client.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -39,27 +38,13 @@ Instance aliasInstance(const std::string& dir, const std::string& alias, const s
 /// The instance named by `value` (alias, host or URL); when empty, the repository's host, then
 /// vorl.default.
 Instance resolveInstance(const std::string& dir, const std::string& value);
-/// A client for the instance's API with the token of vorl.token or git's credential helper.
-api::Client newInstanceClient(const std::string& dir, const Instance& inst);
+/// "instance <url> uses http; tokens are only sent over https".
+std::string cleartextRefusal(const std::string& url);
 
 /// Registered aliases and their URLs exactly as stored.
 std::map<std::string, std::string> registeredInstances(const std::string& dir);
 /// "alias<TAB>url" for every registered instance, in byte order, without file completion.
 cmd::Completion completeInstances(cmd::Command& c, const std::vector<std::string>& args,
                                   const std::string& toComplete);
-
-/// The login of the user `client`'s token belongs to; empty when the token lacks the scope
-/// to tell; throws when the server rejects the token.
-std::string tokenUser(api::Client& client);
-/// The registered instances as aligned rows with the default marked; a notice on `err` when
-/// there are none.
-void listInstances(std::ostream& out, std::ostream& err, const std::string& dir);
-
-/// Defines the flags of `login`.
-void addLoginFlags(cmd::Command& c);
-/// Handler of `login`.
-void loginRun(cmd::Command& c, const std::vector<std::string>& args);
-/// Handler of `logout`.
-void logoutRun(cmd::Command& c, const std::vector<std::string>& args);
 
 }  // namespace vorl::cli

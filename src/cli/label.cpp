@@ -2,64 +2,71 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "api/endpoints.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
-#include "cli/client.h"
 #include "cli/group.h"
-#include "cli/output.h"
 #include "cli/root.h"
-#include "cli/state.h"
 
 namespace vorl::cli {
 namespace {
+
+struct LabelCreateOptions {
+  std::string name;
+  std::string color;
+  std::string description;
+};
+
+/// A flag given with an empty value still counts: that is how a description is cleared.
+struct LabelModifyOptions {
+  std::optional<std::string> name;
+  std::optional<std::string> color;
+  std::optional<std::string> description;
+};
 
 /// Spaces that widen text of `used` bytes to `width`.
 std::string padding(std::size_t used, std::size_t width) {
   return std::string(width > used ? width - used : 0, ' ');
 }
 
-void labelListRun(cmd::Command& c) {
-  api::Client client = newClient();
-  if (jsonOutput()) {
-    writeJSON(client.Do("GET", client.repoPath("/labels?limit=50")), c.out());
-    return;
-  }
-  const std::vector<api::Label> labels = client.FetchLabels();
-  if (labels.empty()) {
-    c.err() << "No labels.\n";
-    return;
-  }
-  writeLabelTable(labels, c.out());
+void labelListRun(Context& ctx) {
+  fetchAndShow<std::vector<api::Label>>(ctx, api::listLabels(ctx.client()), [&](const auto& labels) {
+    if (labels.empty()) {
+      ctx.err() << "No labels.\n";
+      return;
+    }
+    writeLabelTable(labels, ctx.palette(), ctx.out());
+  });
 }
 
-void labelCreateRun(cmd::Command& c) {
-  api::Client client = newClient();
-  const api::Label created =
-      client.CreateLabel(c.getString("name"), c.getString("color"), c.getString("description"));
-  c.out() << "Created label " << created.Name << "\n";
+void labelCreateRun(Context& ctx, const LabelCreateOptions& o) {
+  const api::Label created = ctx.client().CreateLabel(o.name, o.color, o.description);
+  ctx.out() << "Created label " << created.Name << "\n";
 }
 
-void labelDeleteRun(cmd::Command& c, const std::string& text) {
-  api::Client client = newClient();
-  const api::Label label = findLabel(client.FetchLabels(), text);
+void labelDeleteRun(Context& ctx, const Args& args) {
+  api::Client& client = ctx.client();
+  const api::Label label = findLabel(client.FetchLabels(), args[0]);
   client.DeleteLabel(label.ID);
-  c.out() << "Deleted label " << label.Name << "\n";
+  ctx.out() << "Deleted label " << label.Name << "\n";
 }
 
-void labelModifyRun(cmd::Command& c, const std::string& name) {
-  api::Client client = newClient();
-  const api::Label label = findLabelByName(client.FetchLabels(), name);
-  // A flag given with an empty value still counts: that is how a description is cleared.
+void labelModifyRun(Context& ctx, const LabelModifyOptions& o, const Args& args) {
+  api::Client& client = ctx.client();
+  const api::Label label = findLabelByName(client.FetchLabels(), args[0]);
   nlohmann::json changes = nlohmann::json::object();
-  for (const char* flag : {"name", "color", "description"}) {
-    if (c.changed(flag)) changes[flag] = c.getString(flag);
+  const std::pair<const char*, const std::optional<std::string>*> fields[] = {
+      {"name", &o.name}, {"color", &o.color}, {"description", &o.description}};
+  for (const auto& [key, value] : fields) {
+    if (*value) changes[key] = **value;
   }
   if (changes.empty()) throw base::Error("no changes specified");
   const api::Label updated = client.UpdateLabel(label.ID, changes);
-  c.out() << "Updated label " << updated.Name << "\n";
+  ctx.out() << "Updated label " << updated.Name << "\n";
 }
 
 }  // namespace
@@ -80,7 +87,7 @@ api::Label findLabel(const std::vector<api::Label>& labels, std::string_view tex
   throw base::Error("label with id " + std::to_string(*id) + " not found");
 }
 
-void writeLabelTable(const std::vector<api::Label>& labels, std::ostream& out) {
+void writeLabelTable(const std::vector<api::Label>& labels, const Palette& palette, std::ostream& out) {
   std::size_t idWidth = 0, nameWidth = 0, colorWidth = 0;
   for (const auto& label : labels) {
     idWidth = std::max(idWidth, std::to_string(label.ID).size());
@@ -90,35 +97,37 @@ void writeLabelTable(const std::vector<api::Label>& labels, std::ostream& out) {
   for (const auto& label : labels) {
     const std::string id = std::to_string(label.ID);
     const std::string hex = "#" + label.Color;
-    out << padding(id.size(), idWidth) << id << "  " << colorString(label.Name, label.Color, false)
+    out << padding(id.size(), idWidth) << id << "  " << palette.colorString(label.Name, label.Color)
         << padding(label.Name.size(), nameWidth) << "  " << hex << padding(hex.size(), colorWidth)
         << "  " << label.Description << "\n";
   }
 }
 
-void addLabelCommands(cmd::Command& root) {
+void addLabelCommands(cmd::Command& root, const Session& session) {
   auto& group = root.addCommand(std::make_unique<cmd::Command>("label", "Manage labels"));
-  addListWithTwin(group, "List labels", "labels", labelListRun, {});
+  addListWithTwin<NoOptions>(
+      group, session, "List labels", "labels", [](Context& ctx, const NoOptions&) { labelListRun(ctx); },
+      [](cmd::Command&, NoOptions&) {});
 
-  auto& create = group.addCommand(std::make_unique<cmd::Command>("create", "Create a label"));
-  create.flags().stringFlag("name", 0, "", "label name");
-  create.flags().stringFlag("color", 0, "", "hex color (e.g. #ee0701)");
-  create.flags().stringFlag("description", 0, "", "label description");
+  auto& create = addCommand<LabelCreateOptions>(
+      group, session, "create", "Create a label", labelCreateRun, [](cmd::Command& c, LabelCreateOptions& o) {
+        c.flags().stringVar(&o.name, "name", 0, "", "label name");
+        c.flags().stringVar(&o.color, "color", 0, "", "hex color (e.g. #ee0701)");
+        c.flags().stringVar(&o.description, "description", 0, "", "label description");
+      });
   create.markFlagRequired("name");
   create.markFlagRequired("color");
-  create.run = [](cmd::Command& c, const std::vector<std::string>&) { labelCreateRun(c); };
 
-  auto& del = group.addCommand(
-      std::make_unique<cmd::Command>("delete <name|id>", "Delete a label by name or numeric id"));
+  auto& del = addCommand(group, session, "delete <name|id>", "Delete a label by name or numeric id", labelDeleteRun);
   del.args = cmd::Args::exactly(1);
-  del.run = withArgument(labelDeleteRun);
 
-  auto& modify = group.addCommand(std::make_unique<cmd::Command>("modify <name>", "Modify a label"));
+  auto& modify = addCommand<LabelModifyOptions>(
+      group, session, "modify <name>", "Modify a label", labelModifyRun, [](cmd::Command& c, LabelModifyOptions& o) {
+        c.flags().optionalStringVar(&o.name, "name", 0, "new name");
+        c.flags().optionalStringVar(&o.color, "color", 0, "new hex color");
+        c.flags().optionalStringVar(&o.description, "description", 0, "new description");
+      });
   modify.args = cmd::Args::exactly(1);
-  modify.flags().stringFlag("name", 0, "", "new name");
-  modify.flags().stringFlag("color", 0, "", "new hex color");
-  modify.flags().stringFlag("description", 0, "", "new description");
-  modify.run = withArgument(labelModifyRun);
 }
 
 }  // namespace vorl::cli

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/types.h"
+#include "cli/output.h"
 
 namespace vorl::cli {
 
@@ -16,6 +17,6 @@ api::Label findLabel(const std::vector<api::Label>& labels, std::string_view tex
 
 /// One line per label: id right-aligned, coloured name, "#colour", description; names and
 /// colours padded on their plain text so colour codes do not disturb the columns.
-void writeLabelTable(const std::vector<api::Label>& labels, std::ostream& out);
+void writeLabelTable(const std::vector<api::Label>& labels, const Palette& palette, std::ostream& out);
 
 }  // namespace vorl::cli

@@ -3,20 +3,21 @@
 #include "base/tempfile.h"
 #include "base/terminal.h"
 #include "cli/root.h"
+#include "cli/runner.h"
 #include "cli/state.h"
 
 namespace vorl::cli {
 namespace {
 
-void manRun(cmd::Command& c) {
+void manRun(Context& ctx) {
   const std::string_view compressed = processState().manPage;
   if (compressed.empty()) throw base::Error("man page not embedded in this build");
   const std::string page = base::gunzip(compressed);
 
   if (!base::isTerminalFd(1, false)) {
-    c.out() << page;
-    c.out().flush();
-    if (!c.out()) throw base::Error("writing manual page: write error");
+    ctx.out() << page;
+    ctx.out().flush();
+    if (!ctx.out()) throw base::Error("writing manual page: write error");
     return;
   }
   const base::TempFile file("vorl-", ".1");
@@ -32,10 +33,8 @@ void manRun(cmd::Command& c) {
 
 }  // namespace
 
-void addManCommand(cmd::Command& root) {
-  auto& man = root.addCommand(std::make_unique<cmd::Command>("man", "Display the manual page"));
-  man.args = cmd::Args::none();
-  man.run = [](cmd::Command& c, const std::vector<std::string>&) { manRun(c); };
+void addManCommand(cmd::Command& root, const Session& session) {
+  addCommand(root, session, "man", "Display the manual page", manRun).args = cmd::Args::none();
 }
 
 }  // namespace vorl::cli

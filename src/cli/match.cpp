@@ -58,14 +58,9 @@ std::string formatAvailable(const std::vector<std::string>& candidates,
     if (i > 0) out += ", ";
     const bool marked =
         bold && std::find(highlight.begin(), highlight.end(), static_cast<int>(i)) != highlight.end();
-    out += marked ? "\x1b[1m" + candidates[i] + "\x1b[0m" : candidates[i];
+    out += marked ? tabwriterEscape("\x1b[1m") + candidates[i] + tabwriterEscape("\x1b[0m") : candidates[i];
   }
   return out;
-}
-
-std::string formatAvailable(const std::vector<std::string>& candidates,
-                            const std::vector<int>& highlight) {
-  return formatAvailable(candidates, highlight, useColorStderr());
 }
 
 std::vector<std::string> labelNames(const std::vector<api::Label>& labels) {
@@ -89,24 +84,24 @@ namespace {
 base::Error unknownError(std::string_view what, std::string_view name,
                          const std::vector<std::string>& candidates) {
   return base::Error("unknown " + std::string(what) + " " + base::quote(name) +
-                     " (available: " + formatAvailable(candidates, {}) + ")");
+                     " (available: " + formatAvailable(candidates, {}, false) + ")");
 }
 
 /// Position of the one candidate that `name` stands for. Strict mode takes exact matches only
 /// and names the near ones; lenient mode takes any single match and tells `notices` about it.
 std::size_t resolveOne(std::string_view what, std::string_view name,
                        const std::vector<std::string>& candidates, bool acceptFuzzy,
-                       std::ostream& notices) {
+                       std::ostream& notices, bool highlight) {
   const Match m = matchCandidates(name, candidates);
   if (m.kind == kMatchNone) throw unknownError(what, name, candidates);
   if (m.kind != kMatchExact && !acceptFuzzy) {
     throw base::Error("unknown " + std::string(what) + " " + base::quote(name) +
                       " (did you mean: " +
-                      formatAvailable(candidateNames(candidates, m.positions), {}) + ")");
+                      formatAvailable(candidateNames(candidates, m.positions), {}, false) + ")");
   }
   if (m.positions.size() > 1) {
     throw base::Error("ambiguous " + std::string(what) + " " + base::quote(name) +
-                      " (matches: " + formatAvailable(candidates, m.positions) + ")");
+                      " (matches: " + formatAvailable(candidates, m.positions, highlight) + ")");
   }
   const auto pos = static_cast<std::size_t>(m.positions.front());
   if (m.kind != kMatchExact) {
@@ -142,23 +137,23 @@ std::vector<std::string> resolveLabelsToNames(const std::vector<std::string>& na
 
 std::vector<int64_t> resolveLabels(const std::vector<std::string>& names,
                                    const std::vector<api::Label>& available, bool acceptFuzzy,
-                                   std::ostream& notices) {
+                                   std::ostream& notices, bool highlight) {
   const std::vector<std::string> candidates = labelNames(available);
   std::vector<int64_t> ids;
   ids.reserve(names.size());
   for (const std::string& name : names) {
-    ids.push_back(available[resolveOne("label", name, candidates, acceptFuzzy, notices)].ID);
+    ids.push_back(available[resolveOne("label", name, candidates, acceptFuzzy, notices, highlight)].ID);
   }
   return ids;
 }
 
 int64_t resolveMilestone(const std::string& name, const std::vector<api::Milestone>& available,
-                         bool acceptFuzzy, std::ostream& notices) {
+                         bool acceptFuzzy, std::ostream& notices, bool highlight) {
   if (name.empty()) return 0;
   std::vector<std::string> titles;
   titles.reserve(available.size());
   for (const api::Milestone& m : available) titles.push_back(m.Title);
-  return available[resolveOne("milestone", name, titles, acceptFuzzy, notices)].ID;
+  return available[resolveOne("milestone", name, titles, acceptFuzzy, notices, highlight)].ID;
 }
 
 std::string nextMilestone(const std::vector<api::Milestone>& milestones) {

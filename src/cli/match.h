@@ -41,10 +41,6 @@ Match matchCandidates(std::string_view value, const std::vector<std::string>& ca
 std::string formatAvailable(const std::vector<std::string>& candidates,
                             const std::vector<int>& highlight, bool bold);
 
-/// As above, bold when standard error takes colour.
-std::string formatAvailable(const std::vector<std::string>& candidates,
-                            const std::vector<int>& highlight);
-
 /// The labels' names in order.
 std::vector<std::string> labelNames(const std::vector<api::Label>& labels);
 
@@ -60,15 +56,15 @@ std::vector<std::string> resolveLabelsToNames(const std::vector<std::string>& na
                                               const std::vector<api::Label>& available);
 
 /// Label ids for `names` in order; non-exact matches only with `acceptFuzzy`, then reported on
-/// `notices`.
+/// `notices`; an ambiguous name's matches are in bold with `highlight` (standard error's colour).
 std::vector<int64_t> resolveLabels(const std::vector<std::string>& names,
                                    const std::vector<api::Label>& available, bool acceptFuzzy,
-                                   std::ostream& notices);
+                                   std::ostream& notices, bool highlight);
 
 /// Milestone id for `name` (0 for an empty name); non-exact matches only with `acceptFuzzy`,
 /// then reported on `notices`.
 int64_t resolveMilestone(const std::string& name, const std::vector<api::Milestone>& available,
-                         bool acceptFuzzy, std::ostream& notices);
+                         bool acceptFuzzy, std::ostream& notices, bool highlight);
 
 /// Title of the milestone due soonest, else of the one with the lowest id; empty for none.
 std::string nextMilestone(const std::vector<api::Milestone>& milestones);

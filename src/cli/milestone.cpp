@@ -1,126 +1,113 @@
 #include "cli/milestone.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "api/endpoints.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
-#include "base/url.h"
-#include "cli/client.h"
-#include "cli/group.h"
 #include "cli/fixed_completion.h"
-#include "cli/output.h"
+#include "cli/global.h"
+#include "cli/group.h"
 #include "cli/root.h"
-#include "cli/state.h"
 
 namespace vorl::cli {
 namespace {
 
+struct MilestoneListOptions {
+  std::string state;
+  int64_t limit = 20;
+};
+
+struct MilestoneCreateOptions {
+  std::string title;
+  std::string description;
+  std::string due;
+};
+
+/// A flag given with an empty value still counts; an empty due date is refused, not cleared.
+struct MilestoneEditOptions {
+  std::optional<std::string> title;
+  std::optional<std::string> description;
+  std::optional<std::string> due;
+  std::optional<std::string> state;
+};
+
 /// The due date as the server wrote it, date part only, or "-".
 std::string dueText(const api::Milestone& m) { return m.DueOn ? base::formatDate(*m.DueOn) : "-"; }
 
-std::string milestonePath(const api::Client& client, int64_t id) {
-  return client.repoPath("/milestones/" + std::to_string(id));
+void milestoneListRun(Context& ctx, const MilestoneListOptions& o) {
+  fetchAndShow<std::vector<api::Milestone>>(
+      ctx, api::listMilestones(ctx.client(), o.state, o.limit), [&](const auto& milestones) {
+        if (milestones.empty()) {
+          ctx.err() << "No " << o.state << " milestones.\n";
+          return;
+        }
+        const Palette palette = ctx.palette();
+        base::TabWriter table(ctx.out());
+        for (const auto& m : milestones) {
+          table << std::to_string(m.ID) << "\t" << palette.coloredState(m.State) << "\t" << m.Title
+                << "\tdue:" << dueText(m) << "\t" << std::to_string(m.OpenIssues) << " open / "
+                << std::to_string(m.ClosedIssues) << " closed\n";
+        }
+        table.flush();
+      });
 }
 
-void milestoneListRun(cmd::Command& c) {
-  api::Client client = newClient();
-  const std::string state = c.getString("state");
-  const std::string path = client.repoPath("/milestones?state=" + base::queryEscape(state) +
-                                           "&limit=" + std::to_string(c.getInt("limit")));
-  if (jsonOutput()) {
-    writeJSON(client.Do("GET", path), c.out());
-    return;
-  }
-  const auto milestones = api::Result<std::vector<api::Milestone>>(client.Do("GET", path));
-  if (milestones.empty()) {
-    c.err() << "No " << state << " milestones.\n";
-    return;
-  }
-  base::TabWriter table(c.out());
-  for (const auto& m : milestones) {
-    table << std::to_string(m.ID) << "\t" << coloredStateTabwriter(m.State) << "\t" << m.Title
-          << "\tdue:" << dueText(m) << "\t" << std::to_string(m.OpenIssues) << " open / "
-          << std::to_string(m.ClosedIssues) << " closed\n";
-  }
-  table.flush();
+void milestoneShowRun(Context& ctx, const Args& args) {
+  api::Client& client = ctx.client();
+  const api::Milestone found = resolveMilestoneObj(client, args[0]);
+  showOrPrintJSON(ctx, found, api::getMilestone(client, found.ID), [&](const api::Milestone& m) {
+    writeFieldTable(ctx.out(), m.Title,
+                    {{"ID", std::to_string(m.ID)},
+                     {"State", ctx.palette().coloredState(m.State)},
+                     {"Due", dueText(m)},
+                     {"Open issues", std::to_string(m.OpenIssues)},
+                     {"Closed issues", std::to_string(m.ClosedIssues)}},
+                    m.Description);
+  });
 }
 
-void milestoneShowRun(cmd::Command& c, const std::string& text) {
-  api::Client client = newClient();
-  const api::Milestone m = resolveMilestoneObj(client, text);
-  if (jsonOutput()) {
-    writeJSON(client.Do("GET", milestonePath(client, m.ID)), c.out());
-    return;
-  }
-  std::ostream& out = c.out();
-  out << "# " << m.Title << "\n\n"
-      << "| Field | Value |\n|-------|-------|\n"
-      << "| ID | " << m.ID << " |\n"
-      << "| State | " << coloredState(m.State) << " |\n"
-      << "| Due | " << dueText(m) << " |\n"
-      << "| Open issues | " << m.OpenIssues << " |\n"
-      << "| Closed issues | " << m.ClosedIssues << " |\n";
-  if (!m.Description.empty()) out << "\n---\n\n" << m.Description << "\n";
-}
-
-void milestoneCreateRun(cmd::Command& c) {
-  api::Client client = newClient();
+void milestoneCreateRun(Context& ctx, const MilestoneCreateOptions& o) {
   nlohmann::json fields = nlohmann::json::object();
-  fields["title"] = c.getString("title");
-  if (const std::string description = c.getString("description"); !description.empty()) {
-    fields["description"] = description;
-  }
-  if (const std::string due = c.getString("due"); !due.empty()) fields["due_on"] = dueOnFromDate(due);
-  const api::Milestone created = client.CreateMilestone(fields);
-  c.out() << "Created milestone " << created.ID << ": " << created.Title << "\n";
+  fields["title"] = o.title;
+  if (!o.description.empty()) fields["description"] = o.description;
+  if (!o.due.empty()) fields["due_on"] = dueOnFromDate(o.due);
+  const api::Milestone created = ctx.client().CreateMilestone(fields);
+  ctx.out() << "Created milestone " << created.ID << ": " << created.Title << "\n";
 }
 
-void milestoneEditRun(cmd::Command& c, const std::string& text) {
-  api::Client client = newClient();
-  const api::Milestone m = resolveMilestoneObj(client, text);
-  // A flag given with an empty value still counts; an empty due date is refused, not cleared.
+void milestoneEditRun(Context& ctx, const MilestoneEditOptions& o, const Args& args) {
+  api::Client& client = ctx.client();
+  const api::Milestone m = resolveMilestoneObj(client, args[0]);
   nlohmann::json changes = nlohmann::json::object();
-  for (const char* flag : {"title", "description", "state"}) {
-    if (c.changed(flag)) changes[flag] = c.getString(flag);
+  const std::pair<const char*, const std::optional<std::string>*> fields[] = {
+      {"title", &o.title}, {"description", &o.description}, {"state", &o.state}};
+  for (const auto& [key, value] : fields) {
+    if (*value) changes[key] = **value;
   }
-  if (c.changed("due")) changes["due_on"] = dueOnFromDate(c.getString("due"));
+  if (o.due) changes["due_on"] = dueOnFromDate(*o.due);
   if (changes.empty()) throw base::Error("no changes specified");
   const api::Milestone updated = client.UpdateMilestone(m.ID, changes);
-  c.out() << "Updated milestone " << updated.ID << ": " << updated.Title << " [" << updated.State << "]\n";
+  ctx.out() << "Updated milestone " << updated.ID << ": " << updated.Title << " [" << updated.State << "]\n";
 }
 
-void milestoneCloseRun(cmd::Command& c, const std::string& text) {
-  api::Client client = newClient();
-  const api::Milestone m = resolveMilestoneObj(client, text);
+void milestoneCloseRun(Context& ctx, const Args& args) {
+  api::Client& client = ctx.client();
+  const api::Milestone m = resolveMilestoneObj(client, args[0]);
   const api::Milestone updated = client.UpdateMilestone(m.ID, nlohmann::json::object({{"state", "closed"}}));
-  c.out() << "Closed milestone " << updated.ID << ": " << updated.Title << "\n";
+  ctx.out() << "Closed milestone " << updated.ID << ": " << updated.Title << "\n";
 }
 
-void milestoneDeleteRun(cmd::Command& c, const std::string& text) {
-  api::Client client = newClient();
-  const api::Milestone m = resolveMilestoneObj(client, text);
+void milestoneDeleteRun(Context& ctx, const Args& args) {
+  api::Client& client = ctx.client();
+  const api::Milestone m = resolveMilestoneObj(client, args[0]);
   client.DeleteMilestone(m.ID);
-  c.out() << "Deleted milestone " << m.ID << ": " << m.Title << "\n";
-}
-
-/// The flags of `list` and its top-level twin `milestones`.
-void addMilestoneListFlags(cmd::Command& list) {
-  list.flags().stringFlag("state", 0, "open", "filter by state (open, closed, all)");
-  list.flags().intFlag("limit", 0, 20, "max number of results");
-  list.registerFlagCompletion("state", completeFixed({"open", "closed", "all"}));
-}
-
-/// A command taking exactly one milestone title or id.
-cmd::Command& addByTitle(cmd::Command& group, const std::string& use, const std::string& shortText,
-                         ArgumentHandler run) {
-  auto& command = group.addCommand(std::make_unique<cmd::Command>(use, shortText));
-  command.args = cmd::Args::exactly(1);
-  command.run = withArgument(std::move(run));
-  return command;
+  ctx.out() << "Deleted milestone " << m.ID << ": " << m.Title << "\n";
 }
 
 }  // namespace
@@ -140,28 +127,40 @@ std::string dueOnFromDate(std::string_view date) {
   return std::string(date) + "T00:00:00Z";
 }
 
-void addMilestoneCommands(cmd::Command& root) {
+void addMilestoneCommands(cmd::Command& root, const Session& session) {
   auto& group = root.addCommand(std::make_unique<cmd::Command>("milestone", "Manage milestones"));
-  addListWithTwin(group, "List milestones", "milestones", milestoneListRun, addMilestoneListFlags);
+  addListWithTwin<MilestoneListOptions>(group, session, "List milestones", "milestones", milestoneListRun,
+                                        [](cmd::Command& c, MilestoneListOptions& o) {
+                                          addStateFlag(c, &o.state);
+                                          c.flags().intVar(&o.limit, "limit", 0, 20, "max number of results");
+                                        });
 
-  addByTitle(group, "show <title|id>", "Show milestone details", milestoneShowRun);
+  addCommand(group, session, "show <title|id>", "Show milestone details", milestoneShowRun).args =
+      cmd::Args::exactly(1);
 
-  auto& create = group.addCommand(std::make_unique<cmd::Command>("create", "Create a milestone"));
-  create.flags().stringFlag("title", 0, "", "milestone title");
-  create.flags().stringFlag("description", 0, "", "milestone description");
-  create.flags().stringFlag("due", 0, "", "due date (YYYY-MM-DD)");
+  auto& create = addCommand<MilestoneCreateOptions>(
+      group, session, "create", "Create a milestone", milestoneCreateRun,
+      [](cmd::Command& c, MilestoneCreateOptions& o) {
+        c.flags().stringVar(&o.title, "title", 0, "", "milestone title");
+        c.flags().stringVar(&o.description, "description", 0, "", "milestone description");
+        c.flags().stringVar(&o.due, "due", 0, "", "due date (YYYY-MM-DD)");
+      });
   create.markFlagRequired("title");
-  create.run = [](cmd::Command& c, const std::vector<std::string>&) { milestoneCreateRun(c); };
 
-  auto& edit = addByTitle(group, "edit <title|id>", "Edit a milestone", milestoneEditRun);
-  edit.flags().stringFlag("title", 0, "", "new title");
-  edit.flags().stringFlag("description", 0, "", "new description");
-  edit.flags().stringFlag("due", 0, "", "new due date (YYYY-MM-DD)");
-  edit.flags().stringFlag("state", 0, "", "new state (open, closed)");
-  edit.registerFlagCompletion("state", completeFixed({"open", "closed"}));
+  auto& edit = addCommand<MilestoneEditOptions>(
+      group, session, "edit <title|id>", "Edit a milestone", milestoneEditRun,
+      [](cmd::Command& c, MilestoneEditOptions& o) {
+        c.flags().optionalStringVar(&o.title, "title", 0, "new title");
+        c.flags().optionalStringVar(&o.description, "description", 0, "new description");
+        c.flags().optionalStringVar(&o.due, "due", 0, "new due date (YYYY-MM-DD)");
+        c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
+        c.registerFlagCompletion("state", completeFixed({"open", "closed"}));
+      });
+  edit.args = cmd::Args::exactly(1);
 
-  addByTitle(group, "close <title|id>", "Close a milestone", milestoneCloseRun);
-  addByTitle(group, "delete <title|id>", "Delete a milestone", milestoneDeleteRun);
+  addCommand(group, session, "close <title|id>", "Close a milestone", milestoneCloseRun).args = cmd::Args::exactly(1);
+  addCommand(group, session, "delete <title|id>", "Delete a milestone", milestoneDeleteRun).args =
+      cmd::Args::exactly(1);
 }
 
 }  // namespace vorl::cli

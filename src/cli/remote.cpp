@@ -1,6 +1,7 @@
 #include "base/error.h"
 #include "base/quote.h"
 #include "cli/root.h"
+#include "cli/runner.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {
@@ -11,8 +12,8 @@ std::string withoutGitSuffix(std::string s) {
   return s;
 }
 
-void remoteShowRun(cmd::Command& c) {
-  const std::string dir = repo::workingDirectory();
+void remoteShowRun(Context& ctx) {
+  const std::string& dir = ctx.dir();
   const std::string remote = repo::RemoteName(dir);
   std::string configured = repo::GitConfig(dir, "remote." + remote + ".pushurl");
   if (configured.empty()) configured = repo::GitConfig(dir, "remote." + remote + ".url");
@@ -30,17 +31,14 @@ void remoteShowRun(cmd::Command& c) {
   if (!configured.empty() && withoutGitSuffix(configured) != withoutGitSuffix(address)) {
     line += " (git: " + configured + ")";
   }
-  c.out() << line << "\n";
+  ctx.out() << line << "\n";
 }
 
 }  // namespace
 
-void addRemoteCommand(cmd::Command& root) {
-  const cmd::Handler run = [](cmd::Command& c, const std::vector<std::string>&) { remoteShowRun(c); };
-  auto& remote = root.addCommand(std::make_unique<cmd::Command>("remote", "Show remote information"));
-  remote.run = run;
-  auto& show = remote.addCommand(std::make_unique<cmd::Command>("show", "Show remote information"));
-  show.run = run;
+void addRemoteCommand(cmd::Command& root, const Session& session) {
+  auto& remote = addCommand(root, session, "remote", "Show remote information", remoteShowRun);
+  addCommand(remote, session, "show", "Show remote information", remoteShowRun);
 }
 
 }  // namespace vorl::cli

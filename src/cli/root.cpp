@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <iostream>
+
 #include "base/build_info.h"
 #include "base/quote.h"
+#include "base/terminal_text.h"
 #include "cli/state.h"
 
 namespace vorl::cli {
@@ -43,37 +46,43 @@ std::string versionLine() {
   return name + " " + version + " " + executablePath() + "\n";
 }
 
-std::unique_ptr<cmd::Command> newRootCommand() {
+std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   auto root = std::make_unique<cmd::Command>("vorl", "Simple Forgejo client");
   auto& global = root->persistentFlags();
-  global.boolFlag("json", 0, false, "output raw JSON");
-  global.stringFlag("color", 0, "auto", "color output (auto, always, never)");
-  global.boolFlag("debug", 0, false, "print API endpoint for each request");
+  global.boolVar(&session.global.json, "json", 0, false, "output raw JSON");
+  global.stringVar(&session.global.color, "color", 0, "auto", "color output (auto, always, never)");
+  global.boolVar(&session.global.debug, "debug", 0, false, "print API endpoint for each request");
   root->registerFlagCompletion("color", [](cmd::Command&, const std::vector<std::string>&, const std::string&) {
     return cmd::Completion{{"auto", "always", "never"}, cmd::DirectiveNoFileComp};
   });
 
-  addVersionCommand(*root);
-  addManCommand(*root);
-  addRemoteCommand(*root);
-  addIssueCommands(*root);
-  addPRCommands(*root);
-  addLabelCommands(*root);
-  addMilestoneCommands(*root);
-  addInstanceCommands(*root);
+  addVersionCommand(*root, session);
+  addManCommand(*root, session);
+  addRemoteCommand(*root, session);
+  addIssueCommands(*root, session);
+  addPRCommands(*root, session);
+  addLabelCommands(*root, session);
+  addMilestoneCommands(*root, session);
+  addInstanceCommands(*root, session);
   cmd::addCompletionCommands(*root);
   return root;
 }
 
 int Execute() {
-  auto& state = processState();
-  auto root = newRootCommand();
+  const auto& args = processState().args;
+  // Text reaches the terminal through streams that show control characters safely; --json
+  // output goes to standard output as the server sent it.
+  base::TerminalStream out(std::cout);
+  base::TerminalStream err(std::cerr);
+  Session session;
+  session.jsonOut = &std::cout;
+  auto root = newRootCommand(session);
   root->setVersion(versionLine());
-  state.root = root.get();
-  const std::vector<std::string> args(state.args.empty() ? state.args.end() : state.args.begin() + 1,
-                                      state.args.end());
-  const int status = root->execute(args);
-  state.root = nullptr;
+  root->setOut(out);
+  root->setErr(err);
+  const int status = root->execute(std::vector<std::string>(args.empty() ? args.end() : args.begin() + 1, args.end()));
+  out.flush();
+  err.flush();
   return status;
 }
 

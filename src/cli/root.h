@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/context.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -11,8 +12,9 @@ namespace vorl::cli {
 /// Rewrites the argument vector for the names "issues" and "prs" (and their git- forms).
 std::vector<std::string> dispatchArgs(const std::vector<std::string>& args);
 
-/// The whole command tree with the global flags.
-std::unique_ptr<cmd::Command> newRootCommand();
+/// The whole command tree with the global flags bound to session.global; `session` must
+/// outlive the tree.
+std::unique_ptr<cmd::Command> newRootCommand(Session& session);
 
 /// The version line: invocation name, version, executable path.
 std::string versionLine();
@@ -21,13 +23,13 @@ std::string versionLine();
 int Execute();
 
 // One registration routine per command family.
-void addVersionCommand(cmd::Command& root);
-void addManCommand(cmd::Command& root);
-void addRemoteCommand(cmd::Command& root);
-void addIssueCommands(cmd::Command& root);
-void addPRCommands(cmd::Command& root);
-void addLabelCommands(cmd::Command& root);
-void addMilestoneCommands(cmd::Command& root);
-void addInstanceCommands(cmd::Command& root);
+void addVersionCommand(cmd::Command& root, const Session& session);
+void addManCommand(cmd::Command& root, const Session& session);
+void addRemoteCommand(cmd::Command& root, const Session& session);
+void addIssueCommands(cmd::Command& root, const Session& session);
+void addPRCommands(cmd::Command& root, const Session& session);
+void addLabelCommands(cmd::Command& root, const Session& session);
+void addMilestoneCommands(cmd::Command& root, const Session& session);
+void addInstanceCommands(cmd::Command& root, const Session& session);
 
 }  // namespace vorl::cli

@@ -1,11 +1,12 @@
 #include "cli/root.h"
+#include "cli/runner.h"
 
 namespace vorl::cli {
 
-void addVersionCommand(cmd::Command& root) {
-  auto& version = root.addCommand(std::make_unique<cmd::Command>("version", "Print version information"));
-  version.args = cmd::Args::none();
-  version.run = [](cmd::Command& c, const std::vector<std::string>&) { c.out() << versionLine(); };
+void addVersionCommand(cmd::Command& root, const Session& session) {
+  addCommand(root, session, "version", "Print version information",
+             [](Context& ctx) { ctx.out() << versionLine(); })
+      .args = cmd::Args::none();
 }
 
 }  // namespace vorl::cli

@@ -1,11 +1,16 @@
 #pragma once
 // Rules on the number of positional arguments, checked before a handler runs.
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace vorl::cmd {
 
 class Command;
+
+/// Checks the content of one positional argument before the handler runs; throws base::Error
+/// with the user-facing message.
+using ArgValidator = std::function<void(const std::string& arg)>;
 
 /// An argument-count rule of a command.
 class Args {

@@ -33,6 +33,7 @@ class Command {
   bool hidden = false;
   bool disableFlagParsing = false;  // every word after the command is a positional argument
   Args args = Args::any();
+  std::vector<ArgValidator> argValidators;  // the i-th checks positional argument i, when given
   Handler run;                       // empty: running the command prints its help
   CompletionFunc validArgsFunction;  // completes positional arguments; may be empty
 

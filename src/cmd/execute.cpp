@@ -59,6 +59,9 @@ void Command::dispatch(const std::vector<std::string>& args) {
   }
   if (!cmd.run) return cmd.printHelp();
   cmd.args.check(cmd, positionals);
+  for (std::size_t i = 0; i < positionals.size() && i < cmd.argValidators.size(); ++i) {
+    if (cmd.argValidators[i]) cmd.argValidators[i](positionals[i]);
+  }
   checkRequiredFlags(cmd);
   cmd.run(cmd, positionals);
 }

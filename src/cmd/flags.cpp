@@ -64,6 +64,7 @@ void Flag::set(const std::string& text) {
       break;
   }
   changed = true;
+  if (bind) bind(*this);
 }
 
 void Flag::reset() {
@@ -72,6 +73,7 @@ void Flag::reset() {
   intValue = defInt;
   listValue.clear();
   changed = false;
+  if (bind) bind(*this);
 }
 
 std::string Flag::defaultText() const {
@@ -141,6 +143,51 @@ void FlagSet::intFlag(const std::string& name, char shorthand, int64_t def, cons
 
 void FlagSet::stringListFlag(const std::string& name, char shorthand, const std::string& usage) {
   define(name, shorthand, FlagType::StringList, usage);
+}
+
+void FlagSet::boolVar(bool* target, const std::string& name, char shorthand, bool def, const std::string& usage) {
+  boolFlag(name, shorthand, def, usage);
+  find(name)->bind = [target](const Flag& f) { *target = f.boolValue; };
+  *target = def;
+}
+
+void FlagSet::stringVar(std::string* target, const std::string& name, char shorthand, const std::string& def,
+                        const std::string& usage) {
+  stringFlag(name, shorthand, def, usage);
+  find(name)->bind = [target](const Flag& f) { *target = f.stringValue; };
+  *target = def;
+}
+
+void FlagSet::intVar(int64_t* target, const std::string& name, char shorthand, int64_t def,
+                     const std::string& usage) {
+  intFlag(name, shorthand, def, usage);
+  find(name)->bind = [target](const Flag& f) { *target = f.intValue; };
+  *target = def;
+}
+
+void FlagSet::stringListVar(std::vector<std::string>* target, const std::string& name, char shorthand,
+                            const std::string& usage) {
+  stringListFlag(name, shorthand, usage);
+  find(name)->bind = [target](const Flag& f) { *target = f.listValue; };
+  target->clear();
+}
+
+void FlagSet::optionalBoolVar(std::optional<bool>* target, const std::string& name, char shorthand,
+                              const std::string& usage) {
+  boolFlag(name, shorthand, false, usage);
+  find(name)->bind = [target](const Flag& f) {
+    *target = f.changed ? std::optional<bool>(f.boolValue) : std::nullopt;
+  };
+  target->reset();
+}
+
+void FlagSet::optionalStringVar(std::optional<std::string>* target, const std::string& name, char shorthand,
+                                const std::string& usage) {
+  stringFlag(name, shorthand, "", usage);
+  find(name)->bind = [target](const Flag& f) {
+    *target = f.changed ? std::optional<std::string>(f.stringValue) : std::nullopt;
+  };
+  target->reset();
 }
 
 Flag* FlagSet::find(std::string_view name) {

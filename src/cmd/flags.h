@@ -2,6 +2,8 @@
 // Typed flags of a command: definitions, parsed values and whether the user gave them.
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,7 @@ struct Flag {
   int64_t defInt = 0;
   bool required = false;
   CompletionFunc completion;  // completes the flag's value; may be empty
+  std::function<void(const Flag&)> bind;  // copies the value to a bound variable; may be empty
 
   bool boolValue = false;
   std::string stringValue;
@@ -57,6 +60,21 @@ class FlagSet {
   void intFlag(const std::string& name, char shorthand, int64_t def, const std::string& usage);
   /// Defines a repeatable, comma-separated list flag with an empty default.
   void stringListFlag(const std::string& name, char shorthand, const std::string& usage);
+
+  // The same flags bound to a variable, which holds the default before parsing and the parsed
+  // value after it; the variable must outlive every run of the tree.
+  void boolVar(bool* target, const std::string& name, char shorthand, bool def, const std::string& usage);
+  void stringVar(std::string* target, const std::string& name, char shorthand, const std::string& def,
+                 const std::string& usage);
+  void intVar(int64_t* target, const std::string& name, char shorthand, int64_t def, const std::string& usage);
+  void stringListVar(std::vector<std::string>* target, const std::string& name, char shorthand,
+                     const std::string& usage);
+  /// A boolean flag whose variable is empty unless the flag was given.
+  void optionalBoolVar(std::optional<bool>* target, const std::string& name, char shorthand,
+                       const std::string& usage);
+  /// A string flag whose variable is empty unless the flag was given (even with an empty value).
+  void optionalStringVar(std::optional<std::string>* target, const std::string& name, char shorthand,
+                         const std::string& usage);
 
   /// The flag called `name`, or nullptr.
   Flag* find(std::string_view name);

@@ -70,20 +70,16 @@ class TestList:
 
         milestone_lookups = [r.raw_query for r in forge.requests if r.api_path.endswith("/milestones")]
         assert milestone_lookups == ["state=open&limit=50", "state=open&limit=50"]
-        text_query, json_query = [r.raw_query for r in issue_requests(forge)]
-        assert text_query == ("assigned_by=bob&assignee=bob&labels=bug&limit=0&milestone=1&milestones=1"
-                              "&page=1&since=2024-01-01T00%3A00%3A00Z&sort=recentupdate&state=all&type=issues")
-        assert json_query == ("type=issues&state=all&limit=0&labels=bug&assignee=bob&assigned_by=bob"
-                              "&since=2024-01-01T00%3A00%3A00Z&milestone=1&milestones=1&sort=recentupdate&page=1")
+        # --json sends the same request as the text listing
+        assert [r.raw_query for r in issue_requests(forge)] == 2 * [
+            "assigned_by=bob&assignee=bob&labels=bug&limit=0&milestone=1&milestones=1"
+            "&page=1&since=2024-01-01T00%3A00%3A00Z&sort=recentupdate&state=all&type=issues"]
 
-    def test_empty_state_is_left_out_of_text_mode_but_sent_with_json(self, vorl, repo, forge):
-        # outside the documented values, but real servers read an empty state as "open"
-        forge.expect_violation("query parameter 'state' must be one of")
+    def test_empty_state_is_left_out_in_both_modes(self, vorl, repo, forge):
+        # "state=" is outside the documented values; left out, the server lists open issues
         vorl("issues", "--state", "", cwd=repo)
         vorl("--json", "issues", "--state", "", cwd=repo)
-        text_query, json_query = [r.raw_query for r in issue_requests(forge)]
-        assert "state" not in text_query
-        assert json_query.startswith("type=issues&state=&limit=20")
+        assert [r.raw_query for r in issue_requests(forge)] == 2 * ["limit=20&page=1&sort=latest&type=issues"]
 
     @pytest.mark.parametrize("flags,message", [
         (["--page", "0"], "page must be >= 1"),

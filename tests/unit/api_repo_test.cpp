@@ -197,12 +197,6 @@ TEST_F(RepoEndpointTest, SearchFailuresPassUnchanged) {
       "403 Forbidden: scope (token may lack required scopes; check User Settings → Applications in Forgejo)");
 }
 
-TEST(SearchIssuesPathTest, EncodesQuery) {
-  EXPECT_EQ(SearchIssuesPath({}), "repos/issues/search?");
-  EXPECT_EQ(SearchIssuesPath({{"type", "pulls"}, {"state", "open"}, {"owner", "a b"}}),
-            "repos/issues/search?owner=a+b&state=open&type=pulls");
-}
-
 // ---- decoding through the operations --------------------------------------------------------
 
 TEST_F(RepoEndpointTest, OperationsDecodeTheirRecords) {

@@ -5,15 +5,20 @@
 #include <sstream>
 
 #include "base/error.h"
+#include "base/terminal_text.h"
 
 namespace vorl::base {
 namespace {
 
+// What reaches the terminal: the writer's output through the terminal stream, which removes
+// the brackets.
 std::string aligned(std::string_view text) {
   std::ostringstream out;
-  TabWriter writer(out);
+  TerminalStream terminal(out);
+  TabWriter writer(terminal);
   writer << text;
   writer.flush();
+  terminal.flush();
   return out.str();
 }
 

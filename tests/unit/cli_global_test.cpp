@@ -5,36 +5,41 @@
 #include <sstream>
 
 #include "base/error.h"
-#include "cli/root.h"
 
 namespace vorl::cli {
 namespace {
 
 using Query = std::map<std::string, std::string>;
 
-/// Runs `vorl <args>` on the real tree with the list commands' handlers replaced by `probe`;
-/// returns what the probe reported or threw, or "Error: ..." when the parser refused the line.
+/// Parses `vorl <args>` on a tree of the four list commands with their real flags; returns
+/// what `probe` reported or threw for the parsed options, or "Error: ..." when the parser
+/// refused the line.
 std::string runList(const std::vector<std::string>& args,
-                    const std::function<std::string(cmd::Command&, ListKind)>& probe) {
-  auto root = newRootCommand();
+                    const std::function<std::string(const ListOptions&, ListKind)>& probe) {
+  cmd::Command root("vorl", "");
   std::string report = "(handler not run)";
-  const auto replace = [&](cmd::Command& c, ListKind kind) {
-    c.run = [&, kind](cmd::Command& self, const std::vector<std::string>&) {
+  ListOptions options[4];
+  int next = 0;
+  const auto add = [&](cmd::Command& parent, const std::string& name, ListKind kind) {
+    auto& c = parent.addCommand(std::make_unique<cmd::Command>(name, ""));
+    ListOptions& o = options[next++];
+    defineListFlags(c, o, kind);
+    c.run = [&, kind](cmd::Command&, const std::vector<std::string>&) {
       try {
-        report = probe(self, kind);
+        report = probe(o, kind);
       } catch (const base::Error& e) {
         report = e.what();
       }
     };
   };
-  replace(*root->findChild("issue")->findChild("list"), ListKind::Issues);
-  replace(*root->findChild("issues"), ListKind::Issues);
-  replace(*root->findChild("pr")->findChild("list"), ListKind::Pulls);
-  replace(*root->findChild("prs"), ListKind::Pulls);
+  add(root.addCommand(std::make_unique<cmd::Command>("issue", "")), "list", ListKind::Issues);
+  add(root, "issues", ListKind::Issues);
+  add(root.addCommand(std::make_unique<cmd::Command>("pr", "")), "list", ListKind::Pulls);
+  add(root, "prs", ListKind::Pulls);
   std::ostringstream out, err;
-  root->setOut(out);
-  root->setErr(err);
-  if (root->execute(args) != 0) return err.str().substr(0, err.str().find('\n'));
+  root.setOut(out);
+  root.setErr(err);
+  if (root.execute(args) != 0) return err.str().substr(0, err.str().find('\n'));
   return report;
 }
 
@@ -45,7 +50,7 @@ std::string encoded(const Query& q) {
 }
 
 std::string queryOf(const std::vector<std::string>& args) {
-  return runList(args, [](cmd::Command& c, ListKind kind) { return encoded(globalQuery(c, kind)); });
+  return runList(args, [](const ListOptions& o, ListKind kind) { return encoded(globalQuery(o, kind)); });
 }
 
 TEST(GlobalQuery, FromTheListFlags) {
@@ -95,7 +100,7 @@ TEST(GlobalQuery, Refusals) {
 
 TEST(IsGlobal, ModeDecision) {
   const auto mode = [](const std::vector<std::string>& args) {
-    return runList(args, [](cmd::Command& c, ListKind) { return isGlobal(c) ? "global" : "repository"; });
+    return runList(args, [](const ListOptions& o, ListKind) { return isGlobal(o) ? "global" : "repository"; });
   };
   const struct {
     std::vector<std::string> args;
@@ -152,7 +157,7 @@ TEST(IssueDisplayState, MergedPullRequestsOnly) {
 
 TEST(WriteGlobalList, AlignedRowsWithRepositoryAndState) {
   std::ostringstream out;
-  writeGlobalList(out, {
+  writeGlobalList(out, Palette(false), {
                            item(12, "Crash on start", "open", "alice", "team/tool", std::nullopt,
                                 {api::Label{1, "bug", "ee0701", ""}, api::Label{2, "ui", "00ff00", ""}}),
                            item(5, "Faster sync", "closed", "bob", "alice/dotfiles", true),

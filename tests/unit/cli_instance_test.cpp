@@ -1,4 +1,5 @@
 #include "cli/instance.h"
+#include "cli/login.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

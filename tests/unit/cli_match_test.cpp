@@ -15,10 +15,9 @@ namespace {
 
 const std::vector<std::string> kTracker = {"bug", "Bugfix", "debug", "documentation"};
 
-// Ambiguity messages highlight through the process-wide colour decision of standard error.
-std::string marked(const std::string& s) {
-  return useColorStderr() ? "\x1b[1m" + s + "\x1b[0m" : s;
-}
+// Ambiguity messages highlight their matches in bold, the codes bracketed for the terminal
+// stream; the resolution tests below ask for highlighting.
+std::string marked(const std::string& s) { return "\xff\x1b[1m\xff" + s + "\xff\x1b[0m\xff"; }
 
 std::vector<api::Label> labels(const std::vector<std::string>& names) {
   std::vector<api::Label> out;
@@ -86,11 +85,10 @@ TEST(MatchCandidates, KindsAndPositions) {
 
 TEST(MatchFormatAvailable, BoldOnlyWhenAskedFor) {
   const std::vector<std::string> names = {"bug", "Bugfix", "debug"};
-  EXPECT_EQ(formatAvailable(names, {0, 2}, true), "\x1b[1mbug\x1b[0m, Bugfix, \x1b[1mdebug\x1b[0m");
+  EXPECT_EQ(formatAvailable(names, {0, 2}, true), marked("bug") + ", Bugfix, " + marked("debug"));
   EXPECT_EQ(formatAvailable(names, {0, 2}, false), "bug, Bugfix, debug");
   EXPECT_EQ(formatAvailable(names, {}, true), "bug, Bugfix, debug");
   EXPECT_EQ(formatAvailable({}, {}, true), "");
-  EXPECT_EQ(formatAvailable(names, {}), "bug, Bugfix, debug");
 }
 
 TEST(MatchCandidateNames, FollowsThePositions) {
@@ -147,7 +145,7 @@ TEST(MatchResolveLabels, StrictAndLenient) {
     std::ostringstream notices;
     std::vector<int64_t> ids;
     const std::string error =
-        errorOf([&] { ids = resolveLabels(c.names, labels(c.available), c.fuzzy, notices); });
+        errorOf([&] { ids = resolveLabels(c.names, labels(c.available), c.fuzzy, notices, true); });
     if (c.error.empty()) {
       EXPECT_EQ(error, "<no error>");
       EXPECT_EQ(ids, c.ids);
@@ -183,7 +181,7 @@ TEST(MatchResolveMilestone, StrictAndLenient) {
     std::ostringstream notices;
     int64_t id = -1;
     const std::string error =
-        errorOf([&] { id = resolveMilestone(c.name, available, c.fuzzy, notices); });
+        errorOf([&] { id = resolveMilestone(c.name, available, c.fuzzy, notices, true); });
     if (c.error.empty()) {
       EXPECT_EQ(error, "<no error>") << c.name;
       EXPECT_EQ(id, c.id) << c.name;
@@ -193,11 +191,11 @@ TEST(MatchResolveMilestone, StrictAndLenient) {
     EXPECT_EQ(notices.str(), c.notices) << c.name;
   }
   std::ostringstream notices;
-  EXPECT_EQ(resolveMilestone("", {}, false, notices), 0);
-  EXPECT_EQ(errorOf([&] { resolveMilestone("v1", {}, true, notices); }),
+  EXPECT_EQ(resolveMilestone("", {}, false, notices, true), 0);
+  EXPECT_EQ(errorOf([&] { resolveMilestone("v1", {}, true, notices, true); }),
             "unknown milestone \"v1\" (available: )");
   EXPECT_EQ(errorOf([&] {
-              resolveMilestone("v1", {milestone(1, "V1"), milestone(2, "v1")}, false, notices);
+              resolveMilestone("v1", {milestone(1, "V1"), milestone(2, "v1")}, false, notices, true);
             }),
             "ambiguous milestone \"v1\" (matches: " + marked("V1") + ", " + marked("v1") + ")");
 }

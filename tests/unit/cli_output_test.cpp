@@ -11,8 +11,9 @@
 #include <sstream>
 
 #include "base/error.h"
-#include "cli/root.h"
-#include "cli/state.h"
+#include "base/terminal_text.h"
+#include "cli/context.h"
+#include "cmd/command.h"
 
 namespace vorl::cli {
 namespace {
@@ -66,33 +67,19 @@ class Pipe {
   int ends_[2] = {-1, -1};
 };
 
-// Gives each test its own root command and colour decisions and puts the process state back.
+// A run's context over a session whose --color the tests set, and palettes of either state.
 class OutputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto& state = processState();
-    savedArgs_ = state.args;
-    savedRoot_ = state.root;
-    savedStdout_ = state.stdoutColor.value;
-    root_ = newRootCommand();
-    state.root = root_.get();
-    state.args = {"vorl", "issue", "list"};
+  bool colorOf(int fd, bool completing) {
+    Context ctx(session_, command_, completing);
+    return ctx.computeColor(fd);
   }
-  void TearDown() override {
-    auto& state = processState();
-    state.args = savedArgs_;
-    state.root = savedRoot_;
-    state.stdoutColor.value = savedStdout_;
-  }
-  void setColorFlag(const std::string& value) { root_->findFlag("color")->set(value); }
-  static void colorOn(bool on) { processState().stdoutColor.value = on; }
+  void setColorFlag(const std::string& value) { session_.global.color = value; }
 
-  std::unique_ptr<cmd::Command> root_;
-
- private:
-  std::vector<std::string> savedArgs_;
-  cmd::Command* savedRoot_ = nullptr;
-  std::optional<bool> savedStdout_;
+  Session session_;
+  cmd::Command command_{"vorl", ""};
+  const Palette on_{true};
+  const Palette off_{false};
 };
 
 TEST_F(OutputTest, ColorRule) {
@@ -100,22 +87,19 @@ TEST_F(OutputTest, ColorRule) {
     const char* name;
     std::string flag;
     OptString noColor, force;
-    std::vector<std::string> args;
+    bool completing;
     bool wantStdout, wantStderr;
   } cases[] = {
-      {"pipe, nothing set", "auto", {}, {}, {"vorl", "issue", "list"}, false, false},
-      {"never beats everything", "never", {}, "1", {"vorl", "__complete", "x"}, false, false},
-      {"always beats NO_COLOR", "always", "1", {}, {"vorl", "issue", "list"}, true, true},
-      {"NO_COLOR beats CLICOLOR_FORCE", "auto", "1", "1", {"vorl", "issue", "list"}, false, false},
-      {"CLICOLOR_FORCE", "auto", {}, "yes", {"vorl", "issue", "list"}, true, true},
-      {"empty variables count as unset", "auto", "", "", {"vorl", "issue", "list"}, false, false},
-      {"empty NO_COLOR leaves CLICOLOR_FORCE", "auto", "", "1", {"vorl"}, true, true},
-      {"completion request colours stdout only", "auto", {}, {}, {"vorl", "__complete", "issue", ""}, true,
-       false},
-      {"completion without descriptions", "auto", {}, {}, {"vorl", "__completeNoDesc", ""}, true, false},
-      {"completion word as program name", "auto", {}, {}, {"__complete", "issue"}, false, false},
-      {"NO_COLOR beats a completion request", "auto", "1", {}, {"vorl", "__complete", ""}, false, false},
-      {"flag values are exact", "Always", {}, {}, {"vorl", "issue", "list"}, false, false},
+      {"pipe, nothing set", "auto", {}, {}, false, false, false},
+      {"never beats everything", "never", {}, "1", true, false, false},
+      {"always beats NO_COLOR", "always", "1", {}, false, true, true},
+      {"NO_COLOR beats CLICOLOR_FORCE", "auto", "1", "1", false, false, false},
+      {"CLICOLOR_FORCE", "auto", {}, "yes", false, true, true},
+      {"empty variables count as unset", "auto", "", "", false, false, false},
+      {"empty NO_COLOR leaves CLICOLOR_FORCE", "auto", "", "1", false, true, true},
+      {"completion request colours stdout only", "auto", {}, {}, true, true, false},
+      {"NO_COLOR beats a completion request", "auto", "1", {}, true, false, false},
+      {"flag values are exact", "Always", {}, {}, false, false, false},
   };
   std::vector<std::pair<bool, bool>> got;
   {
@@ -125,10 +109,9 @@ TEST_F(OutputTest, ColorRule) {
     Redirect stderrToPipe(STDERR_FILENO, err.writeEnd());
     for (const auto& c : cases) {
       setColorFlag(c.flag);
-      processState().args = c.args;
       EnvVar noColor("NO_COLOR", c.noColor);
       EnvVar force("CLICOLOR_FORCE", c.force);
-      got.emplace_back(computeColor(STDOUT_FILENO), computeColor(STDERR_FILENO));
+      got.emplace_back(colorOf(STDOUT_FILENO, c.completing), colorOf(STDERR_FILENO, c.completing));
     }
   }
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -146,12 +129,12 @@ TEST_F(OutputTest, ColorOnTerminal) {
     EnvVar noColor("NO_COLOR", {});
     EnvVar force("CLICOLOR_FORCE", {});
     Redirect stderrToTerminal(STDERR_FILENO, terminal);
-    const bool onTerminal = computeColor(STDERR_FILENO);
+    const bool onTerminal = colorOf(STDERR_FILENO, false);
     setColorFlag("never");
-    const bool neverOnTerminal = computeColor(STDERR_FILENO);
+    const bool neverOnTerminal = colorOf(STDERR_FILENO, false);
     EnvVar noColorSet("NO_COLOR", "1");
     setColorFlag("auto");
-    const bool noColorOnTerminal = computeColor(STDERR_FILENO);
+    const bool noColorOnTerminal = colorOf(STDERR_FILENO, false);
     EXPECT_TRUE(onTerminal);
     EXPECT_FALSE(neverOnTerminal);
     EXPECT_FALSE(noColorOnTerminal);
@@ -160,12 +143,14 @@ TEST_F(OutputTest, ColorOnTerminal) {
   ::close(master);
 }
 
-TEST_F(OutputTest, DecisionIsMadeOnce) {
-  processState().stdoutColor.value.reset();
+TEST_F(OutputTest, DecisionIsMadeOncePerRun) {
+  Context ctx(session_, command_);
   setColorFlag("always");
-  EXPECT_TRUE(useColor());
+  EXPECT_TRUE(ctx.palette().on());
   setColorFlag("never");
-  EXPECT_TRUE(useColor());
+  EXPECT_TRUE(ctx.palette().on());
+  Context next(session_, command_);
+  EXPECT_FALSE(next.palette().on());
 }
 
 TEST_F(OutputTest, LabelColorStyle) {
@@ -188,34 +173,32 @@ TEST_F(OutputTest, LabelColorStyle) {
       {"+f0000", ""},
       {"", ""},
   };
-  colorOn(true);
   for (const auto& c : cases) {
-    const auto [start, end] = labelColorStyle(c.hex);
+    const auto [start, end] = on_.labelColorStyle(c.hex);
     EXPECT_EQ(start, c.start) << c.hex;
     EXPECT_EQ(end, c.start.empty() ? "" : reset) << c.hex;
   }
-  colorOn(false);
-  EXPECT_EQ(labelColorStyle("ffffff"), std::make_pair(std::string(), std::string()));
+  EXPECT_EQ(off_.labelColorStyle("ffffff"), std::make_pair(std::string(), std::string()));
 }
+
+// The colour codes are bracketed so the column writer keeps them whole and the terminal
+// stream lets them through; what the terminal receives is checked through that stream.
+std::string shown(const std::string& s) { return base::terminalText(s); }
 
 TEST_F(OutputTest, ColorString) {
   const std::string start = "\x1b[48;2;238;7;1m\x1b[38;2;255;255;255m";
   const std::string open = "\x1b[48;2;14;138;22m\x1b[38;2;255;255;255m";
   const std::string author = "\x1b[48;2;64;120;192m\x1b[38;2;255;255;255m";
   const std::string reset = "\x1b[0m";
-  colorOn(true);
-  EXPECT_EQ(colorString("bug", "ee0701", false), start + "bug" + reset);
-  EXPECT_EQ(colorString("bug", "#ee0701", true), "\xff" + start + "\xff" "bug\xff" + reset + "\xff");
-  EXPECT_EQ(colorString("bug", "ee070", true), "bug");
-  EXPECT_EQ(coloredState("open"), open + "open" + reset);
-  EXPECT_EQ(coloredStateTabwriter("open"), "\xff" + open + "\xff" "open\xff" + reset + "\xff");
-  EXPECT_EQ(coloredState("reopened"), "reopened");
-  EXPECT_EQ(coloredAuthor("ana"), author + "ana" + reset);
-  EXPECT_EQ(coloredAuthorTabwriter("ana"), "\xff" + author + "\xff" "ana\xff" + reset + "\xff");
+  EXPECT_EQ(on_.colorString("bug", "#ee0701"), "\xff" + start + "\xff" "bug\xff" + reset + "\xff");
+  EXPECT_EQ(shown(on_.colorString("bug", "ee0701")), start + "bug" + reset);
+  EXPECT_EQ(on_.colorString("bug", "ee070"), "bug");
+  EXPECT_EQ(shown(on_.coloredState("open")), open + "open" + reset);
+  EXPECT_EQ(on_.coloredState("reopened"), "reopened");
+  EXPECT_EQ(shown(on_.coloredAuthor("ana")), author + "ana" + reset);
   EXPECT_EQ(tabwriterEscape(""), "\xff\xff");
-  colorOn(false);
-  EXPECT_EQ(colorString("bug", "ee0701", true), "bug");
-  EXPECT_EQ(coloredStateTabwriter("closed"), "closed");
+  EXPECT_EQ(off_.colorString("bug", "ee0701"), "bug");
+  EXPECT_EQ(off_.coloredState("closed"), "closed");
 }
 
 TEST_F(OutputTest, StateColor) {
@@ -232,32 +215,33 @@ TEST_F(OutputTest, RenderLabels) {
       {{1, "bug", "ee0701", ""}},
       {{1, "bug", "ee0701", ""}, {2, "", "zzzzzz", ""}, {3, "good first issue", "#7057ff", ""}},
   };
-  colorOn(false);
-  for (const auto& labels : lists) {
-    EXPECT_EQ(renderLabels(labels, false), api::LabelNames(labels));
-    EXPECT_EQ(coloredLabelNamesTabwriter(labels), api::LabelNames(labels));
-  }
-  colorOn(true);
+  for (const auto& labels : lists) EXPECT_EQ(off_.renderLabels(labels), api::LabelNames(labels));
   const std::string bug = "\x1b[48;2;238;7;1m\x1b[38;2;255;255;255mbug\x1b[0m";
-  EXPECT_EQ(coloredLabelNames(lists[2]),
+  EXPECT_EQ(shown(on_.renderLabels(lists[2])),
             bug + ", , \x1b[48;2;112;87;255m\x1b[38;2;255;255;255mgood first issue\x1b[0m");
-  EXPECT_EQ(coloredLabelNamesTabwriter(lists[1]),
-            "\xff\x1b[48;2;238;7;1m\x1b[38;2;255;255;255m\xff" "bug\xff\x1b[0m\xff");
+  EXPECT_EQ(on_.renderLabels(lists[1]), "\xff\x1b[48;2;238;7;1m\x1b[38;2;255;255;255m\xff" "bug\xff\x1b[0m\xff");
 }
 
 TEST_F(OutputTest, FormatCreated) {
   const std::vector<api::Label> crash = {{1, "crash", "000000", ""}};
   const std::vector<api::Label> two = {{1, "a", "", ""}, {2, "b", "", ""}};
-  colorOn(false);
-  EXPECT_EQ(formatCreated("issue", 12, {}, "Crash on start", ""), "Created issue #12 Crash on start");
-  EXPECT_EQ(formatCreated("issue", 12, crash, "Crash on start", "origin"),
+  EXPECT_EQ(off_.formatCreated("issue", 12, {}, "Crash on start", ""), "Created issue #12 Crash on start");
+  EXPECT_EQ(off_.formatCreated("issue", 12, crash, "Crash on start", "origin"),
             "Created issue #12 [crash] Crash on start on origin");
-  EXPECT_EQ(formatCreated("pull request", 3, two, "Fix", "upstream", {"(topic)", "draft"}),
+  EXPECT_EQ(off_.formatCreated("pull request", 3, two, "Fix", "upstream", {"(topic)", "draft"}),
             "Created pull request #3 [a, b] Fix (topic) draft on upstream");
-  EXPECT_EQ(formatCreated("issue", 7, {}, "T", "", {"x"}), "Created issue #7 T x");
-  colorOn(true);
-  EXPECT_EQ(formatCreated("issue", 12, crash, "Crash on start", "origin"),
+  EXPECT_EQ(off_.formatCreated("issue", 7, {}, "T", "", {"x"}), "Created issue #7 T x");
+  EXPECT_EQ(shown(on_.formatCreated("issue", 12, crash, "Crash on start", "origin")),
             "Created issue #12 [\x1b[48;2;0;0;0m\x1b[38;2;255;255;255mcrash\x1b[0m] Crash on start on origin");
+}
+
+TEST(FieldTable, RowsWithValuesAndTheBody) {
+  std::ostringstream out;
+  writeFieldTable(out, "#7 Title", {{"State", "open"}, {"Assignee", std::nullopt}, {"Labels", ""}}, "");
+  EXPECT_EQ(out.str(), "# #7 Title\n\n| Field | Value |\n|-------|-------|\n| State | open |\n| Labels |  |\n");
+  std::ostringstream withBody;
+  writeFieldTable(withBody, "x", {}, "text");
+  EXPECT_EQ(withBody.str(), "# x\n\n| Field | Value |\n|-------|-------|\n\n---\n\ntext\n");
 }
 
 api::HttpResponse response(int status, std::string body) {
@@ -267,14 +251,29 @@ api::HttpResponse response(int status, std::string body) {
   return r;
 }
 
-TEST(WriteJSON, PrintsBodyIndented) {
+// The --json rule as commands meet it: the answer re-indented on standard output, or an error
+// and nothing written.
+std::string printedJSON(const api::HttpResponse& answer, std::ostringstream& out) {
+  Session session;
+  cmd::Command command("vorl", "");
+  command.setOut(out);
+  Context ctx(session, command);
+  try {
+    ctx.printJSON(answer);
+    return "";
+  } catch (const base::Error& e) {
+    return e.what();
+  }
+}
+
+TEST(PrintJSON, PrintsBodyIndented) {
   std::ostringstream out;
-  writeJSON(response(200, R"([{"z":1.50,"a":"<&>","n":1e3},{}])"), out);
+  EXPECT_EQ(printedJSON(response(200, R"([{"z":1.50,"a":"<&>","n":1e3},{}])"), out), "");
   EXPECT_EQ(out.str(),
             "[\n  {\n    \"z\": 1.50,\n    \"a\": \"\\u003c\\u0026\\u003e\",\n    \"n\": 1e3\n  },\n  {}\n]\n");
 }
 
-TEST(WriteJSON, FailuresPrintNothing) {
+TEST(PrintJSON, FailuresPrintNothing) {
   const struct {
     api::HttpResponse in;
     std::string want;
@@ -286,12 +285,7 @@ TEST(WriteJSON, FailuresPrintNothing) {
   };
   for (const auto& c : cases) {
     std::ostringstream out;
-    try {
-      writeJSON(c.in, out);
-      ADD_FAILURE() << "no error for " << c.want;
-    } catch (const base::Error& e) {
-      EXPECT_EQ(std::string(e.what()), c.want);
-    }
+    EXPECT_EQ(printedJSON(c.in, out), c.want);
     EXPECT_EQ(out.str(), "") << c.want;
   }
 }

@@ -6,30 +6,31 @@
 #include "api/client.h"
 #include "cli/client.h"
 #include "cli/root.h"
+#include "cli/runner.h"
 #include "cli/state.h"
 
-using vorl::cmd::Command;
+using vorl::cli::Args;
+using vorl::cli::Context;
 
 int main(int argc, char** argv) {
-  auto& state = vorl::cli::processState();
-  state.args.assign(argv, argv + argc);
-  auto root = vorl::cli::newRootCommand();
+  vorl::cli::processState().args.assign(argv, argv + argc);
+  vorl::cli::Session session;
+  auto root = vorl::cli::newRootCommand(session);
 
   // get PATH...: one client from the working directory, one GET per path, bodies printed.
-  auto& get = root->addCommand(std::make_unique<Command>("get <path>...", "GET paths with one client"));
-  get.args = vorl::cmd::Args::atLeast(1);
-  get.run = [](Command& c, const std::vector<std::string>& paths) {
-    vorl::api::Client client = vorl::cli::newClient();
-    for (const auto& path : paths) c.out() << vorl::api::RawResult(client.Do("GET", path)) << "\n";
-  };
+  vorl::cli::addCommand(*root, session, "get <path>...", "GET paths with one client",
+                        [](Context& ctx, const Args& paths) {
+                          vorl::api::Client& client = ctx.client();
+                          for (const auto& path : paths) {
+                            ctx.out() << vorl::api::RawResult(client.Do("GET", path)) << "\n";
+                          }
+                        })
+      .args = vorl::cmd::Args::atLeast(1);
 
   // labels: the decoded label names of the detected repository.
-  auto& labels = root->addCommand(std::make_unique<Command>("label-names", "Label names through FetchLabels"));
-  labels.run = [](Command& c, const std::vector<std::string>&) {
-    vorl::api::Client client = vorl::cli::newClient();
-    c.out() << vorl::api::LabelNames(client.FetchLabels()) << "\n";
-  };
+  vorl::cli::addCommand(*root, session, "label-names", "Label names through FetchLabels", [](Context& ctx) {
+    ctx.out() << vorl::api::LabelNames(ctx.client().FetchLabels()) << "\n";
+  });
 
-  state.root = root.get();
   return root->execute(std::vector<std::string>(argv + 1, argv + argc));
 }

@@ -1,0 +1,74 @@
+#include "cli/context.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "base/json_indent.h"
+#include "base/stream_write.h"
+#include "base/terminal.h"
+#include "cli/client.h"
+#include "cmd/command.h"
+#include "repo/repo.h"
+
+namespace vorl::cli {
+namespace {
+
+bool envSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+Context::Context(const Session& session, cmd::Command& command, bool completing)
+    : session_(session), command_(command), completing_(completing) {}
+
+Context::~Context() = default;
+
+std::ostream& Context::out() { return command_.out(); }
+
+std::ostream& Context::err() { return command_.err(); }
+
+std::istream& Context::in() { return command_.in(); }
+
+bool Context::computeColor(int fd) const {
+  const std::string& mode = session_.global.color;
+  if (mode == "never") return false;
+  if (mode == "always") return true;
+  if (envSet("NO_COLOR")) return false;
+  if (envSet("CLICOLOR_FORCE")) return true;
+  // A completion answer is read by the shell script, which shows descriptions in colour.
+  if (fd == STDOUT_FILENO && completing_) return true;
+  return base::isTerminalFd(fd, false);
+}
+
+Palette Context::palette() {
+  std::lock_guard<std::mutex> guard(colorLock_);
+  if (!stdoutColor_) stdoutColor_ = computeColor(STDOUT_FILENO);
+  return Palette(*stdoutColor_);
+}
+
+Palette Context::errPalette() {
+  std::lock_guard<std::mutex> guard(colorLock_);
+  if (!stderrColor_) stderrColor_ = computeColor(STDERR_FILENO);
+  return Palette(*stderrColor_);
+}
+
+void Context::printJSON(const api::HttpResponse& response) {
+  const std::string body = api::RawResult(response);
+  out().flush();  // text written before stays before
+  base::writeAll(session_.jsonOut != nullptr ? *session_.jsonOut : out(), base::indentJSON(body));
+}
+
+const std::string& Context::dir() {
+  if (!dir_) dir_ = repo::workingDirectory();
+  return *dir_;
+}
+
+api::Client& Context::client() {
+  if (!client_) client_ = std::make_unique<api::Client>(newClient(*this));
+  return *client_;
+}
+
+}  // namespace vorl::cli
