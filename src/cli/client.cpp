@@ -4,7 +4,7 @@
 
 #include "base/error.h"
 #include "cli/state.h"
-#include "repo/config.h"
+#include "repo/credential.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {

@@ -17,6 +17,7 @@
 #include "cli/root.h"
 #include "cli/state.h"
 #include "repo/config.h"
+#include "repo/credential.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {
