@@ -2,12 +2,12 @@
 
 #include "api/curl_library.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
 #include "base/build_info.h"
 #include "base/error.h"
+#include "base/utf8.h"
 
 namespace vorl::api {
 namespace {
@@ -47,11 +47,7 @@ struct HeaderSink {
   }
 };
 
-bool isContentType(std::string_view name) {
-  std::string lower;
-  for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower == "content-type";
-}
+bool isContentType(std::string_view name) { return base::equalFoldAscii(name, "content-type"); }
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
   static_cast<HeaderSink*>(user)->line(std::string_view(data, size * count));

@@ -1,21 +1,12 @@
 #include "api/transport.h"
 
-#include <algorithm>
-#include <cctype>
+#include "base/utf8.h"
 
 namespace vorl::api {
-namespace {
-
-bool equalFold(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
-}  // namespace
 
 std::string HttpResponse::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
-    if (equalFold(key, name)) return value;
+    if (base::equalFoldAscii(key, name)) return value;
   }
   return {};
 }

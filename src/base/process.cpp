@@ -7,10 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
+
+#include "base/utf8.h"
 
 extern char** environ;
 
@@ -101,7 +102,7 @@ Error ProcessResult::error() const {
   if (!startError.empty()) return Error(startError);
   if (signal != 0) {
     std::string name = ::strsignal(signal);
-    if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    if (!name.empty()) name[0] = toLowerAscii(name[0]);
     return Error("signal: " + name);
   }
   return Error("exit status " + std::to_string(exitStatus), exitStatus);

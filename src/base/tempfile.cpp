@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -35,6 +37,23 @@ TempFile::TempFile(std::string_view prefix, std::string_view suffix) {
 }
 
 TempFile::~TempFile() { ::unlink(path_.c_str()); }
+
+TempDir::TempDir(std::string_view prefix) {
+  std::string pattern = tempDir() + "/" + std::string(prefix) + "XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw fileError("creating temporary directory", pattern);
+  path_ = std::move(pattern);
+}
+
+TempDir::TempDir(TempDir&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+TempDir::~TempDir() { cleanup(); }
+
+void TempDir::cleanup() {
+  if (path_.empty()) return;
+  std::error_code ignored;  // nothing more to do about a directory that will not go
+  std::filesystem::remove_all(path_, ignored);
+  path_.clear();
+}
 
 void TempFile::write(std::string_view content) const {
   const int fd = ::open(path_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);

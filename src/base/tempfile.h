@@ -1,6 +1,6 @@
 #pragma once
-// Temporary files: created exclusively with mode 0600 in $TMPDIR (else /tmp), removed when the
-// guard goes out of scope, whichever way the command leaves.
+// Temporary files and directories: created exclusively and readable only by the owner in $TMPDIR
+// (else /tmp), removed when the guard goes out of scope, whichever way the command leaves.
 #include <string>
 #include <string_view>
 
@@ -19,6 +19,26 @@ class TempFile {
   void write(std::string_view content) const;
   /// Reads the whole file; throws base::Error when it cannot.
   std::string read() const;
+
+ private:
+  std::string path_;
+};
+
+/// A directory "<dir>/<prefix><random>" (mode 0700), removed with all its contents by cleanup()
+/// or, at the latest, when the owner goes out of scope.
+class TempDir {
+ public:
+  /// Throws base::Error when the directory cannot be made.
+  explicit TempDir(std::string_view prefix);
+  ~TempDir();
+  TempDir(TempDir&& other) noexcept;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  TempDir& operator=(TempDir&&) = delete;
+
+  const std::string& path() const { return path_; }
+  /// Removes the directory and everything in it now; later calls do nothing.
+  void cleanup();
 
  private:
   std::string path_;

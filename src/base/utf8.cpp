@@ -115,8 +115,18 @@ bool isPrint(char32_t cp) {
   return iswprint_l(static_cast<wint_t>(cp), utf8Locale()) != 0;
 }
 
+char toLowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+bool equalFoldAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (toLowerAscii(a[i]) != toLowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
 char32_t toLower(char32_t cp) {
-  if (cp < 0x80) return (cp >= U'A' && cp <= U'Z') ? cp + 32 : cp;
+  if (cp < 0x80) return static_cast<unsigned char>(toLowerAscii(static_cast<char>(cp)));
   return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), utf8Locale()));
 }
 

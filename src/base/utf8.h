@@ -27,6 +27,11 @@ std::size_t codePointCount(std::string_view s);
 bool isSpace(char32_t cp);
 bool isPrint(char32_t cp);
 char32_t toLower(char32_t cp);
+/// ASCII-only lower-casing, for protocol words (header names, signal names) that never fold
+/// beyond ASCII.
+char toLowerAscii(char c);
+/// Whether `a` and `b` are equal when ASCII letters are compared without case.
+bool equalFoldAscii(std::string_view a, std::string_view b);
 
 /// `s` without leading and trailing Unicode white space.
 std::string trimSpace(std::string_view s);

@@ -1,7 +1,7 @@
 #include "cli/client.h"
 
 #include "base/error.h"
-#include "repo/config.h"
+#include "repo/credential.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {

@@ -7,6 +7,7 @@
 #include "base/url.h"
 #include "base/utf8.h"
 #include "repo/config.h"
+#include "repo/credential.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {

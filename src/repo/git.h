@@ -1,5 +1,6 @@
 #pragma once
-// The git executable: every repository, configuration and credential question goes through it.
+// The git executable: every repository, configuration and credential question goes through
+// runGit, the one place that starts it.
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,12 +9,22 @@
 
 namespace vorl::repo {
 
-/// Runs git with `args` in `dir` (empty: ours); standard error is collected, never shown.
-base::ProcessResult runGit(const std::string& dir, const std::vector<std::string>& args,
-                           const std::optional<std::string>& input = std::nullopt,
-                           const std::vector<std::string>& extraEnv = {});
+/// How a git child is fed and where its output goes; by default both streams are collected.
+struct GitIo {
+  std::optional<std::string> input;   ///< text for standard input; none: empty input
+  std::vector<std::string> extraEnv;  ///< "KEY=VALUE" entries added to our environment
+  base::StreamMode out = base::StreamMode::Capture;
+  base::StreamMode err = base::StreamMode::Capture;
+};
+
+/// Runs git with `args` in `dir` (empty: ours) and waits for it.
+base::ProcessResult runGit(const std::string& dir, const std::vector<std::string>& args, const GitIo& io = {});
 
 /// git's trimmed standard output; empty when git cannot start or exits non-zero.
 std::string gitOutput(const std::string& dir, const std::vector<std::string>& args);
+
+/// Runs git in our working directory, output discarded; a failure reads
+/// "git <args>: <cause>[: <git's standard error>]" and carries git's exit status.
+void gitRun(const std::vector<std::string>& args);
 
 }  // namespace vorl::repo

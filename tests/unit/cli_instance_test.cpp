@@ -10,6 +10,7 @@
 
 #include "base/process.h"
 #include "fake_transport.h"
+#include "git_sandbox.h"
 
 namespace vorl::cli {
 namespace {
@@ -92,64 +93,28 @@ TEST(ValidAlias, Pattern) {
   for (const auto& c : cases) EXPECT_EQ(validAlias(c.alias), c.ok) << c.alias;
 }
 
-/// A scratch directory with its own global git configuration; the process environment is
-/// pointed at it for the test and restored afterwards.
+/// Registry tests run in a git sandbox with a directory "outside" any repository.
 class InstanceRegistry : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vorl-instance-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    globalConfig_ = root_ / "gitconfig";
-    std::ofstream(globalConfig_).close();
-    for (const char* name : kVars) {
-      const char* value = ::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::setenv("GIT_CONFIG_GLOBAL", globalConfig_.c_str(), 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    ::setenv("GIT_CEILING_DIRECTORIES", root_.c_str(), 1);
-    std::filesystem::create_directory(root_ / "outside");
-  }
-
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    std::filesystem::remove_all(root_);
-  }
-
-  /// Runs git in `dir`; the test fails when it does.
-  void git(const std::filesystem::path& dir, std::vector<std::string> args) {
-    base::ProcessSpec child;
-    child.argv = {"git"};
-    child.argv.insert(child.argv.end(), args.begin(), args.end());
-    child.dir = dir;
-    const base::ProcessResult r = base::runProcess(child);
-    ASSERT_TRUE(r.ok()) << r.err;
-  }
+  void SetUp() override { std::filesystem::create_directory(root_ / "outside"); }
 
   /// A new repository with remote origin at `remote`.
   std::string repository(const std::string& remote) {
     const auto dir = root_ / "repo";
     std::filesystem::create_directory(dir);
-    git(dir, {"init", "-q"});
-    git(dir, {"remote", "add", "origin", remote});
+    testing::GitSandbox::git(dir, {"init", "-q"});
+    testing::GitSandbox::git(dir, {"remote", "add", "origin", remote});
     return dir;
   }
 
-  void setGlobal(const std::string& key, const std::string& value) { git(root_, {"config", "--global", key, value}); }
+  void setGlobal(const std::string& key, const std::string& value) {
+    testing::GitSandbox::git(root_, {"config", "--global", key, value});
+  }
 
   std::string outside() const { return root_ / "outside"; }
 
-  static constexpr const char* kVars[] = {"GIT_CONFIG_GLOBAL", "GIT_CONFIG_NOSYSTEM", "GIT_CEILING_DIRECTORIES"};
-  std::filesystem::path root_;
-  std::filesystem::path globalConfig_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  testing::GitSandbox sandbox_;
+  const std::filesystem::path& root_ = sandbox_.root();
 };
 
 std::string describe(const Instance& inst) { return inst.alias + " | " + inst.url + " | " + inst.source; }

@@ -1,0 +1,23 @@
+#pragma once
+// git's credential system: finding the API token of a host and handing new tokens to it.
+#include <string>
+
+namespace vorl::repo {
+
+/// The password git's credential system returns for `host` (protocol https), or empty.
+std::string credentialFill(const std::string& dir, const std::string& host);
+/// Hands a credential to git's credential system; throws base::Error when git refuses it.
+void StoreCredential(const std::string& dir, const std::string& host, const std::string& username,
+                     const std::string& password);
+
+/// A token and the host whose stored credential supplied it.
+struct FoundCredential {
+  std::string token;
+  std::string host;
+};
+
+struct Info;
+/// The token for info.Host, else for the host its API root redirects to.
+FoundCredential findCredential(const Info& info, const std::string& dir);
+
+}  // namespace vorl::repo
