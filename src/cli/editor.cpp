@@ -2,8 +2,9 @@
 
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <iterator>
+#include <cstring>
 #include <optional>
 
 #include "base/error.h"
@@ -81,8 +82,11 @@ std::string resolveBody(const std::string& body, bool noEdit, std::string_view t
                         std::istream& in, const Terminals& terminals) {
   if (!body.empty()) return body;
   if (!terminals.stdinIsTerminal) {
-    const std::string piped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw base::Error("reading stdin: read error");
+    std::string piped;
+    char buf[8192];
+    errno = 0;
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) piped.append(buf, static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) throw base::Error(std::string("reading stdin: ") + (errno != 0 ? std::strerror(errno) : "read error"));
     return base::trimSpace(piped);
   }
   if (noEdit) return "";
