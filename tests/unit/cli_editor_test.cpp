@@ -12,6 +12,7 @@
 #include <streambuf>
 
 #include "base/error.h"
+#include "error_of.h"
 #include "base/file.h"
 #include "env_var.h"
 
@@ -21,15 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr Terminals kTerminal{true, true};
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 // A scratch directory with a shell-script "editor" that records its arguments (one a line) in
 // args, its file's mode in mode, and then runs the test's own commands on the file ("$f").

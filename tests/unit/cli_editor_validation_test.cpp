@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/file.h"
 #include "base/tempfile.h"
+#include "error_of.h"
 
 namespace vorl::cli {
 namespace {
@@ -234,12 +235,8 @@ TEST(EditorValidation, LoopReportsEditorFailures) {
   ScriptedSession s;
   s.file.write("title: T\n");
   const EditorRunner failing = [](const std::string&, int64_t) { throw base::Error("exit status 3", 3); };
-  try {
-    reEditLoop(s.file.path(), TemplateKind::Issue, {}, {}, {}, true, failing, s.err);
-    FAIL() << "no error";
-  } catch (const base::Error& e) {
-    EXPECT_STREQ(e.what(), "editor: exit status 3");
-  }
+  EXPECT_EQ(errorOf([&] { reEditLoop(s.file.path(), TemplateKind::Issue, {}, {}, {}, true, failing, s.err); }),
+            "editor: exit status 3");
 }
 
 }  // namespace
