@@ -15,6 +15,7 @@
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "repo/config.h"
+#include "repo/credential.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "base/error.h"
+#include "error_of.h"
 #include "base/timefmt.h"
 #include "cli/output.h"
 
@@ -33,15 +34,6 @@ api::Milestone milestone(int64_t id, std::string title, std::optional<std::strin
   m.Title = std::move(title);
   if (due) m.DueOn = base::parseRFC3339(*due);
   return m;
-}
-
-std::string errorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const base::Error& e) {
-    return e.what();
-  }
-  return "<no error>";
 }
 
 TEST(MatchLevenshtein, CountsCodePoints) {

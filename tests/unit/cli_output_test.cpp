@@ -14,27 +14,12 @@
 #include "base/terminal_text.h"
 #include "cli/context.h"
 #include "cmd/command.h"
+#include "env_var.h"
 
 namespace vorl::cli {
 namespace {
 
 using OptString = std::optional<std::string>;
-
-// Sets or unsets an environment variable for the life of the object.
-class EnvVar {
- public:
-  EnvVar(const char* name, const OptString& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name);
-  }
-  ~EnvVar() {
-    if (old_) ::setenv(name_, old_->c_str(), 1); else ::unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  OptString old_;
-};
 
 // Puts `other` (a pipe's write end or a terminal) in place of `fd` for the life of the object.
 class Redirect {
