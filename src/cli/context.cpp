@@ -57,6 +57,8 @@ Palette Context::errPalette() {
 
 void Context::printJSON(const api::HttpResponse& response) {
   const std::string body = api::RawResult(response);
+  // A success with nothing to show (204 No Content, an empty 200 or 201) prints nothing.
+  if (body.empty()) return;
   out().flush();  // text written before stays before
   base::writeAll(session_.jsonOut != nullptr ? *session_.jsonOut : out(), base::indentJSON(body));
 }

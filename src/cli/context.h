@@ -60,8 +60,8 @@ class Context {
   /// The colour rule for `fd` (1 or 2) with this run's --color, evaluated now and never cached.
   bool computeColor(int fd) const;
 
-  /// Writes a 2xx answer's body re-indented, as the server sent it, to standard output;
-  /// throws on a status error or invalid JSON and writes nothing then.
+  /// Writes a 2xx answer's body re-indented, as the server sent it, to standard output; an
+  /// empty body writes nothing; throws on a status error or invalid JSON and writes nothing then.
   void printJSON(const api::HttpResponse& response);
 
   /// The working directory, read once.

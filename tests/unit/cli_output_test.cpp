@@ -264,8 +264,9 @@ TEST(PrintJSON, FailuresPrintNothing) {
     std::string want;
   } cases[] = {
       {response(200, R"({"a":1} x)"), "invalid character 'x' after top-level value"},
-      {response(200, ""), "unexpected end of JSON input"},
-      {response(204, ""), "unexpected end of JSON input"},
+      {response(200, "  "), "unexpected end of JSON input"},
+      {response(200, ""), ""},  // a success without a body: nothing to print
+      {response(204, ""), ""},
       {response(404, R"({"message":"issue does not exist"})"), "404 Not Found: issue does not exist"},
   };
   for (const auto& c : cases) {
