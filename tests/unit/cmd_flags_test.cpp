@@ -4,6 +4,11 @@
 
 #include "cmd_test_tree.h"
 
+#include <sstream>
+#include <tuple>
+
+#include "base/error.h"
+
 namespace vorl::cmd {
 namespace {
 
@@ -152,6 +157,67 @@ TEST(CmdFlags, RequiredFlagsListedInDefinitionOrder) {
     EXPECT_EQ(result.status, c.status) << join(c.args);
     EXPECT_EQ(result.err, c.err) << join(c.args);
   }
+}
+
+}  // namespace
+}  // namespace vorl::cmd
+
+namespace vorl::cmd {
+namespace {
+
+// Bound variables hold the default before a run, the parsed value after it, and go back to the
+// default for the next run; the optional forms tell "given empty" from "not given".
+TEST(CmdFlags, BoundVariables) {
+  Command root("app", "");
+  bool on = true;
+  std::string name = "x";
+  int64_t count = 0;
+  std::vector<std::string> tags{"stale"};
+  std::optional<std::string> note;
+  std::optional<bool> flagged;
+  auto& leaf = root.addCommand(std::make_unique<Command>("leaf", ""));
+  leaf.flags().boolVar(&on, "on", 0, false, "");
+  leaf.flags().stringVar(&name, "name", 'n', "anon", "");
+  leaf.flags().intVar(&count, "count", 0, 3, "");
+  leaf.flags().stringListVar(&tags, "tag", 0, "");
+  leaf.flags().optionalStringVar(&note, "note", 0, "");
+  leaf.flags().optionalBoolVar(&flagged, "flagged", 0, "");
+  EXPECT_EQ(std::make_tuple(on, name, count, tags.size()), std::make_tuple(false, std::string("anon"), int64_t{3}, 0u));
+
+  std::vector<std::string> seen;
+  leaf.run = [&](Command&, const std::vector<std::string>&) {
+    seen.push_back(std::to_string(on) + "|" + name + "|" + std::to_string(count) + "|" + std::to_string(tags.size()) +
+                   "|" + (note ? "[" + *note + "]" : "-") + "|" + (flagged ? std::to_string(*flagged) : "-"));
+  };
+  std::ostringstream out, err;
+  root.setOut(out);
+  root.setErr(err);
+  EXPECT_EQ(root.execute({"leaf", "--on", "-n", "bo", "--count=9", "--tag", "a,b", "--tag", "c", "--note", "",
+                          "--flagged=false"}),
+            0);
+  EXPECT_EQ(root.execute({"leaf"}), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"1|bo|9|3|[]|0", "0|anon|3|0|-|-"}));
+}
+
+// Argument validators run after the count rule and before the handler, by position.
+TEST(CmdArgs, ValidatorsCheckEachPositionBeforeTheHandler) {
+  Command root("app", "");
+  auto& leaf = root.addCommand(std::make_unique<Command>("leaf", ""));
+  bool ran = false;
+  leaf.args = Args::atMost(2);
+  leaf.argValidators = {nullptr, [](const std::string& a) {
+                          if (a != "ok") throw base::Error("bad second argument " + a);
+                        }};
+  leaf.run = [&](Command&, const std::vector<std::string>&) { ran = true; };
+  std::ostringstream out, err;
+  root.setOut(out);
+  root.setErr(err);
+  EXPECT_EQ(root.execute({"leaf", "anything", "nope"}), 1);
+  EXPECT_EQ(err.str(), "Error: bad second argument nope\n");
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(root.execute({"leaf", "x", "ok"}), 0);
+  EXPECT_EQ(root.execute({"leaf", "x"}), 0);
+  EXPECT_TRUE(ran);
 }
 
 }  // namespace
