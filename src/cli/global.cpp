@@ -6,6 +6,7 @@
 #include "cli/client.h"
 #include "cli/fixed_completion.h"
 #include "cli/instance.h"
+#include "cli/runner.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -93,27 +94,23 @@ void globalListRun(Context& ctx, const ListOptions& o, ListKind kind) {
   const auto query = globalQuery(o, kind);
   const Instance inst = resolveInstance(ctx.dir(), o.instance.value_or(""));
   api::Client client = newInstanceClient(ctx, inst);
-  const api::HttpResponse response = client.Send(api::searchIssues(query));
-  if (ctx.json()) {
-    ctx.printJSON(response);
-    return;
-  }
-  const api::IssueSearch search = api::issueSearchResult(response);
-  if (search.Issues.empty()) {
-    ctx.err() << "No " << query.at("state") << " " << kindNoun(kind) << " on " << inst.url << ".\n";
-    return;
-  }
-  writeGlobalList(ctx.out(), ctx.palette(), search.Issues);
-  // A page so far out that its offset overflows lies past any total the server can send.
-  int64_t offset = 0, last = 0;
-  if (__builtin_mul_overflow(o.limit, o.page - 1, &offset) ||
-      __builtin_add_overflow(offset, static_cast<int64_t>(search.Issues.size()), &last)) {
-    return;
-  }
-  if (last < search.Total) {
-    ctx.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
-              << "; see --page and --limit)\n";
-  }
+  fetchAndShow<api::IssueSearch>(ctx, client, api::searchIssues(query), [&](const api::IssueSearch& search) {
+    if (search.Issues.empty()) {
+      ctx.err() << "No " << query.at("state") << " " << kindNoun(kind) << " on " << inst.url << ".\n";
+      return;
+    }
+    writeGlobalList(ctx.out(), ctx.palette(), search.Issues);
+    // A page so far out that its offset overflows lies past any total the server can send.
+    int64_t offset = 0, last = 0;
+    if (__builtin_mul_overflow(o.limit, o.page - 1, &offset) ||
+        __builtin_add_overflow(offset, static_cast<int64_t>(search.Issues.size()), &last)) {
+      return;
+    }
+    if (last < search.Total) {
+      ctx.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
+                << "; see --page and --limit)\n";
+    }
+  });
 }
 
 void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items) {

@@ -55,6 +55,16 @@ cmd::Command& addCommand(cmd::Command& parent, const Session& session, std::stri
       [](cmd::Command&, NoOptions&) {});
 }
 
+/// The answer decoded as T; a search also reads its total count from the headers.
+template <typename T>
+T decodeAnswer(const api::HttpResponse& response) {
+  return api::Result<T>(response);
+}
+template <>
+inline api::IssueSearch decodeAnswer<api::IssueSearch>(const api::HttpResponse& response) {
+  return api::issueSearchResult(response);
+}
+
 /// Sends `request` with `client`: under --json prints the server's answer as it came,
 /// otherwise decodes it as T and hands it to `render`.
 template <typename T, typename Render>
@@ -64,7 +74,7 @@ void fetchAndShow(Context& ctx, api::Client& client, const api::Request& request
     ctx.printJSON(response);
     return;
   }
-  render(api::Result<T>(response));
+  render(decodeAnswer<T>(response));
 }
 
 /// fetchAndShow with the repository's client.
