@@ -3,7 +3,7 @@ PRESET ?= default
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build test test-asan install demo bench clean
+.PHONY: all deps configure build test test-asan install package demo bench clean
 
 all: build
 
@@ -26,6 +26,10 @@ test-asan:
 install: deps
 	@$(MAKE) --no-print-directory build PRESET=release
 	@cmake --install build/release --prefix $(PREFIX)
+
+package: deps
+	@$(MAKE) --no-print-directory build PRESET=release
+	@cd build/release && cpack -G DEB >/dev/null && ls -1 "$$PWD"/vorl_*.deb
 
 demo: deps
 	@$(MAKE) --no-print-directory build PRESET=default
