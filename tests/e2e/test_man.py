@@ -1,6 +1,7 @@
 """`vorl man`: the embedded page, written when piped and shown through man(1) on a terminal."""
 import gzip
 import os
+import re
 import pty
 import subprocess
 from pathlib import Path
@@ -51,3 +52,47 @@ def test_man_on_a_terminal_runs_man_and_leaves_nothing_behind(env, tmp_path, sta
     else:
         assert proc.returncode == 1
         assert proc.stderr == b"Error: exit status 3\n"
+
+
+def rendered_page():
+    """The page as man shows it, plain text; groff's warnings fail the test."""
+    done = subprocess.run(["groff", "-ww", "-man", "-Tutf8", "-P-c", "-P-b", "-P-u",
+                           str(ROOT / "docs/vorl.1")], capture_output=True, text=True, check=True)
+    assert done.stderr == "", done.stderr
+    text = done.stdout.replace("\u2010", "-").replace("\u2212", "-")
+    return re.sub(r"\s+", " ", text)  # justified lines and line breaks are not the page's words
+
+
+def help_section(text, title):
+    """The lines of a help section ("Available Commands:", "Flags:") up to the next blank line."""
+    lines = text.split("\n")
+    if title not in lines:
+        return []
+    start = lines.index(title) + 1
+    end = lines.index("", start)
+    return lines[start:end]
+
+
+def command_tree(vorl, path=()):
+    """Every visible command path of the tree and its own flags, from the commands' help."""
+    text = vorl(*path, "--help").out
+    flags = []
+    for line in help_section(text, "Flags:"):
+        name = next(word for word in line.split() if word.startswith("--"))
+        if name != "--help":
+            flags.append(name)
+    yield path, flags
+    for line in help_section(text, "Available Commands:"):
+        name = line.split()[0]
+        if name not in ("help", "completion") or path:
+            yield from command_tree(vorl, path + (name,))
+
+
+def test_every_command_and_flag_is_in_the_page(vorl):
+    page = rendered_page()
+    missing = []
+    for path, flags in command_tree(vorl):
+        if path and " ".join(("vorl",) + path) not in page:
+            missing.append(" ".join(path))
+        missing += [f"{' '.join(path)} {flag}" for flag in flags if flag.rstrip(",") not in page]
+    assert missing == []
