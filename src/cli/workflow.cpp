@@ -46,6 +46,13 @@ struct Written {
 
 std::string sourceURL() { return std::string(kWorkflowSourceURL); }
 
+std::string joinPath(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  path += '/';
+  path += name;
+  return path;
+}
+
 std::string joinPaths(const std::vector<std::string>& paths, std::string_view separator) {
   std::string out;
   for (const auto& path : paths) {
@@ -70,14 +77,14 @@ std::vector<std::string> listFiles(const std::string& dir) {
 /// The files of workflow `name` in the clone, as jobs against the working-tree top `top`;
 /// throws, listing the workflows there are, when there is none.
 std::vector<Job> findJobs(const std::string& clone, const std::string& top, const std::string& name) {
-  const std::string sourceDir = clone + "/" + std::string(kWorkflowDir);
+  const std::string sourceDir = joinPath(clone, kWorkflowDir);
   const std::vector<std::string> files = listFiles(sourceDir);
   std::vector<Job> jobs;
   for (const auto& file : files) {
     const auto parsed = parseWorkflowFilename(file);
     if (!parsed || parsed->workflow != name) continue;
-    const std::string rel = std::string(kWorkflowDir) + "/" + file;
-    jobs.push_back({sourceDir + "/" + file, rel, top + "/" + rel});
+    const std::string rel = joinPath(kWorkflowDir, file);
+    jobs.push_back({joinPath(sourceDir, file), rel, joinPath(top, rel)});
   }
   if (jobs.empty()) {
     throw base::Error("no files match workflow " + base::quote(name) + " in " + sourceURL() +
@@ -152,7 +159,7 @@ void workflowInitRun(Context& ctx, const WorkflowInitOptions& o, const Args& arg
   const std::vector<Job> jobs = findJobs(clone.path(), top, name);
   if (!o.force) refuseLocalChanges(top, jobs);
 
-  const std::string targetDir = top + "/" + std::string(kWorkflowDir);
+  const std::string targetDir = joinPath(top, kWorkflowDir);
   try {
     base::makeDirectories(targetDir, 0755);
   } catch (const std::exception& e) {
@@ -162,8 +169,8 @@ void workflowInitRun(Context& ctx, const WorkflowInitOptions& o, const Args& arg
   for (const auto& job : jobs) ctx.out() << "wrote " << job.targetRel << "\n";
 }
 
-/// Workflow names in the source repository (at --ref) that begin with the word; the only
-/// provider that filters by the word itself, since its list comes from a file listing.
+/// Workflow names in the source repository (at --ref) that begin with the word. Unlike the
+/// other providers it filters by the word itself.
 cmd::Completion completeWorkflowNames(Context& ctx, const std::string& ref, const Args& args,
                                       const std::string& word) {
   if (!args.empty()) return {{}, cmd::DirectiveNoFileComp};
