@@ -1,7 +1,6 @@
 #include "base/file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "error_of.h"
+#include "scratch_dir.h"
 
 namespace vorl::base {
 namespace {
@@ -17,14 +17,8 @@ namespace fs = std::filesystem;
 
 class MakeDirectories : public ::testing::Test {
  protected:
-  MakeDirectories() {
-    char pattern[] = "/tmp/vorl-file-test-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  ~MakeDirectories() override { fs::remove_all(root_); }
-
-  fs::path root_;
+  vorl::testing::ScratchDir scratch_{"vorl-file-test-"};
+  const fs::path& root_ = scratch_.path();
 };
 
 TEST_F(MakeDirectories, MakesMissingParentsWithTheModeAndAcceptsExistingOnes) {

@@ -1,7 +1,6 @@
 #include "cli/workflow.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -14,6 +13,7 @@
 #include "api/workflow.h"
 #include "error_of.h"
 #include "fake_transport.h"
+#include "scratch_dir.h"
 
 namespace vorl::cli {
 namespace {
@@ -69,13 +69,9 @@ TEST(ListContents, PathAndRef) {
 class CopyToTemp : public ::testing::Test {
  protected:
   CopyToTemp() {
-    char pattern[] = "/tmp/vorl-copy-test-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
     fs::create_directory(root_ / "target");
     std::ofstream(root_ / "deploy-build.yaml") << content_;
   }
-  ~CopyToTemp() override { fs::remove_all(root_); }
 
   std::vector<std::string> targetEntries() const {
     std::vector<std::string> names;
@@ -86,7 +82,8 @@ class CopyToTemp : public ::testing::Test {
   std::string source() const { return (root_ / "deploy-build.yaml").string(); }
   std::string target() const { return (root_ / "target").string(); }
 
-  fs::path root_;
+  vorl::testing::ScratchDir scratch_{"vorl-copy-test-"};
+  const fs::path& root_ = scratch_.path();
   const std::string content_ = std::string(4000, 'x') + "\non: [push]\n";
 };
 
