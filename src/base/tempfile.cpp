@@ -27,14 +27,19 @@ std::string tempDir() {
   return (dir != nullptr && *dir != '\0') ? dir : "/tmp";
 }
 
-TempFile::TempFile(std::string_view prefix, std::string_view suffix) {
-  std::string pattern = tempDir() + "/" + std::string(prefix) + "XXXXXX" + std::string(suffix);
+OpenFile createUniqueFile(const std::string& dir, std::string_view prefix, std::string_view suffix) {
+  std::string pattern = dir + "/" + std::string(prefix) + "XXXXXX" + std::string(suffix);
   std::vector<char> buf(pattern.begin(), pattern.end());
   buf.push_back('\0');
   const int fd = ::mkstemps(buf.data(), static_cast<int>(suffix.size()));  // O_EXCL, mode 0600
   if (fd < 0) throw createError("open", pattern);
-  ::close(fd);
-  path_ = buf.data();
+  return {fd, buf.data()};
+}
+
+TempFile::TempFile(std::string_view prefix, std::string_view suffix) {
+  const OpenFile file = createUniqueFile(tempDir(), prefix, suffix);
+  ::close(file.fd);
+  path_ = file.path;
 }
 
 TempFile::~TempFile() { ::unlink(path_.c_str()); }

@@ -47,4 +47,14 @@ class TempDir {
 /// $TMPDIR when set and non-empty, else /tmp.
 std::string tempDir();
 
+/// A newly made file and its open descriptor, which the caller closes.
+struct OpenFile {
+  int fd = -1;
+  std::string path;
+};
+
+/// Creates "<dir>/<prefix><random><suffix>" exclusively with mode 0600; throws base::Error
+/// "open <pattern>: <reason>" when it cannot.
+OpenFile createUniqueFile(const std::string& dir, std::string_view prefix, std::string_view suffix);
+
 }  // namespace vorl::base

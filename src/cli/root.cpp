@@ -64,6 +64,7 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   addLabelCommands(*root, session);
   addMilestoneCommands(*root, session);
   addInstanceCommands(*root, session);
+  addWorkflowCommands(*root, session);
   cmd::addCompletionCommands(*root);
   return root;
 }

@@ -31,5 +31,6 @@ void addPRCommands(cmd::Command& root, const Session& session);
 void addLabelCommands(cmd::Command& root, const Session& session);
 void addMilestoneCommands(cmd::Command& root, const Session& session);
 void addInstanceCommands(cmd::Command& root, const Session& session);
+void addWorkflowCommands(cmd::Command& root, const Session& session);
 
 }  // namespace vorl::cli
