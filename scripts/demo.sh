@@ -46,6 +46,9 @@ tour vorl pr 4
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2
+tour vorl issue search config
+tour vorl issue reaction add 1 -1
+tour vorl issue reaction list 1
 tour vorl issues --global --state all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/json_body.h"
+#include "base/duration.h"
 #include "base/error.h"
 #include "base/quote.h"
 #include "base/utf8.h"
@@ -12,6 +13,18 @@
 namespace vorl::api {
 
 std::string User::Display() const { return FullName.empty() ? Login : FullName; }
+
+int64_t Stopwatch::IssueNumber() const { return IssueIndex.value_or(IssueID); }
+
+int64_t Stopwatch::ElapsedSeconds() const {
+  if (Seconds) return *Seconds;
+  if (Duration.Seconds) return *Duration.Seconds;
+  try {
+    return base::parseDurationNanos(Duration.Text) / 1'000'000'000;
+  } catch (const base::Error&) {
+    return 0;
+  }
+}
 
 std::string LabelNames(const std::vector<Label>& labels) {
   std::string out;
@@ -240,9 +253,24 @@ void describe(const Members& m, Reaction& r) {
   m("created_at", r.CreatedAt);
 }
 
+void decodeValue(const json& value, DurationValue& out, const Where& where) {
+  if (value.is_string()) {
+    out.Text = value.get_ref<const std::string&>();
+  } else if (value.is_number()) {
+    out.Seconds.emplace();
+    decodeValue(value, *out.Seconds, where);
+  } else {
+    mismatch(where, value, "duration");
+  }
+}
+
 void describe(const Members& m, Stopwatch& r) {
+  m("issue_index", r.IssueIndex);
   m("issue_id", r.IssueID);
+  m("seconds", r.Seconds);
   m("duration", r.Duration);
+  m("repo_owner_name", r.RepoOwnerName);
+  m("repo_name", r.RepoName);
   m("user", r.User);
 }
 
@@ -252,6 +280,7 @@ void describe(const Members& m, TrackedTime& r) {
   m("user_name", r.UserName);
   m("time", r.Time);
   m("created", r.Created);
+  m("issue", r.Issue);
 }
 
 void describe(const Members& m, RepoSearchResult& r) {

@@ -121,21 +121,44 @@ struct Reaction {
   bool operator==(const Reaction&) const = default;
 };
 
-/// A running stopwatch of the token's user.
+/// A length of time sent as integer seconds or as text such as "1h2m5s".
+struct DurationValue {
+  std::optional<int64_t> Seconds;
+  std::string Text;
+  bool operator==(const DurationValue&) const = default;
+};
+
+/// A running stopwatch of the token's user. Servers send the issue's number (issue_index),
+/// `seconds`, the duration as text and the repository; an older shape has issue_id, an
+/// integer duration and the user.
 struct Stopwatch {
+  std::optional<int64_t> IssueIndex;
   int64_t IssueID = 0;
-  int64_t Duration = 0;  ///< seconds
+  std::optional<int64_t> Seconds;
+  DurationValue Duration;
+  std::string RepoOwnerName;
+  std::string RepoName;
   api::User User;
+
+  /// IssueIndex when sent, else IssueID.
+  int64_t IssueNumber() const;
+  /// Seconds when sent, else the duration (0 when that is text that does not parse).
+  int64_t ElapsedSeconds() const;
   bool operator==(const Stopwatch&) const = default;
 };
 
-/// A tracked-time entry.
+/// A tracked-time entry. IssueID is the server's internal id of the issue; the issue itself
+/// comes along on current servers.
 struct TrackedTime {
   int64_t ID = 0;
   int64_t IssueID = 0;
   std::string UserName;
   int64_t Time = 0;  ///< seconds
   base::Timestamp Created;
+  std::optional<api::Issue> Issue;
+
+  /// The issue's number when the issue came along, else IssueID.
+  int64_t IssueNumber() const { return Issue ? Issue->Number : IssueID; }
   bool operator==(const TrackedTime&) const = default;
 };
 

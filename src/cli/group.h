@@ -2,7 +2,9 @@
 // Registration shapes the command families share: groups that double as the short form of
 // their `show`, and list commands with a top-level twin.
 #include <string>
+#include <string_view>
 
+#include "base/error.h"
 #include "cli/runner.h"
 
 namespace vorl::cli {
@@ -21,6 +23,14 @@ cmd::Command& addShowGroup(cmd::Command& parent, const Session& session, std::st
     show(ctx, args[0]);
   };
   return group;
+}
+
+/// The command `name` directly under `parent`, which must have one: how a family adds its
+/// commands to a group that another family defines.
+inline cmd::Command& childCommand(cmd::Command& parent, std::string_view name) {
+  cmd::Command* child = parent.findChild(name);
+  if (child == nullptr) throw base::Error("no command " + std::string(name) + " under " + parent.name());
+  return *child;
 }
 
 /// Adds `list` under `group` and its twin `twinName` under the root ("List x (alias for

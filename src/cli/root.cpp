@@ -60,6 +60,10 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   addManCommand(*root, session);
   addRemoteCommand(*root, session);
   addIssueCommands(*root, session);
+  addIssueReactionCommands(*root, session);
+  addIssueStopwatchCommands(*root, session);
+  addIssueTimeCommands(*root, session);
+  addIssueSearchCommand(*root, session);
   addPRCommands(*root, session);
   addLabelCommands(*root, session);
   addMilestoneCommands(*root, session);

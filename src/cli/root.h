@@ -27,6 +27,11 @@ void addVersionCommand(cmd::Command& root, const Session& session);
 void addManCommand(cmd::Command& root, const Session& session);
 void addRemoteCommand(cmd::Command& root, const Session& session);
 void addIssueCommands(cmd::Command& root, const Session& session);
+// Families under `issue`, added after it.
+void addIssueReactionCommands(cmd::Command& root, const Session& session);
+void addIssueStopwatchCommands(cmd::Command& root, const Session& session);
+void addIssueTimeCommands(cmd::Command& root, const Session& session);
+void addIssueSearchCommand(cmd::Command& root, const Session& session);
 void addPRCommands(cmd::Command& root, const Session& session);
 void addLabelCommands(cmd::Command& root, const Session& session);
 void addMilestoneCommands(cmd::Command& root, const Session& session);

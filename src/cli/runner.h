@@ -83,6 +83,18 @@ void fetchAndShow(Context& ctx, const api::Request& request, Render&& render) {
   fetchAndShow<T>(ctx, ctx.client(), request, std::forward<Render>(render));
 }
 
+/// Sends `request` with the repository's client: under --json prints the server's answer,
+/// otherwise checks its status and writes `done` on standard output.
+inline void sendAndReport(Context& ctx, const api::Request& request, const std::string& done) {
+  const api::HttpResponse response = ctx.client().Send(request);
+  if (ctx.json()) {
+    ctx.printJSON(response);
+    return;
+  }
+  api::readBody(response);
+  ctx.out() << done;
+}
+
 /// For a record already in hand: under --json sends `request` (the record's own GET) and
 /// prints the server's answer, otherwise renders `record`.
 template <typename T, typename Render>

@@ -54,6 +54,10 @@ bool isFlagWord(const std::string& word) {
   return word.size() > 1 && word[0] == '-' && word != "--";
 }
 
+bool isNegativeNumber(Command& cmd, const std::string& word) {
+  return word.size() > 1 && word[0] == '-' && word[1] >= '0' && word[1] <= '9' && cmd.findShorthand(word[1]) == nullptr;
+}
+
 PendingValue pendingValue(Command& cmd, const std::string& word) {
   if (word.rfind("--", 0) == 0) {
     if (word.find('=') != std::string::npos) return {};
@@ -78,7 +82,7 @@ Resolved findCommand(Command& root, const std::vector<std::string>& args) {
     const std::string& word = args[i];
     if (!descending || found.command->disableFlagParsing) {
       found.rest.push_back(word);
-    } else if (isFlagWord(word)) {
+    } else if (isFlagWord(word) && !isNegativeNumber(*found.command, word)) {
       found.rest.push_back(word);
       // A flag's value word must not be taken for a command name.
       if (pendingValue(*found.command, word).needsValue && i + 1 < args.size()) {
@@ -103,7 +107,7 @@ std::vector<std::string> parseFlags(Command& cmd, const std::vector<std::string>
                          args.end());
       break;
     }
-    if (!isFlagWord(word)) {
+    if (!isFlagWord(word) || isNegativeNumber(cmd, word)) {
       positionals.push_back(word);
     } else if (word[1] == '-') {
       parseLong(cmd, args, i);

@@ -33,4 +33,9 @@ PendingValue pendingValue(Command& cmd, const std::string& word);
 /// True for "-x", "--name" and the like; "-" alone and "--" are not flag words.
 bool isFlagWord(const std::string& word);
 
+/// True for a word that reads as a negative number or quantity ("-1", "-2.5", "-10m"): a dash
+/// and a digit, when `cmd` has no flag of that digit as shorthand. Such a word is a
+/// positional argument, not a flag.
+bool isNegativeNumber(Command& cmd, const std::string& word);
+
 }  // namespace vorl::cmd

@@ -157,8 +157,25 @@ TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
   ASSERT_EQ(times.size(), 1u);
   EXPECT_EQ(times[0], (TrackedTime{11, 42, "ana", 3600, at("2024-05-05T10:00:00+05:30")}));
 
-  const auto watches = decodeJSON<std::vector<Stopwatch>>(R"([{"issue_id": 42, "duration": 90, "user": {"login": "ana"}}])");
-  EXPECT_EQ(watches, (std::vector<Stopwatch>{{42, 90, {"ana", ""}}}));
+  EXPECT_EQ(decodeJSON<std::vector<TrackedTime>>(
+                R"([{"id": 12, "issue_id": 42, "issue": {"number": 7}}, {"id": 13, "issue_id": 43, "issue": null}])"),
+            (std::vector<TrackedTime>{{12, 42, "", 0, {}, Issue{.Number = 7}}, {13, 43, "", 0, {}, std::nullopt}}));
+
+  // Current servers and the older shape; the number and the seconds come from either.
+  const auto watches = decodeJSON<std::vector<Stopwatch>>(
+      R"([{"issue_index": 5, "seconds": 3725, "duration": "1h2m5s", "repo_owner_name": "team", "repo_name": "tool",
+           "issue_title": "t", "created": "2024-03-15T11:00:00+01:00"},
+          {"issue_id": 42, "duration": 90, "user": {"login": "ana"}},
+          {"issue_index": 0, "issue_id": 9, "duration": "2m1s"},
+          {"duration": "soon"}])");
+  ASSERT_EQ(watches.size(), 4u);
+  EXPECT_EQ(watches[0].RepoOwnerName + "/" + watches[0].RepoName, "team/tool");
+  EXPECT_EQ(watches[1].User.Login, "ana");
+  const std::pair<int64_t, int64_t> numberAndSeconds[] = {{5, 3725}, {42, 90}, {0, 121}, {0, 0}};
+  for (std::size_t i = 0; i < watches.size(); ++i) {
+    EXPECT_EQ(std::make_pair(watches[i].IssueNumber(), watches[i].ElapsedSeconds()), numberAndSeconds[i]) << i;
+  }
+  EXPECT_THROW(decodeJSON<Stopwatch>(R"({"duration": true})"), base::Error);
 
   const auto search = decodeJSON<RepoSearchResult>(R"({"ok": false, "data": [{"full_name": "a/b"}, {"full_name": "c/d"}]})");
   EXPECT_EQ(search, (RepoSearchResult{false, {{"a/b"}, {"c/d"}}}));

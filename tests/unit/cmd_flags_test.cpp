@@ -102,6 +102,52 @@ TEST(CmdFlags, RefusedFormsPrintOneErrorLine) {
   }
 }
 
+// A word that reads as a negative number or quantity is an argument ("reaction add 5 -1",
+// "time add 5 -10m"), unless the command has a flag of that shorthand.
+TEST(CmdFlags, NegativeNumbersArePositionalsWithoutDigitShorthands) {
+  const struct {
+    std::vector<std::string> args;
+    std::string want;
+  } cases[] = {
+      {{"label", "add", "5", "-1"}, "app label add | 5 -1"},
+      {{"label", "add", "-1", "5"}, "app label add | -1 5"},
+      {{"label", "add", "5", "-1", "-20", "-0.5", "-10m", "-1x"}, "app label add | 5 -1 -20 -0.5 -10m -1x"},
+      {{"issue", "list", "-y", "-3"}, "app issue list | -3"},
+      {{"issue", "-7"}, "app issue | -7"},
+  };
+  for (const auto& c : cases) {
+    TestTree tree;
+    const auto result = tree.run(c.args);
+    EXPECT_EQ(result.status, 0) << join(c.args) << ": " << result.err;
+    EXPECT_EQ(tree.ranSummary(), c.want) << join(c.args);
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"label", "add", "5", "-.5"}, "Error: unknown shorthand flag: '.' in -.5\n"},
+      {{"label", "add", "5", "-x1"}, "Error: unknown shorthand flag: 'x' in -x1\n"},
+  };
+  for (const auto& c : refused) {
+    TestTree tree;
+    EXPECT_EQ(tree.run(c.args).err, c.err) << join(c.args);
+  }
+
+  // With a flag of shorthand 1, "-1" is that flag; "-2" is still a number.
+  Command root("app", "");
+  Command& add = root.addCommand(std::make_unique<Command>("add <n>...", ""));
+  bool one = false;
+  std::vector<std::string> seen;
+  add.flags().boolVar(&one, "one", '1', false, "");
+  add.run = [&](Command&, const std::vector<std::string>& args) { seen = args; };
+  std::ostringstream out, err;
+  root.setOut(out);
+  root.setErr(err);
+  ASSERT_EQ(root.execute({"add", "5", "-1", "-2"}), 0) << err.str();
+  EXPECT_TRUE(one);
+  EXPECT_EQ(join(seen), "[5,-2]");
+}
+
 TEST(CmdFlags, ChangedEvenWithEmptyValueAndResetBetweenRuns) {
   TestTree tree;
   ASSERT_EQ(tree.run({"issue", "list", "--state="}).status, 0);

@@ -107,7 +107,9 @@ class TrackingOps(Ops):
         if who:
             times = [t for t in times if t.user == who]
         page, total = paginate(ctx, self.in_window(ctx, times, "created"))
-        return self.ok([render.tracked_time(ctx.store, t) for t in page], total=total)
+        # The server loads each entry's issue before answering, as for the user's own list.
+        return self.ok([render.tracked_time(ctx.store, t, with_issue=True) for t in page],
+                       total=total)
 
     def op_issueAddTime(self, ctx):
         issue = self._tracker_issue(ctx)

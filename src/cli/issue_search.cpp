@@ -1,0 +1,95 @@
+#include "cli/issue_search.h"
+
+#include <map>
+
+#include "api/endpoints.h"
+#include "api/issue_search.h"
+#include "base/error.h"
+#include "base/quote.h"
+#include "cli/fixed_completion.h"
+#include "cli/global.h"
+#include "cli/group.h"
+#include "cli/root.h"
+#include "cli/validators.h"
+
+namespace vorl::cli {
+namespace {
+
+constexpr const char* kLongHelp =
+    "Search issue or pull request titles and bodies for keywords, across all\n"
+    "repositories visible to your token.\n"
+    "\n"
+    "The query is plain text; filter with the flags, not with operators in the\n"
+    "query. --repo (as name with --owner, or as owner/name) searches a single\n"
+    "repository instead.";
+
+void issueSearchRun(Context& ctx, const IssueSearchOptions& o, const Args& args) {
+  const std::string& query = args[0];
+  const api::Request request = issueSearchPath(o, query);
+  fetchAndShow<std::vector<api::Issue>>(ctx, request, [&](const std::vector<api::Issue>& found) {
+    if (found.empty()) {
+      ctx.err() << "No results found for query: " << query << "\n";
+      return;
+    }
+    writeGlobalList(ctx.out(), ctx.palette(), found);
+  });
+}
+
+}  // namespace
+
+void addIssueSearchFlags(cmd::Command& c, IssueSearchOptions& o) {
+  auto& f = c.flags();
+  f.stringVar(&o.type, "type", 0, "issues", "filter by type (issues, pulls)");
+  c.registerFlagCompletion("type", completeFixed({"issues", "pulls"}));
+  addStateFlag(c, &o.state);
+  f.boolVar(&o.assigned, "assigned", 0, false, "search items assigned to me (not with --repo)");
+  f.boolVar(&o.created, "created", 0, false, "search items I created (not with --repo)");
+  f.stringVar(&o.owner, "owner", 0, "", "only repositories of this user or organization");
+  f.stringVar(&o.repo, "repo", 0, "", "only this repository (name with --owner, or owner/name)");
+  f.intVar(&o.limit, "limit", 0, 20, "max number of results");
+  f.intVar(&o.page, "page", 0, 1, "page number (for pagination)");
+}
+
+api::Request issueSearchPath(const IssueSearchOptions& o, const std::string& query) {
+  if (o.type != "issues" && o.type != "pulls") throw base::Error("type must be one of: issues, pulls");
+  if (o.state != "open" && o.state != "closed" && o.state != "all") {
+    throw base::Error("state must be one of: open, closed, all");
+  }
+  if (o.limit < 1) throw base::Error("limit must be >= 1");
+  checkPage(o.page);
+  std::map<std::string, std::string> params{{"q", query},
+                                            {"type", o.type},
+                                            {"state", o.state},
+                                            {"limit", std::to_string(o.limit)},
+                                            {"page", std::to_string(o.page)}};
+  if (o.repo.empty()) {
+    if (!o.owner.empty()) params["owner"] = o.owner;
+    if (o.assigned) params["assigned"] = "true";
+    if (o.created) params["created"] = "true";
+    return api::searchIssues(params);
+  }
+  std::string owner = o.owner, name = o.repo;
+  if (const auto slash = o.repo.find('/'); slash != std::string::npos) {
+    const std::string repoOwner = o.repo.substr(0, slash);
+    if (!o.owner.empty() && o.owner != repoOwner) {
+      throw base::Error("--owner " + base::quote(o.owner) + " conflicts with --repo " + base::quote(o.repo));
+    }
+    owner = repoOwner;
+    name = o.repo.substr(slash + 1);
+  }
+  if (owner.empty() || name.empty() || name.find('/') != std::string::npos) {
+    throw base::Error("--repo needs an owner: use --owner with --repo, or --repo owner/name");
+  }
+  if (o.assigned || o.created) throw base::Error("--assigned and --created are not supported with --repo");
+  return api::searchRepoIssues(owner, name, params);
+}
+
+void addIssueSearchCommand(cmd::Command& root, const Session& session) {
+  auto& search = addCommand<IssueSearchOptions>(childCommand(root, "issue"), session, "search <query>",
+                                                 "Search for issues across repositories", issueSearchRun,
+                                                 addIssueSearchFlags);
+  search.longText = kLongHelp;
+  search.args = cmd::Args::exactly(1);
+}
+
+}  // namespace vorl::cli
