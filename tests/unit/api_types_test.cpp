@@ -10,6 +10,12 @@ namespace {
 
 base::Timestamp at(const char* text) { return base::parseRFC3339(text); }
 
+Issue numbered(int64_t number) {
+  Issue issue;
+  issue.Number = number;
+  return issue;
+}
+
 TEST(DecodeJSON, IssueWithEveryMember) {
   const Issue issue = decodeJSON<Issue>(R"({
     "id": 901, "number": 42, "title": "Crash on <start>", "state": "open", "body": "line\nnext",
@@ -155,11 +161,11 @@ TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
   const auto times = decodeJSON<std::vector<TrackedTime>>(
       R"([{"id": 11, "issue_id": 42, "user_name": "ana", "time": 3600, "created": "2024-05-05T10:00:00+05:30"}])");
   ASSERT_EQ(times.size(), 1u);
-  EXPECT_EQ(times[0], (TrackedTime{11, 42, "ana", 3600, at("2024-05-05T10:00:00+05:30")}));
+  EXPECT_EQ(times[0], (TrackedTime{11, 42, "ana", 3600, at("2024-05-05T10:00:00+05:30"), std::nullopt}));
 
   EXPECT_EQ(decodeJSON<std::vector<TrackedTime>>(
                 R"([{"id": 12, "issue_id": 42, "issue": {"number": 7}}, {"id": 13, "issue_id": 43, "issue": null}])"),
-            (std::vector<TrackedTime>{{12, 42, "", 0, {}, Issue{.Number = 7}}, {13, 43, "", 0, {}, std::nullopt}}));
+            (std::vector<TrackedTime>{{12, 42, "", 0, {}, numbered(7)}, {13, 43, "", 0, {}, std::nullopt}}));
 
   // Current servers and the older shape; the number and the seconds come from either.
   const auto watches = decodeJSON<std::vector<Stopwatch>>(
