@@ -4,6 +4,13 @@
 
 namespace vorl::cli {
 
+void sendStatusChange(Context& ctx, const api::Request& request, const std::string& line) {
+  sendChange(ctx, request, [&](const api::HttpResponse& response) {
+    api::RawResult(response);
+    ctx.out() << line << "\n";
+  });
+}
+
 void defineYesFlag(cmd::Command& command, ConfirmOptions& options) {
   command.flags().boolVar(&options.yes, "yes", 'y', false, "skip confirmation");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Shapes of the commands that change something on the server: the --json rule for their
 // answers, and the confirmation before a deletion.
+#include <string>
 #include <string_view>
 
 #include "api/client.h"
@@ -20,6 +21,10 @@ void sendChange(Context& ctx, const api::Request& request, Show&& show) {
   }
   show(response);
 }
+
+/// sendChange for an answer used for its status only: after the check, prints `line` and a
+/// line break.
+void sendStatusChange(Context& ctx, const api::Request& request, const std::string& line);
 
 /// The options of a deletion that asks first.
 struct ConfirmOptions {

@@ -39,18 +39,12 @@ void issueLabelRemoveRun(Context& ctx, const Args& args) {
   // A number is a label id and needs no lookup; a name must match exactly, letter case included.
   const std::optional<int64_t> given = base::parseInt64(args[1]);
   const int64_t id = given ? *given : findLabelByName(client.FetchLabels(), args[1]).ID;
-  sendChange(ctx, api::removeIssueLabel(client, args[0], id), [&](const api::HttpResponse& response) {
-    api::RawResult(response);
-    ctx.out() << "Removed label from issue #" << args[0] << "\n";
-  });
+  sendStatusChange(ctx, api::removeIssueLabel(client, args[0], id), "Removed label from issue #" + args[0]);
 }
 
 void issueLabelClearRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
-  sendChange(ctx, api::clearIssueLabels(client, args[0]), [&](const api::HttpResponse& response) {
-    api::RawResult(response);
-    ctx.out() << "Cleared all labels from issue #" << args[0] << "\n";
-  });
+  sendStatusChange(ctx, api::clearIssueLabels(client, args[0]), "Cleared all labels from issue #" + args[0]);
 }
 
 }  // namespace

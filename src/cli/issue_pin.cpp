@@ -32,10 +32,7 @@ void issuePinRun(Context& ctx, const Args& args) {
 
 void issueUnpinRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
-  sendChange(ctx, api::unpinIssue(client, args[0]), [&](const api::HttpResponse& response) {
-    api::RawResult(response);
-    ctx.out() << "Unpinned issue #" << args[0] << "\n";
-  });
+  sendStatusChange(ctx, api::unpinIssue(client, args[0]), "Unpinned issue #" + args[0]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 """Helpers for the command suites: a repository that authenticates as alice, and the request
 log in a form that compares whole requests at once."""
+import json
 import os
 import pty
 import subprocess
@@ -14,6 +15,11 @@ def token_repo(git_repo, env, url="https://forge.example/team/tool.git"):
     path = git_repo(url)
     subprocess.run(["git", "config", "vorl.token", ALICE_TOKEN], cwd=path, env=env, check=True)
     return path
+
+
+def json_body(**members):
+    """A request body as the program encodes it: compact, members in ascending order."""
+    return json.dumps(members, separators=(",", ":"), sort_keys=True).encode()
 
 
 def sent(forge):

@@ -4,7 +4,7 @@ import os
 
 import pytest
 
-from command_helpers import on_terminal, sent, token_repo
+from command_helpers import json_body, on_terminal, sent, token_repo
 
 ISSUE_1 = "Crash when config file is empty"
 
@@ -21,9 +21,6 @@ def comments_of(forge, number):
 def state_of(forge, number):
     return forge.store().repo("team/tool").issue(number).state
 
-
-def body(**members):
-    return json.dumps(members, separators=(",", ":")).encode()
 
 
 # ---- create ---------------------------------------------------------------------------------
@@ -44,7 +41,7 @@ class TestCreate:
         assert (result.code, result.err) == (0, "")
         assert result.out == f"Comment added (id {new_id}) on issue #{number}\n"
         assert comments_of(forge, issue)[-1] == (new_id, text)
-        assert sent(forge) == [("POST", f"/repos/team/tool/issues/{number}/comments", body(body=text))]
+        assert sent(forge) == [("POST", f"/repos/team/tool/issues/{number}/comments", json_body(body=text))]
 
     def test_empty_piped_body_is_refused_before_sending(self, forge, vorl, repo):
         result = vorl("issue", "comment", "create", "1", cwd=repo, input=" \n")
@@ -104,7 +101,7 @@ GET_201 = ("GET", "/repos/team/tool/issues/comments/201", b"")
 
 
 def patch_201(text):
-    return ("PATCH", "/repos/team/tool/issues/comments/201", body(body=text))
+    return ("PATCH", "/repos/team/tool/issues/comments/201", json_body(body=text))
 
 
 class TestEdit:
@@ -198,7 +195,7 @@ class TestDelete:
 
 # ---- close ----------------------------------------------------------------------------------
 
-CLOSE_1 = ("PATCH", "/repos/team/tool/issues/1", body(state="closed"))
+CLOSE_1 = ("PATCH", "/repos/team/tool/issues/1", json_body(state="closed"))
 
 
 class TestClose:
@@ -212,7 +209,7 @@ class TestClose:
     def test_comment_first_then_state(self, forge, vorl, repo, args, piped, comment):
         result = vorl("issue", "close", "1", *args, cwd=repo, input=piped)
         assert (result.code, result.out, result.err) == (0, f"Closed issue #1: {ISSUE_1}\n", "")
-        posted = [("POST", "/repos/team/tool/issues/1/comments", body(body=comment))] if comment else []
+        posted = [("POST", "/repos/team/tool/issues/1/comments", json_body(body=comment))] if comment else []
         assert sent(forge) == posted + [CLOSE_1]
         assert state_of(forge, 1) == "closed"
         assert comments_of(forge, 1)[-1][1] == (comment or "Thanks, looking into it.")
@@ -229,7 +226,7 @@ class TestClose:
         assert (code, shown, err) == (0, f"Closed issue #1: {ISSUE_1}\n", "")
         assert (tmp_path / "name").read_text().startswith("vorl-close-")
         assert sent(forge)[0] == ("POST", "/repos/team/tool/issues/1/comments",
-                                  body(body="closing note"))
+                                  json_body(body="closing note"))
         assert os.listdir(env["TMPDIR"]) == []
 
     def test_a_failed_comment_leaves_the_issue_open(self, forge, vorl, repo):

@@ -4,7 +4,7 @@ import json
 
 import pytest
 
-from command_helpers import sent, token_repo
+from command_helpers import json_body, sent, token_repo
 
 LABELS = ("GET", "/repos/team/tool/labels?limit=50", b"")
 
@@ -18,9 +18,6 @@ def repo(git_repo, env):
 def tool(forge):
     return forge.store().repo("team/tool")
 
-
-def body(**members):
-    return json.dumps(members, separators=(",", ":")).encode()
 
 
 def label_names(tool, number):
@@ -44,7 +41,7 @@ class TestDeadline:
         forge.store().add_issue("team/tool", "Seventh", number=7)
         result = vorl("issue", "deadline", *args, cwd=repo)
         assert (result.code, result.out, result.err) == (0, line + "\n", "")
-        assert sent(forge) == [("POST", f"/repos/team/tool/issues/{path}/deadline", body(due_date=wire))]
+        assert sent(forge) == [("POST", f"/repos/team/tool/issues/{path}/deadline", json_body(due_date=wire))]
 
     @pytest.mark.parametrize("args,message", [
         (["42"], "specify a deadline date or use --clear to clear it"),
@@ -119,7 +116,7 @@ class TestLabels:
         tool.issue(6).labels = [2] if verb == "set" else []
         result = vorl("issue", "label", verb, "6", *names, cwd=repo)
         assert (result.code, result.out, result.err) == (0, line + "\n", "")
-        assert sent(forge) == [LABELS, (method, "/repos/team/tool/issues/6/labels", body(labels=ids))]
+        assert sent(forge) == [LABELS, (method, "/repos/team/tool/issues/6/labels", json_body(labels=ids))]
         assert label_names(tool, 6) == after
 
     @pytest.mark.parametrize("names,message", [

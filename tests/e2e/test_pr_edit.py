@@ -1,9 +1,7 @@
 """`vorl pr edit` and `vorl pr close`."""
-import json
-
 import pytest
 
-from command_helpers import on_terminal, sent, token_repo
+from command_helpers import json_body, on_terminal, sent, token_repo
 
 TITLE_4 = "Sync: retry on network errors"
 LABELS = ("GET", "/repos/team/tool/labels?limit=50", b"")
@@ -20,12 +18,9 @@ def tool(forge):
     return forge.store().repo("team/tool")
 
 
-def body(**members):
-    return json.dumps(members, separators=(",", ":"), sort_keys=True).encode()
-
 
 def patch_4(**members):
-    return ("PATCH", "/repos/team/tool/pulls/4", body(**members))
+    return ("PATCH", "/repos/team/tool/pulls/4", json_body(**members))
 
 
 class TestEdit:
@@ -91,7 +86,7 @@ class TestClose:
     def test_comment_first_then_state(self, forge, vorl, repo, tool, args, piped, comment):
         result = vorl("pr", "close", "4", *args, cwd=repo, input=piped)
         assert (result.code, result.out, result.err) == (0, f"Closed PR #4: {TITLE_4}\n", "")
-        posted = [("POST", "/repos/team/tool/issues/4/comments", body(body=comment))] if comment else []
+        posted = [("POST", "/repos/team/tool/issues/4/comments", json_body(body=comment))] if comment else []
         assert sent(forge) == posted + [CLOSE_4]
         assert tool.issue(4).state == "closed"
 
