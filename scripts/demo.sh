@@ -46,6 +46,9 @@ tour vorl pr 4
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2
+tour vorl issue comment create 2 --body "Looking into it."
+tour vorl issue comment list 2
+tour vorl issue close 2 --body "Done in main."
 tour vorl issues --global --state all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true
