@@ -28,11 +28,12 @@ def sent(forge):
             for r in forge.requests]
 
 
-def on_terminal(env, cwd, *args, editor_script=None, tmp_path=None):
+def on_terminal(env, cwd, *args, editor_script=None, tmp_path=None, extra_env=None):
     """Run vorl with standard input and output on a pseudo-terminal and standard error piped;
-    `editor_script` (shell text, the file to edit is "$1") becomes $EDITOR. Returns
+    `editor_script` (shell text, the file to edit is "$1") becomes $EDITOR; `extra_env` is
+    added to the environment. Returns
     (exit status, terminal output with line ends as "\\n", standard error)."""
-    run_env = dict(env)
+    run_env = dict(env, **(extra_env or {}))
     if editor_script is not None:
         editor = tmp_path / "editor.sh"
         editor.write_text("#!/bin/sh\n" + editor_script)

@@ -145,6 +145,26 @@ class TestEdit:
         assert (code, shown, err) == (1, "", "Error: comment body is required\n")
         assert sent(forge) == [GET_201]
 
+    def test_a_failing_editor_sends_nothing_and_leaves_no_file(self, forge, env, repo, tmp_path):
+        code, shown, err = on_terminal(env, repo, "issue", "comment", "edit", "1", "201",
+                                       editor_script="exit 3\n", tmp_path=tmp_path)
+        assert (code, shown, err) == (1, "", "Error: editor: exit status 3\n")
+        assert sent(forge) == [GET_201]
+        assert os.listdir(env["TMPDIR"]) == []
+
+    @pytest.mark.parametrize("args,requests", [
+        (["comment", "edit", "1", "201"], [GET_201]),
+        (["comment", "create", "1"], []),
+        (["close", "1"], []),
+    ])
+    def test_no_temporary_file_no_editor(self, forge, env, repo, tmp_path, args, requests):
+        code, shown, err = on_terminal(env, repo, "issue", *args, editor_script="exit 0\n",
+                                       tmp_path=tmp_path,
+                                       extra_env={"TMPDIR": str(tmp_path / "missing")})
+        assert (code, shown) == (1, "")
+        assert err.startswith("Error: creating temp file: ")
+        assert sent(forge) == requests
+
     def test_missing_comment_fails_on_the_read_even_with_body(self, forge, vorl, repo):
         result = vorl("issue", "comment", "edit", "1", "999", "--body", "x", cwd=repo)
         assert result.code == 1 and result.err.startswith("Error: 404 Not Found: ")

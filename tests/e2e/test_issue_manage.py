@@ -131,6 +131,13 @@ class TestLabels:
         assert sent(forge) == [LABELS]
         assert tool.issue(6).labels == []
 
+    def test_a_name_that_matches_two_labels_is_ambiguous(self, forge, vorl, repo, tool):
+        forge.store().add_label("team/tool", "BUG", "000000", id=9)
+        result = vorl("--color", "never", "issue", "label", "set", "6", "Bug", cwd=repo)
+        assert (result.code, result.out) == (1, "")
+        assert result.err == 'Error: ambiguous label "Bug" (matches: bug, BUG, docs, enhancement, Good First Issue)\n'
+        assert sent(forge) == [LABELS]
+
     def test_remove_by_name_looks_it_up(self, forge, vorl, repo, tool):
         result = vorl("issue", "label", "remove", "2", "enhancement", cwd=repo)
         assert (result.code, result.out, result.err) == (0, "Removed label from issue #2\n", "")

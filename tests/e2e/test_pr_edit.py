@@ -68,6 +68,13 @@ class TestEdit:
         assert result.err.startswith("Error: " + message)
         assert sent(forge) == lookups
 
+    def test_a_milestone_title_of_two_milestones_is_ambiguous(self, forge, vorl, repo):
+        forge.store().add_milestone("team/tool", "backlog", id=8)
+        result = vorl("--color", "never", "pr", "edit", "4", "--milestone", "BACKLOG", cwd=repo)
+        assert (result.code, result.out) == (1, "")
+        assert result.err == 'Error: ambiguous milestone "BACKLOG" (matches: v1.0, Backlog, backlog)\n'
+        assert sent(forge) == [MILESTONES]
+
     def test_number_is_checked_before_anything_is_sent(self, forge, vorl, repo):
         result = vorl("pr", "edit", "4/..", "--title", "x", cwd=repo)
         assert result.err == 'Error: invalid pull request number: parsing "4/..": invalid syntax\n'
