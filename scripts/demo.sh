@@ -49,6 +49,9 @@ tour vorl --json issue show 2
 tour vorl issue search config
 tour vorl issue reaction add 1 -1
 tour vorl issue reaction list 1
+tour vorl issue comment create 2 --body "Looking into it."
+tour vorl issue comment list 2
+tour vorl issue close 2 --body "Done in main."
 tour vorl issues --global --state all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true

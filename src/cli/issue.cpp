@@ -1,10 +1,11 @@
 #include "api/endpoints.h"
-#include "base/tabwriter.h"
 #include "base/timefmt.h"
 #include "cli/global.h"
 #include "cli/group.h"
+#include "cli/issue_rows.h"
 #include "cli/match.h"
 #include "cli/root.h"
+#include "cli/subcommands.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -32,14 +33,7 @@ void issueListRun(Context& ctx, const ListOptions& o) {
       ctx.err() << "No " << o.state << " issues.\n";
       return;
     }
-    const Palette palette = ctx.palette();
-    base::TabWriter tw(ctx.out());
-    for (const auto& issue : issues) {
-      tw.write("#" + std::to_string(issue.Number) + "\t" + palette.coloredState(issue.State) + "\t" + issue.Title +
-               "\t" + client.Owner + "/" + client.Repo + "@" + palette.coloredAuthor(issue.User.Login) + "\t" +
-               palette.renderLabels(issue.Labels) + "\n");
-    }
-    tw.flush();
+    writeIssueRows(ctx.out(), ctx.palette(), client, issues);
   });
 }
 
@@ -73,6 +67,12 @@ void addIssueCommands(cmd::Command& root, const Session& session) {
   show.aliases = {"view"};
   show.args = cmd::Args::exactly(1);
   show.argValidators = {numberArg("issue number")};
+
+  addIssueCommentCommands(issue, session);
+  addIssueDeadlineCommand(issue, session);
+  addIssueDeleteCommand(issue, session);
+  addIssueLabelCommands(issue, session);
+  addIssuePinCommands(issue, session);
 }
 
 }  // namespace vorl::cli

@@ -158,6 +158,28 @@ TEST(CmdFlags, ChangedEvenWithEmptyValueAndResetBetweenRuns) {
   EXPECT_EQ(tree.ran->getString("state"), "open");
 }
 
+// A bound optional list tells "not given" from "given empty" and accumulates repeated values.
+TEST(CmdFlags, OptionalListIsEmptyOnlyWhenNotGiven) {
+  TestTree tree;
+  Command& edit = tree.root.addCommand(std::make_unique<Command>("edit", "Edit"));
+  std::optional<std::vector<std::string>> labels;
+  edit.flags().optionalStringListVar(&labels, "label", 0, "label names");
+  edit.run = [](Command&, const std::vector<std::string>&) {};
+  const struct {
+    std::vector<std::string> args;
+    std::optional<std::string> want;
+  } cases[] = {
+      {{"edit"}, std::nullopt},
+      {{"edit", "--label="}, "[]"},
+      {{"edit", "--label", "a,b", "--label", "c"}, "[a,b,c]"},
+      {{"edit"}, std::nullopt},  // nothing left over from the run before
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(tree.run(c.args).status, 0) << join(c.args);
+    EXPECT_EQ(labels ? std::optional<std::string>(join(*labels)) : std::nullopt, c.want) << join(c.args);
+  }
+}
+
 TEST(CmdFlags, PersistentFlagsAreInheritedAnywhereOnTheLine) {
   TestTree tree;
   ASSERT_EQ(tree.run({"--color", "never", "issue", "-R", "o/r", "list", "--json"}).status, 0);

@@ -1,0 +1,22 @@
+#include "cli/closing.h"
+
+#include "api/comments.h"
+#include "cli/output.h"
+
+namespace vorl::cli {
+
+void defineCloseFlags(cmd::Command& command, CloseOptions& options) {
+  command.flags().stringVar(&options.body, "body", 'b', "", "closing comment");
+  command.flags().boolVar(&options.noEdit, "no-edit", 0, false, "skip editor, close without comment");
+}
+
+Terminals runTerminals() { return Terminals{isTerminal(), isStdoutTerminal()}; }
+
+void postClosingComment(Context& ctx, const CloseOptions& options, const std::string& number) {
+  api::Client& client = ctx.client();
+  const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), runTerminals());
+  if (comment.empty()) return;
+  api::Result<api::Comment>(client.Send(api::createComment(client, number, comment)));
+}
+
+}  // namespace vorl::cli

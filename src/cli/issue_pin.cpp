@@ -1,0 +1,52 @@
+// Pinned issues: listing them, pinning and unpinning one.
+#include "api/issue_changes.h"
+#include "cli/changes.h"
+#include "cli/issue_rows.h"
+#include "cli/runner.h"
+#include "cli/subcommands.h"
+#include "cli/validators.h"
+
+namespace vorl::cli {
+namespace {
+
+void issuePinnedRun(Context& ctx) {
+  api::Client& client = ctx.client();
+  fetchAndShow<std::vector<api::Issue>>(ctx, api::listPinnedIssues(client), [&](const auto& issues) {
+    if (issues.empty()) {
+      ctx.err() << "No pinned issues.\n";
+      return;
+    }
+    writeIssueRows(ctx.out(), ctx.palette(), client, issues);
+  });
+}
+
+void issuePinRun(Context& ctx, const Args& args) {
+  api::Client& client = ctx.client();
+  sendChange(ctx, api::pinIssue(client, args[0]), [&](const api::HttpResponse& response) {
+    // The server answers 204 without a body; an answer that carries the issue adds its title.
+    std::string line = "Pinned issue #" + args[0];
+    if (!api::RawResult(response).empty()) line += ": " + api::Result<api::Issue>(response).Title;
+    ctx.out() << line << "\n";
+  });
+}
+
+void issueUnpinRun(Context& ctx, const Args& args) {
+  api::Client& client = ctx.client();
+  sendStatusChange(ctx, api::unpinIssue(client, args[0]), "Unpinned issue #" + args[0]);
+}
+
+}  // namespace
+
+void addIssuePinCommands(cmd::Command& issue, const Session& session) {
+  addCommand(issue, session, "pinned", "List pinned issues", issuePinnedRun);
+
+  auto& pin = addCommand(issue, session, "pin <number>", "Pin an issue", issuePinRun);
+  pin.args = cmd::Args::exactly(1);
+  pin.argValidators = {numberArg("issue number")};
+
+  auto& unpin = addCommand(issue, session, "unpin <number>", "Unpin an issue", issueUnpinRun);
+  unpin.args = cmd::Args::exactly(1);
+  unpin.argValidators = {numberArg("issue number")};
+}
+
+}  // namespace vorl::cli
