@@ -5,6 +5,7 @@
 #include "cli/group.h"
 #include "cli/match.h"
 #include "cli/root.h"
+#include "cli/template_session.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -73,6 +74,9 @@ void addIssueCommands(cmd::Command& root, const Session& session) {
   show.aliases = {"view"};
   show.args = cmd::Args::exactly(1);
   show.argValidators = {numberArg("issue number")};
+
+  addIssueCreateCommand(issue, session);
+  addIssueEditCommand(issue, session);
 }
 
 }  // namespace vorl::cli

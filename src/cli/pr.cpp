@@ -4,6 +4,7 @@
 #include "cli/global.h"
 #include "cli/group.h"
 #include "cli/root.h"
+#include "cli/template_session.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -63,6 +64,8 @@ void addPRCommands(cmd::Command& root, const Session& session) {
                           [](Context& ctx, const Args& args) { prShowRun(ctx, args[0]); });
   show.args = cmd::Args::exactly(1);
   show.argValidators = {numberArg("pull request number")};
+
+  addPRCreateCommand(pr, session);
 }
 
 }  // namespace vorl::cli

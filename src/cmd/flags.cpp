@@ -190,6 +190,15 @@ void FlagSet::optionalStringVar(std::optional<std::string>* target, const std::s
   target->reset();
 }
 
+void FlagSet::optionalStringListVar(std::optional<std::vector<std::string>>* target, const std::string& name,
+                                    char shorthand, const std::string& usage) {
+  stringListFlag(name, shorthand, usage);
+  find(name)->bind = [target](const Flag& f) {
+    *target = f.changed ? std::optional<std::vector<std::string>>(f.listValue) : std::nullopt;
+  };
+  target->reset();
+}
+
 Flag* FlagSet::find(std::string_view name) {
   for (auto& flag : flags_) {
     if (flag.name == name) return &flag;

@@ -75,6 +75,9 @@ class FlagSet {
   /// A string flag whose variable is empty unless the flag was given (even with an empty value).
   void optionalStringVar(std::optional<std::string>* target, const std::string& name, char shorthand,
                          const std::string& usage);
+  /// A list flag whose variable is empty unless the flag was given (even with an empty value).
+  void optionalStringListVar(std::optional<std::vector<std::string>>* target, const std::string& name,
+                             char shorthand, const std::string& usage);
 
   /// The flag called `name`, or nullptr.
   Flag* find(std::string_view name);
