@@ -46,6 +46,8 @@ tour vorl pr 4
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2
+tour vorl issue create --title "Crash on an empty config" --label bug --milestone v1.0 --no-edit
+tour vorl issue edit 7 --title "Crash on an empty config file" --label bug,docs --deadline 2026-12-31
 tour vorl issues --global --state all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true
