@@ -1,10 +1,12 @@
 """`vorl issue create`: from flags and piped input, and through the issue template in the editor."""
 import json
 import os
+import subprocess
 
 import pytest
 
 from command_helpers import sent, token_repo
+from forge.harness import vorl_binary
 from editor_session import ASSIGNEES, LABELS, MILESTONES, editor, run_on_terminal  # noqa: F401
 
 
@@ -68,6 +70,17 @@ def test_create_sends_an_empty_last_assignee_for_a_trailing_comma(forge, vorl, r
     result = vorl("issue", "create", "--title", "T", "--assignees", "bob,", "--no-edit", cwd=repo)
     assert result.code == 1 and "Assignee does not exist" in result.err
     assert posted(forge) == [{"title": "T", "assignees": ["bob", ""]}]
+
+
+def test_create_reports_an_unreadable_standard_input(forge, vorl, repo, env, tmp_path):
+    fd = os.open(tmp_path, os.O_RDONLY)  # a directory: every read(2) fails
+    try:
+        proc = subprocess.run([vorl_binary(), "issue", "create", "--title", "T"], cwd=repo, env=env, stdin=fd,
+                              capture_output=True, timeout=60)
+    finally:
+        os.close(fd)
+    assert (proc.returncode, proc.stdout, proc.stderr) == (1, b"", b"Error: reading stdin: Is a directory\n")
+    assert forge.requests == []
 
 
 # ---- through the template -----------------------------------------------------------------
@@ -141,14 +154,17 @@ def test_template_five_failing_saves_abort_without_sending(forge, repo, env, edi
     assert posted(forge) == []
 
 
-@pytest.mark.parametrize("labels,err,code,body", [
-    ("bu", 'label: using "bug" for "bu"\n', 0, {"title": "T", "labels": [1]}),
-    ("o", "Error: ambiguous label \"o\" (matches: bug, docs, enhancement, Good First Issue)\n", 1, None),
+@pytest.mark.parametrize("labels,milestone,err,code,body", [
+    ("bu", "", 'label: using "bug" for "bu"\n', 0, {"title": "T", "labels": [1]}),
+    ("", "backl", 'milestone: using "Backlog" for "backl"\n', 0, {"title": "T", "milestone": 2}),
+    ("o", "", "Error: ambiguous label \"o\" (matches: bug, docs, enhancement, Good First Issue)\n", 1, None),
+    ("", "zzz", "Error: unknown milestone \"zzz\" (available: v1.0, Backlog)\n", 1, None),
 ])
-def test_template_without_validation_leaves_resolution_to_the_command(forge, repo, env, editor, labels, err, code,
-                                                                      body):
-    s = run_on_terminal(env, ["issue", "create", "--milestone", ""], repo, editor,
-                        [[("title: ", "title: T"), ("milestone: v1.0", "milestone: "), ("labels: ", f"labels: {labels}")]],
+def test_template_without_validation_leaves_resolution_to_the_command(forge, repo, env, editor, labels, milestone,
+                                                                      err, code, body):
+    s = run_on_terminal(env, ["issue", "create"], repo, editor,
+                        [[("title: ", "title: T"), ("milestone: v1.0", f"milestone: {milestone}"),
+                          ("labels: ", f"labels: {labels}")]],
                         extra_env={"VORL_NO_REEDIT": "0"})
     assert (s.code, s.err) == (code, err)
     assert len(s.runs) == 1

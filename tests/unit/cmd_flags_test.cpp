@@ -107,6 +107,22 @@ TEST(CmdFlags, ChangedEvenWithEmptyValueAndResetBetweenRuns) {
   EXPECT_EQ(tree.ran->getString("state"), "open");
 }
 
+// A list given with an empty value is a list of no names, which differs from a list not given.
+TEST(CmdFlags, OptionalListIsEmptyUnlessGivenAndAccumulates) {
+  FlagSet flags;
+  std::optional<std::vector<std::string>> labels;
+  flags.optionalStringListVar(&labels, "label", 0, "label names");
+  EXPECT_FALSE(labels.has_value());
+  flags.find("label")->set("");
+  ASSERT_TRUE(labels.has_value());
+  EXPECT_EQ(join(*labels), "[]");
+  flags.find("label")->set("bug,docs");
+  flags.find("label")->set("ui");
+  EXPECT_EQ(join(*labels), "[bug,docs,ui]");
+  flags.reset();
+  EXPECT_FALSE(labels.has_value());
+}
+
 TEST(CmdFlags, PersistentFlagsAreInheritedAnywhereOnTheLine) {
   TestTree tree;
   ASSERT_EQ(tree.run({"--color", "never", "issue", "-R", "o/r", "list", "--json"}).status, 0);
