@@ -3,8 +3,8 @@
 The editor is a small Python program named by VISUAL. Each run records its arguments and the
 file as it found it, then applies the next step of its script: a list of (old, new)
 replacements, a whole new text, "keep" (save unchanged), "delete" (remove the file), "fail"
-(exit with status 3) or "interrupt" (Ctrl-C for the whole process group, as a terminal sends
-it)."""
+(exit with status 3), "interrupt" (Ctrl-C for the whole process group, as a terminal sends
+it) or {"link": target} (replace the file with a symbolic link)."""
 import json
 import os
 import pty
@@ -41,6 +41,10 @@ if step == "fail":
     sys.exit(3)
 if step == "delete":
     os.remove(path)
+    sys.exit(0)
+if isinstance(step, dict):  # {"link": target}: the file becomes a symbolic link
+    os.remove(path)
+    os.symlink(step["link"], path)
     sys.exit(0)
 if step == "interrupt":
     signal.signal(signal.SIGINT, signal.SIG_DFL)
@@ -87,14 +91,15 @@ class ScriptedEditor:
         return [json.loads(line) for line in log.read_text().splitlines()]
 
 
-def run_on_terminal(env, args, cwd, editor, steps=(), stdout_terminal=True, extra_env=None):
+def run_on_terminal(env, args, cwd, editor, steps=(), stdout_terminal=True, extra_env=None, argv0=None):
     """Runs vorl with a terminal on standard input (and on standard output unless
-    `stdout_terminal` is false); standard error is captured apart. Colours are off (NO_COLOR)."""
+    `stdout_terminal` is false); standard error is captured apart. Colours are off (NO_COLOR).
+    `argv0` replaces the program name that vorl sees."""
     editor.script(list(steps))
     run_env = dict(env, VISUAL=editor.visual, NO_COLOR="1")
     run_env.update(extra_env or {})
     controller, terminal = pty.openpty()
-    proc = subprocess.Popen([vorl_binary(), *args], cwd=cwd, env=run_env, stdin=terminal,
+    proc = subprocess.Popen([argv0 or vorl_binary(), *args], executable=vorl_binary(), cwd=cwd, env=run_env, stdin=terminal,
                             stdout=terminal if stdout_terminal else subprocess.PIPE,
                             stderr=subprocess.PIPE, start_new_session=True)
     os.close(terminal)

@@ -31,3 +31,15 @@ def test_editor_road_failure(forge, repo, env, tmp_path, command, step, tmpdir, 
     assert s.err.startswith(error.format(path=path)), s.err
     assert [r for r in forge.requests if r.method != "GET"] == []
     assert os.listdir(env["TMPDIR"]) == []
+
+
+def test_a_correction_that_cannot_be_written_back(forge, repo, env, tmp_path):
+    # The saved file becomes a link to vorl's own command line, which reads as a template
+    # (its first line, the program name "#", is a comment) and cannot be written.
+    editor = ScriptedEditor(tmp_path / "editor")
+    s = run_on_terminal(env, ["issue", "create", "\ntitle: T\nlabels: bgu\n"], repo, editor,
+                        [{"link": "/proc/self/cmdline"}], argv0="#")
+    assert (s.code, s.out) == (1, "")
+    assert s.err == f"Error: writing corrections: write {s.runs[0]['argv'][-1]}: Invalid argument\n"
+    assert [r for r in forge.requests if r.method != "GET"] == []
+    assert os.listdir(env["TMPDIR"]) == []
