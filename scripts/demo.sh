@@ -52,6 +52,8 @@ tour vorl issue reaction list 1
 tour vorl issue comment create 2 --body "Looking into it."
 tour vorl issue comment list 2
 tour vorl issue close 2 --body "Done in main."
+tour vorl issue create --title "Crash on an empty config" --label bug --milestone v1.0 --no-edit
+tour vorl issue edit 7 --title "Crash on an empty config file" --label bug,docs --deadline 2026-12-31
 tour vorl issues --global --state all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true

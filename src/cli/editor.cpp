@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "base/process.h"
 #include "base/quote.h"
+#include "base/stream_read.h"
 #include "base/tempfile.h"
 #include "base/utf8.h"
 
@@ -86,7 +87,7 @@ std::string resolveBody(const std::string& body, bool noEdit, std::string_view t
     char buf[8192];
     errno = 0;
     while (in.read(buf, sizeof buf) || in.gcount() > 0) piped.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) throw base::Error(std::string("reading stdin: ") + (errno != 0 ? std::strerror(errno) : "read error"));
+    if (base::readFailed(in)) throw base::Error(std::string("reading stdin: ") + (errno != 0 ? std::strerror(errno) : "read error"));
     return base::trimSpace(piped);
   }
   if (noEdit) return "";

@@ -6,6 +6,7 @@
 #include "cli/match.h"
 #include "cli/root.h"
 #include "cli/subcommands.h"
+#include "cli/template_session.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -73,6 +74,8 @@ void addIssueCommands(cmd::Command& root, const Session& session) {
   addIssueDeleteCommand(issue, session);
   addIssueLabelCommands(issue, session);
   addIssuePinCommands(issue, session);
+  addIssueCreateCommand(issue, session);
+  addIssueEditCommand(issue, session);
 }
 
 }  // namespace vorl::cli

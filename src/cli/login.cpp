@@ -8,6 +8,7 @@
 #include "api/endpoints.h"
 #include "base/error.h"
 #include "base/quote.h"
+#include "base/stream_read.h"
 #include "base/tabwriter.h"
 #include "base/utf8.h"
 #include "cli/instance.h"
@@ -35,8 +36,7 @@ std::string readToken(std::istream& in) {
   std::string buf(kMaxTokenBytes, '\0');
   errno = 0;
   in.read(buf.data(), static_cast<std::streamsize>(buf.size()));
-  // std::cin reads through stdio, which keeps a failed read(2) apart from the end of input.
-  if (in.bad() || (&in == &std::cin && std::ferror(stdin))) {
+  if (base::readFailed(in)) {
     throw base::Error(std::string("reading token: ") + (errno != 0 ? std::strerror(errno) : "read failed"));
   }
   buf.resize(static_cast<std::size_t>(in.gcount()));

@@ -5,6 +5,7 @@
 #include "cli/group.h"
 #include "cli/root.h"
 #include "cli/subcommands.h"
+#include "cli/template_session.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -66,6 +67,7 @@ void addPRCommands(cmd::Command& root, const Session& session) {
   show.argValidators = {numberArg("pull request number")};
 
   addPREditCommands(pr, session);
+  addPRCreateCommand(pr, session);
 }
 
 }  // namespace vorl::cli

@@ -67,7 +67,7 @@ def test_json_keeps_the_server_text_as_sent(vorl, repo):
 @pytest.mark.parametrize("args,message", [
     (["issue", "show", ".."], 'invalid issue number: parsing "..": invalid syntax'),
     (["issue", "1/../.."], 'invalid issue number: parsing "1/../..": invalid syntax'),
-    (["issue", "view", "-1"], 'unknown shorthand flag: \'1\' in -1'),
+    (["issue", "view", "-1"], 'invalid issue number: parsing "-1": invalid syntax'),
     (["pr", "show", "../../.."], 'invalid pull request number: parsing "../../..": invalid syntax'),
     (["pr", "4?x=1"], 'invalid pull request number: parsing "4?x=1": invalid syntax'),
 ])

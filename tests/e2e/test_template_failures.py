@@ -1,0 +1,45 @@
+"""Failures on the editor road of every template command: each is one clear error, nothing is
+sent and no temporary file stays behind."""
+import os
+
+import pytest
+
+from command_helpers import token_repo
+from editor_session import ScriptedEditor, run_on_terminal
+
+COMMANDS = [["issue", "create"], ["issue", "edit", "1"], ["pr", "create"]]
+
+
+@pytest.fixture
+def repo(git_repo, env):
+    return token_repo(git_repo, env)
+
+
+@pytest.mark.parametrize("command", COMMANDS, ids=lambda c: " ".join(c[:2]))
+@pytest.mark.parametrize("step,tmpdir,error", [
+    ("fail", None, "Error: editor: exit status 3\n"),
+    ("interrupt", None, "Error: editor: signal: interrupt\n"),
+    ("delete", None, "Error: open {path}: No such file or directory\n"),
+    ("keep", "missing", "Error: creating temp file: "),
+])
+def test_editor_road_failure(forge, repo, env, tmp_path, command, step, tmpdir, error):
+    editor = ScriptedEditor(tmp_path / "editor")
+    extra = {"TMPDIR": str(tmp_path / tmpdir)} if tmpdir else {}
+    s = run_on_terminal(env, command, repo, editor, [step], extra_env=extra)
+    path = s.runs[0]["argv"][-1] if s.runs else ""
+    assert (s.code, s.out) == (1, "")
+    assert s.err.startswith(error.format(path=path)), s.err
+    assert [r for r in forge.requests if r.method != "GET"] == []
+    assert os.listdir(env["TMPDIR"]) == []
+
+
+def test_a_correction_that_cannot_be_written_back(forge, repo, env, tmp_path):
+    # The saved file becomes a link to vorl's own command line, which reads as a template
+    # (its first line, the program name "#", is a comment) and cannot be written.
+    editor = ScriptedEditor(tmp_path / "editor")
+    s = run_on_terminal(env, ["issue", "create", "\ntitle: T\nlabels: bgu\n"], repo, editor,
+                        [{"link": "/proc/self/cmdline"}], argv0="#")
+    assert (s.code, s.out) == (1, "")
+    assert s.err == f"Error: writing corrections: write {s.runs[0]['argv'][-1]}: Invalid argument\n"
+    assert [r for r in forge.requests if r.method != "GET"] == []
+    assert os.listdir(env["TMPDIR"]) == []
