@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -103,6 +104,8 @@ class Client {
 
  private:
   std::unique_ptr<Transport> hc_;
+  // Requests may be sent from several threads at once; their debug lines stay whole.
+  std::unique_ptr<std::mutex> debugLock_ = std::make_unique<std::mutex>();
 };
 
 /// A client over libcurl with those four fields set, Remote empty and Debug off.
