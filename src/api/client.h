@@ -99,7 +99,7 @@ class Client {
 
   /// The repository's pull requests in `state` (first 50).
   std::vector<PullRequest> FetchPRs(const std::string& state);
-  /// Users who can be assigned to the repository's issues (first 50).
+  /// Users who can be assigned to the repository's issues (the endpoint takes no paging: all).
   std::vector<User> FetchAssignees();
 
  private:

@@ -115,7 +115,7 @@ std::vector<PullRequest> Client::FetchPRs(const std::string& state) {
 }
 
 std::vector<User> Client::FetchAssignees() {
-  return Result<std::vector<User>>(Do("GET", repoPath("/assignees?limit=50")));
+  return Result<std::vector<User>>(Do("GET", repoPath("/assignees")));
 }
 
 }  // namespace vorl::api

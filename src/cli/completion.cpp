@@ -238,15 +238,7 @@ cmd::CompletionFunc completeRepos(const Session& session) {
   return withContext(session, [](Context& ctx, cmd::Command& command, const Args&, const std::string&) {
     const std::string owner = flagText(command, "owner");
     api::Client client = instanceCompletionClient(ctx, command);
-    std::vector<std::string> fullNames = visibleRepos(client);
-    if (owner.empty()) return offer(std::move(fullNames));
-    const std::string wanted = base::toLowerUnicode(owner);
-    std::vector<std::string> names;
-    for (const auto& fullName : fullNames) {
-      const auto parts = splitFullName(fullName);
-      if (parts && base::toLowerUnicode(parts->first) == wanted) names.push_back(parts->second);
-    }
-    return offer(std::move(names));
+    return offer(reposOf(visibleRepos(client), owner));
   });
 }
 
@@ -298,6 +290,17 @@ std::vector<std::string> visibleRepos(api::Client& client) {
   }
   names.erase("");
   return {names.begin(), names.end()};
+}
+
+std::vector<std::string> reposOf(std::vector<std::string> fullNames, const std::string& owner) {
+  if (owner.empty()) return fullNames;
+  const std::string wanted = base::toLowerUnicode(owner);
+  std::vector<std::string> names;
+  for (const auto& fullName : fullNames) {
+    const auto parts = splitFullName(fullName);
+    if (parts && base::toLowerUnicode(parts->first) == wanted) names.push_back(parts->second);
+  }
+  return names;
 }
 
 std::string firstLine(std::string_view text, std::size_t max) {

@@ -70,6 +70,9 @@ api::Client instanceCompletionClient(Context& ctx, cmd::Command& command);
 /// Sorted distinct "owner/name" of the repositories the token can see: page 1, then the
 /// pages its total calls for (at most 20 in all) at the same time; any failed page fails all.
 std::vector<std::string> visibleRepos(api::Client& client);
+/// All `fullNames` without an owner; with one, the names of that owner's repositories (the
+/// owner compared without case).
+std::vector<std::string> reposOf(std::vector<std::string> fullNames, const std::string& owner);
 /// The first line of `text` that is not blank, trimmed, cut to `max` characters with "…".
 std::string firstLine(std::string_view text, std::size_t max);
 /// "open" items in the order received, then all others in the order received.

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndpointCase{"FetchPRs", [](Client& c) { c.FetchPRs("open"); }, "GET",
                      kRepo + "/pulls?state=open&limit=50", std::nullopt, "[]"},
         EndpointCase{"FetchAssignees", [](Client& c) { c.FetchAssignees(); }, "GET",
-                     kRepo + "/assignees?limit=50", std::nullopt, "[]"},
+                     kRepo + "/assignees", std::nullopt, "[]"},
         EndpointCase{"SearchIssues",
                      [](Client& c) {
                        c.SearchIssues({{"state", "open"}, {"q", "crash & burn/x"}});
@@ -203,7 +203,7 @@ TEST_F(RepoEndpointTest, OperationsDecodeTheirRecords) {
   fake.expect("GET", kRepo + "/labels?limit=50").reply(200, R"([{"id":3,"name":"bug","color":"ee0701"}])");
   fake.expect("GET", kRepo + "/milestones/9").reply(200, R"({"id":9,"title":"v2","state":"open"})");
   fake.expect("POST", kRepo + "/labels").reply(201, R"({"id":8,"name":"ui","color":"00aabb"})");
-  fake.expect("GET", kRepo + "/assignees?limit=50").reply(200, R"([{"login":"bob","full_name":"Bob B"}])");
+  fake.expect("GET", kRepo + "/assignees").reply(200, R"([{"login":"bob","full_name":"Bob B"}])");
   EXPECT_EQ(client.FetchLabels(), (std::vector<Label>{{3, "bug", "ee0701", ""}}));
   Milestone milestone = client.FetchMilestone(9);
   EXPECT_EQ(milestone.Title, "v2");

@@ -126,6 +126,14 @@ TEST(Candidates, DescribeIssuesAndPullRequests) {
   EXPECT_EQ(pullCandidate(pull, client, false), "4\tFix  main \u2190 fix  team/tool@alice");
 }
 
+TEST(ReposOf, FiltersByOwnerWithoutCase) {
+  const std::vector<std::string> names{"Team/tool", "team/web", "\u00c9quipe/x", "teams/other", "noslash"};
+  EXPECT_EQ(reposOf(names, ""), names);
+  EXPECT_EQ(reposOf(names, "TEAM"), (std::vector<std::string>{"tool", "web"}));
+  EXPECT_EQ(reposOf(names, "\u00e9QUIPE"), (std::vector<std::string>{"x"}));
+  EXPECT_TRUE(reposOf(names, "nobody").empty());
+}
+
 std::string searchPage(int64_t limit, int64_t page) {
   return kBase + "/repos/search?limit=" + std::to_string(limit) + "&page=" + std::to_string(page);
 }
