@@ -38,6 +38,7 @@ demo: deps
 bench: deps
 	@$(MAKE) --no-print-directory build PRESET=release
 	@bench/run.sh build/release/vorl
+	@/usr/bin/python3 bench/completion.py build/release/vorl
 
 clean:
 	rm -rf build

@@ -89,7 +89,10 @@ HttpResponse Client::Do(const std::string& method, const std::string& path,
   std::string url = BaseURL + "/" + path;
   const std::string firstHost = hostOf(url);
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-    if (Debug) *DebugOut << "debug: " << method << ' ' << url << '\n';
+    if (Debug) {
+      std::lock_guard<std::mutex> guard(*debugLock_);
+      *DebugOut << "debug: " << method << ' ' << url << '\n';
+    }
     HttpRequest request{method, url, {}, encoded};
     if (encoded) request.headers.emplace_back("Content-Type", "application/json");
     request.headers.emplace_back("Accept", "application/json");

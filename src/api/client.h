@@ -4,6 +4,7 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -98,11 +99,13 @@ class Client {
 
   /// The repository's pull requests in `state` (first 50).
   std::vector<PullRequest> FetchPRs(const std::string& state);
-  /// Users who can be assigned to the repository's issues (the endpoint takes no page size).
+  /// Users who can be assigned to the repository's issues (the endpoint takes no paging: all).
   std::vector<User> FetchAssignees();
 
  private:
   std::unique_ptr<Transport> hc_;
+  // Requests may be sent from several threads at once; their debug lines stay whole.
+  std::unique_ptr<std::mutex> debugLock_ = std::make_unique<std::mutex>();
 };
 
 /// A client over libcurl with those four fields set, Remote empty and Debug off.

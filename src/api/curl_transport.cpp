@@ -3,7 +3,9 @@
 #include "api/curl_library.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/build_info.h"
 #include "base/error.h"
@@ -68,19 +70,58 @@ struct UrlDeleter {
 
 class CurlTransport : public Transport {
  public:
-  CurlTransport() {
-    handle_ = curlLibrary().easy_init();
-    if (handle_ == nullptr) throw base::Error("initialising libcurl failed");
+  CurlTransport() { idle_.push_back(newHandle()); }
+  ~CurlTransport() override {
+    for (CURL* handle : idle_) curlLibrary().easy_cleanup(handle);
   }
-  ~CurlTransport() override { curlLibrary().easy_cleanup(handle_); }
   CurlTransport(const CurlTransport&) = delete;
   CurlTransport& operator=(const CurlTransport&) = delete;
 
   void setTimeout(std::chrono::milliseconds limit) override { timeout_ = limit; }
 
   HttpResponse send(const HttpRequest& request) override {
+    Lease lease(*this);
+    return sendWith(lease.handle, request);
+  }
+
+ private:
+  // A libcurl handle serves one transfer at a time; requests sent at the same time (the
+  // repository scan of completion) each borrow their own, and a returned one is reused.
+  struct Lease {
+    explicit Lease(CurlTransport& owner) : owner(owner), handle(owner.borrow()) {}
+    ~Lease() { owner.giveBack(handle); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    CurlTransport& owner;
+    CURL* handle;
+  };
+
+  static CURL* newHandle() {
+    CURL* handle = curlLibrary().easy_init();
+    if (handle == nullptr) throw base::Error("initialising libcurl failed");
+    return handle;
+  }
+
+  CURL* borrow() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (!idle_.empty()) {
+        CURL* handle = idle_.back();
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    return newHandle();
+  }
+
+  void giveBack(CURL* handle) {
+    std::lock_guard<std::mutex> guard(lock_);
+    idle_.push_back(handle);
+  }
+
+  HttpResponse sendWith(CURL* handle, const HttpRequest& request) {
     // Resetting keeps the live connections, DNS and TLS session caches of the handle.
-    curlLibrary().easy_reset(handle_);
+    curlLibrary().easy_reset(handle);
     char errorBuffer[CURL_ERROR_SIZE] = {};
     HttpResponse response;
     HeaderSink sink{&response};
@@ -88,48 +129,47 @@ class CurlTransport : public Transport {
     std::unique_ptr<CURLU, UrlDeleter> url(parseUrl(request.url));
     std::unique_ptr<curl_slist, SlistDeleter> headers(headerList(request));
 
-    set(CURLOPT_ERRORBUFFER, errorBuffer);
-    set(CURLOPT_CURLU, url.get());
-    set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_FOLLOWLOCATION, 0L);
-    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-    set(CURLOPT_ACCEPT_ENCODING, "");
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(handle, CURLOPT_ERRORBUFFER, errorBuffer);
+    set(handle, CURLOPT_CURLU, url.get());
+    set(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    set(handle, CURLOPT_NOSIGNAL, 1L);
+    set(handle, CURLOPT_FOLLOWLOCATION, 0L);
+    set(handle, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    set(handle, CURLOPT_ACCEPT_ENCODING, "");
+    set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+    set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-      set(CURLOPT_CAINFO, file);
+      set(handle, CURLOPT_CAINFO, file);
     }
     if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
-      set(CURLOPT_CAPATH, dir);
+      set(handle, CURLOPT_CAPATH, dir);
     }
-    set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-    set(CURLOPT_USERAGENT, userAgent_.c_str());
-    if (timeout_.count() > 0) set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
-    setMethod(request);
-    set(CURLOPT_HTTPHEADER, headers.get());
-    set(CURLOPT_HEADERFUNCTION, onHeader);
-    set(CURLOPT_HEADERDATA, &sink);
-    set(CURLOPT_WRITEFUNCTION, onBody);
-    set(CURLOPT_WRITEDATA, &response.body);
+    set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    set(handle, CURLOPT_USERAGENT, userAgent_.c_str());
+    if (timeout_.count() > 0) set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
+    setMethod(handle, request);
+    set(handle, CURLOPT_HTTPHEADER, headers.get());
+    set(handle, CURLOPT_HEADERFUNCTION, onHeader);
+    set(handle, CURLOPT_HEADERDATA, &sink);
+    set(handle, CURLOPT_WRITEFUNCTION, onBody);
+    set(handle, CURLOPT_WRITEDATA, &response.body);
 
-    CURLcode code = curlLibrary().easy_perform(handle_);
+    CURLcode code = curlLibrary().easy_perform(handle);
     if (code != CURLE_OK) {
       std::string message = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curlLibrary().easy_strerror(code);
       if (!sink.statusSeen) throw base::Error(message);
       response.bodyError = message;
     }
     long status = 0;
-    if (curlLibrary().easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0) {
+    if (curlLibrary().easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK && status != 0) {
       response.status = static_cast<int>(status);
     }
     return response;
   }
 
- private:
   template <typename Value>
-  void set(CURLoption option, Value value) {
-    curlLibrary().easy_setopt(handle_, option, value);
+  static void set(CURL* handle, CURLoption option, Value value) {
+    curlLibrary().easy_setopt(handle, option, value);
   }
 
   /// Parses without guessing a scheme, so a relative address fails here instead of going out
@@ -169,26 +209,27 @@ class CurlTransport : public Transport {
     return list;
   }
 
-  void setMethod(const HttpRequest& request) {
+  void setMethod(CURL* handle, const HttpRequest& request) {
     const std::string& method = request.method;
     if (method == "HEAD") {
-      set(CURLOPT_NOBODY, 1L);
+      set(handle, CURLOPT_NOBODY, 1L);
       return;
     }
     bool sendsBody = request.body.has_value() || method == "POST" || method == "PUT" || method == "PATCH";
     if (sendsBody) {
       // An empty body still goes out with "Content-Length: 0", as servers expect for these methods.
       const std::string& body = request.body ? *request.body : emptyBody_;
-      set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      set(CURLOPT_POSTFIELDS, body.c_str());
+      set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      set(handle, CURLOPT_POSTFIELDS, body.c_str());
     } else {
-      set(CURLOPT_HTTPGET, 1L);
+      set(handle, CURLOPT_HTTPGET, 1L);
     }
     const char* implied = sendsBody ? "POST" : "GET";
-    if (method != implied) set(CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (method != implied) set(handle, CURLOPT_CUSTOMREQUEST, method.c_str());
   }
 
-  CURL* handle_ = nullptr;
+  std::mutex lock_;
+  std::vector<CURL*> idle_;
   std::chrono::milliseconds timeout_{0};
   const std::string emptyBody_;
   const std::string userAgent_ =

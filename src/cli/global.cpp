@@ -4,7 +4,7 @@
 #include "base/error.h"
 #include "base/tabwriter.h"
 #include "cli/client.h"
-#include "cli/fixed_completion.h"
+#include "cli/completion.h"
 #include "cli/instance.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
@@ -17,10 +17,10 @@ std::string kindNoun(ListKind kind) { return kind == ListKind::Issues ? "issues"
 
 void addStateFlag(cmd::Command& c, std::string* target) {
   c.flags().stringVar(target, "state", 0, "open", "filter by state (open, closed, all)");
-  c.registerFlagCompletion("state", completeFixed({"open", "closed", "all"}));
+  c.registerFlagCompletion("state", completeEnum({"open", "closed", "all"}));
 }
 
-void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind) {
+void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Session& session) {
   auto& f = c.flags();
   addStateFlag(c, &o.state);
   f.intVar(&o.limit, "limit", 0, 20, "max number of results");
@@ -30,7 +30,10 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind) {
     f.stringVar(&o.milestone, "milestone", 0, "", "filter by milestone name");
     f.stringVar(&o.since, "since", 0, "", "filter by creation date (ISO 8601; with --global: last update)");
     f.stringVar(&o.sort, "sort", 0, "created", "sort by field (created, updated, comments)");
-    c.registerFlagCompletion("sort", completeFixed({"created", "updated", "comments"}));
+    c.registerFlagCompletion("sort", completeEnum({"created", "updated", "comments"}));
+    c.registerFlagCompletion("labels", commaList(completeLabels(session)));
+    c.registerFlagCompletion("milestone", completeMilestones(session));
+    c.registerFlagCompletion("assignee", completeAssignees(session));
   }
   f.intVar(&o.page, "page", 0, 1, "page number (>= 1)");
   f.boolVar(&o.global, "global", 'g', false, "list across all repositories of the Forgejo instance");
@@ -44,6 +47,7 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind) {
     f.optionalBoolVar(&o.reviewRequested, "review-requested", 0, "with --global: only pull requests requesting my review");
   }
   c.registerFlagCompletion("instance", completeInstances);
+  c.registerFlagCompletion("owner", completeOwners(session));
 }
 
 bool isGlobal(const ListOptions& o) {

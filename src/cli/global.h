@@ -47,7 +47,7 @@ struct ListOptions {
 /// --state with its default "open" and its completion, as every list command has it.
 void addStateFlag(cmd::Command& c, std::string* target);
 /// The flags of the issue or pull-request list command `c`, bound to `opts`.
-void defineListFlags(cmd::Command& c, ListOptions& opts, ListKind kind);
+void defineListFlags(cmd::Command& c, ListOptions& opts, ListKind kind, const Session& session);
 
 /// Whether a global listing was asked for; throws when global-only flags come without
 /// --global, or --assignee with it.

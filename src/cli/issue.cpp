@@ -1,5 +1,6 @@
 #include "api/endpoints.h"
 #include "base/timefmt.h"
+#include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/group.h"
 #include "cli/issue_rows.h"
@@ -59,15 +60,17 @@ void issueShowRun(Context& ctx, const std::string& number) {
 void addIssueCommands(cmd::Command& root, const Session& session) {
   auto& issue = addShowGroup(root, session, "issue [number]", "Manage issues", issueShowRun,
                              numberArg("issue number"));
+  issue.validArgsFunction = completeIssues(session);
 
   addListWithTwin<ListOptions>(issue, session, "List issues", "issues", issueListRun,
-                               [](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Issues); });
+                               [&session](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Issues, session); });
 
   auto& show = addCommand(issue, session, "show <number>", "Show issue details",
                           [](Context& ctx, const Args& args) { issueShowRun(ctx, args[0]); });
   show.aliases = {"view"};
   show.args = cmd::Args::exactly(1);
   show.argValidators = {numberArg("issue number")};
+  show.validArgsFunction = completeIssues(session);
 
   addIssueCommentCommands(issue, session);
   addIssueDeadlineCommand(issue, session);

@@ -9,6 +9,7 @@
 #include "base/tempfile.h"
 #include "base/timefmt.h"
 #include "base/utf8.h"
+#include "cli/completion.h"
 #include "cli/changes.h"
 #include "cli/closing.h"
 #include "cli/runner.h"
@@ -118,10 +119,12 @@ void addIssueCommentCommands(cmd::Command& issue, const Session& session) {
                                             });
   create.args = cmd::Args::exactly(1);
   create.argValidators = {numberArg("issue number")};
+  create.validArgsFunction = completeIssues(session);
 
   auto& list = addCommand(group, session, "list <number>", "List comments on an issue", issueCommentListRun);
   list.args = cmd::Args::exactly(1);
   list.argValidators = {numberArg("issue number")};
+  list.validArgsFunction = completeIssues(session);
 
   auto& edit = addCommand<CommentOptions>(group, session, "edit <number> <comment-id>", "Edit a comment",
                                           issueCommentEditRun, [](cmd::Command& c, CommentOptions& o) {
@@ -129,13 +132,15 @@ void addIssueCommentCommands(cmd::Command& issue, const Session& session) {
                                           });
   edit.args = cmd::Args::exactly(2);
   edit.argValidators = {numberArg("issue number"), numberArg("comment id")};
+  edit.validArgsFunction = completeCommentArgs(session);
 
   auto& del = addCommand<ConfirmOptions>(group, session, "delete <comment-id>", "Delete a comment",
                                         issueCommentDeleteRun, defineYesFlag);
   del.args = cmd::Args::exactly(1);
   del.argValidators = {numberArg("comment id")};
 
-  addCloseCommand<api::Issue>(issue, session, "Close an issue", "issue", "issue number", api::editIssue);
+  addCloseCommand<api::Issue>(issue, session, "Close an issue", "issue", "issue number", api::editIssue)
+      .validArgsFunction = completeOpenIssues(session);
 }
 
 }  // namespace vorl::cli

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "api/issue_write.h"
+#include "cli/completion.h"
 #include "cli/runner.h"
 #include "cli/template_session.h"
 
@@ -68,7 +69,7 @@ void issueCreateRun(Context& ctx, const IssueCreateOptions& o) {
 
 void addIssueCreateCommand(cmd::Command& issue, const Session& session) {
   addCommand<IssueCreateOptions>(
-      issue, session, "create", "Create an issue", issueCreateRun, [](cmd::Command& c, IssueCreateOptions& o) {
+      issue, session, "create", "Create an issue", issueCreateRun, [&session](cmd::Command& c, IssueCreateOptions& o) {
         c.flags().stringVar(&o.title, "title", 0, "", "issue title (pre-fills template)");
         c.flags().stringVar(&o.body, "body", 0, "", "issue body (pre-fills template)");
         c.flags().stringListVar(&o.labels, "label", 0, "label names (repeatable, pre-fills template)");
@@ -76,6 +77,9 @@ void addIssueCreateCommand(cmd::Command& issue, const Session& session) {
         c.flags().stringVar(&o.assignees, "assignees", 0, "",
                             "comma-separated assignee logins (pre-fills template)");
         c.flags().boolVar(&o.noEdit, "no-edit", 0, false, "skip editor, create from flags (requires --title)");
+        c.registerFlagCompletion("label", completeLabels(session));
+        c.registerFlagCompletion("milestone", completeMilestones(session));
+        c.registerFlagCompletion("assignees", commaList(completeAssignees(session)));
       });
 }
 

@@ -2,6 +2,7 @@
 #include "api/issue_deadline.h"
 #include "base/error.h"
 #include "base/integer.h"
+#include "cli/completion.h"
 #include "cli/runner.h"
 #include "cli/subcommands.h"
 #include "cli/validators.h"
@@ -49,6 +50,7 @@ void addIssueDeadlineCommand(cmd::Command& issue, const Session& session) {
   deadline.longText = kDeadlineHelp;
   deadline.args = cmd::Args::atLeast(1);
   deadline.argValidators = {numberArg("issue number")};
+  deadline.validArgsFunction = completeIssues(session);
 }
 
 }  // namespace vorl::cli

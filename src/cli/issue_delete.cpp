@@ -1,5 +1,6 @@
 // Deleting an issue after showing which one.
 #include "api/endpoints.h"
+#include "cli/completion.h"
 #include "cli/changes.h"
 #include "cli/runner.h"
 #include "cli/subcommands.h"
@@ -24,6 +25,7 @@ void addIssueDeleteCommand(cmd::Command& issue, const Session& session) {
   auto& del = addCommand<ConfirmOptions>(issue, session, "delete <number>", "Delete an issue", issueDeleteRun, defineYesFlag);
   del.args = cmd::Args::exactly(1);
   del.argValidators = {numberArg("issue number")};
+  del.validArgsFunction = completeIssues(session);
 }
 
 }  // namespace vorl::cli

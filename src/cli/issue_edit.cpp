@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/timefmt.h"
-#include "cli/fixed_completion.h"
+#include "cli/completion.h"
 #include "cli/match.h"
 #include "cli/runner.h"
 #include "cli/template_session.h"
@@ -152,7 +152,7 @@ void issueEditRun(Context& ctx, const IssueEditOptions& o, const Args& args) {
 
 void addIssueEditCommand(cmd::Command& issue, const Session& session) {
   auto& edit = addCommand<IssueEditOptions>(
-      issue, session, "edit <number>", "Edit an issue", issueEditRun, [](cmd::Command& c, IssueEditOptions& o) {
+      issue, session, "edit <number>", "Edit an issue", issueEditRun, [&session](cmd::Command& c, IssueEditOptions& o) {
         c.flags().optionalStringVar(&o.title, "title", 0, "new title");
         c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
         c.flags().optionalStringVar(&o.assignees, "assignees", 0, "comma-separated assignees");
@@ -160,10 +160,14 @@ void addIssueEditCommand(cmd::Command& issue, const Session& session) {
         c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
         c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
         c.flags().optionalStringVar(&o.deadline, "deadline", 0, "deadline (ISO 8601 or 'none' to clear)");
-        c.registerFlagCompletion("state", completeFixed({"open", "closed"}));
+        c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
+        c.registerFlagCompletion("label", completeLabels(session));
+        c.registerFlagCompletion("milestone", completeMilestones(session));
+        c.registerFlagCompletion("assignees", commaList(completeAssignees(session)));
       });
   edit.args = cmd::Args::exactly(1);
   edit.argValidators = {numberArg("issue number")};
+  edit.validArgsFunction = completeIssues(session);
 }
 
 }  // namespace vorl::cli

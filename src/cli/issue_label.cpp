@@ -1,6 +1,7 @@
 // Changing the labels of one issue: add, remove, replace, clear.
 #include "api/issue_changes.h"
 #include "base/integer.h"
+#include "cli/completion.h"
 #include "cli/changes.h"
 #include "cli/label.h"
 #include "cli/match.h"
@@ -67,6 +68,9 @@ void addIssueLabelCommands(cmd::Command& issue, const Session& session) {
     auto& command = addCommand(group, session, c.use, c.shortText, c.run);
     command.args = c.args;
     command.argValidators = {numberArg("issue number")};
+    // Labels follow the issue number; clear takes only the number.
+    command.validArgsFunction =
+        command.name() == "clear" ? completeIssues(session) : completeIssueLabelArgs(session);
   }
 }
 

@@ -1,5 +1,6 @@
 // Pinned issues: listing them, pinning and unpinning one.
 #include "api/issue_changes.h"
+#include "cli/completion.h"
 #include "cli/changes.h"
 #include "cli/issue_rows.h"
 #include "cli/runner.h"
@@ -43,10 +44,12 @@ void addIssuePinCommands(cmd::Command& issue, const Session& session) {
   auto& pin = addCommand(issue, session, "pin <number>", "Pin an issue", issuePinRun);
   pin.args = cmd::Args::exactly(1);
   pin.argValidators = {numberArg("issue number")};
+  pin.validArgsFunction = completeIssues(session);
 
   auto& unpin = addCommand(issue, session, "unpin <number>", "Unpin an issue", issueUnpinRun);
   unpin.args = cmd::Args::exactly(1);
   unpin.argValidators = {numberArg("issue number")};
+  unpin.validArgsFunction = completeIssues(session);
 }
 
 }  // namespace vorl::cli

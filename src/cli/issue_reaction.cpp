@@ -1,3 +1,4 @@
+#include "cli/completion.h"
 #include "cli/issue_reaction.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ void addIssueReactionCommands(cmd::Command& root, const Session& session) {
   auto& list = addCommand(group, session, "list <number>", "List reactions on an issue", issueReactionListRun);
   list.args = cmd::Args::exactly(1);
   list.argValidators = {numberArg("issue number")};
+  list.validArgsFunction = completeIssues(session);
 
   auto& add = addCommand(group, session, "add <number> <emoji>", "Add a reaction to an issue", issueReactionAddRun);
   auto& remove = addCommand(group, session, "remove <number> <emoji>", "Remove a reaction from an issue",
@@ -74,6 +76,8 @@ void addIssueReactionCommands(cmd::Command& root, const Session& session) {
     c->args = cmd::Args::exactly(2);
     c->argValidators = {numberArg("issue number")};
   }
+  add.validArgsFunction = completeIssueReactionAddArgs(session);
+  remove.validArgsFunction = completeIssueReactionRemoveArgs(session);
 }
 
 }  // namespace vorl::cli

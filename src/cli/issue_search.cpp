@@ -6,7 +6,7 @@
 #include "api/issue_search.h"
 #include "base/error.h"
 #include "base/quote.h"
-#include "cli/fixed_completion.h"
+#include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/group.h"
 #include "cli/root.h"
@@ -40,7 +40,7 @@ void issueSearchRun(Context& ctx, const IssueSearchOptions& o, const Args& args)
 void addIssueSearchFlags(cmd::Command& c, IssueSearchOptions& o) {
   auto& f = c.flags();
   f.stringVar(&o.type, "type", 0, "issues", "filter by type (issues, pulls)");
-  c.registerFlagCompletion("type", completeFixed({"issues", "pulls"}));
+  c.registerFlagCompletion("type", completeEnum({"issues", "pulls"}));
   addStateFlag(c, &o.state);
   f.boolVar(&o.assigned, "assigned", 0, false, "search items assigned to me (not with --repo)");
   f.boolVar(&o.created, "created", 0, false, "search items I created (not with --repo)");
@@ -90,6 +90,8 @@ void addIssueSearchCommand(cmd::Command& root, const Session& session) {
                                                  addIssueSearchFlags);
   search.longText = kLongHelp;
   search.args = cmd::Args::exactly(1);
+  search.registerFlagCompletion("owner", completeOwners(session));
+  search.registerFlagCompletion("repo", completeRepos(session));
 }
 
 }  // namespace vorl::cli

@@ -3,6 +3,7 @@
 #include "api/tracking.h"
 #include "base/duration.h"
 #include "base/tabwriter.h"
+#include "cli/completion.h"
 #include "cli/group.h"
 #include "cli/root.h"
 #include "cli/validators.h"
@@ -77,6 +78,7 @@ void addIssueStopwatchCommands(cmd::Command& root, const Session& session) {
     auto& command = addCommand(group, session, c.use, c.shortText, c.run);
     command.args = cmd::Args::exactly(1);
     command.argValidators = {numberArg("issue number")};
+    command.validArgsFunction = completeIssues(session);
   }
   addCommand(group, session, "list", "List active stopwatches", issueStopwatchListRun);
 }

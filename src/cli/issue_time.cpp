@@ -4,6 +4,7 @@
 #include "base/duration.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
+#include "cli/completion.h"
 #include "cli/confirm.h"
 #include "cli/group.h"
 #include "cli/root.h"
@@ -68,10 +69,12 @@ void addIssueTimeCommands(cmd::Command& root, const Session& session) {
   auto& add = addCommand(group, session, "add <number> <duration>", "Add tracked time to an issue", issueTimeAddRun);
   add.args = cmd::Args::exactly(2);
   add.argValidators = {numberArg("issue number")};
+  add.validArgsFunction = completeIssues(session);
 
   auto& list = addCommand(group, session, "list [<number>]", "List tracked time entries", issueTimeListRun);
   list.args = cmd::Args::atMost(1);
   list.argValidators = {numberArg("issue number")};
+  list.validArgsFunction = completeIssues(session);
 
   auto& del = addCommand<TimeDeleteOptions>(group, session, "delete <number> <time-id>", "Delete a tracked time entry",
                                             issueTimeDeleteRun, [](cmd::Command& c, TimeDeleteOptions& o) {
@@ -79,6 +82,7 @@ void addIssueTimeCommands(cmd::Command& root, const Session& session) {
                                             });
   del.args = cmd::Args::exactly(2);
   del.argValidators = {numberArg("issue number"), numberArg("time entry id")};
+  del.validArgsFunction = completeTimeArgs(session);
 }
 
 }  // namespace vorl::cli

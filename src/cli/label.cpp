@@ -9,6 +9,7 @@
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
+#include "cli/completion.h"
 #include "cli/group.h"
 #include "cli/root.h"
 
@@ -120,6 +121,7 @@ void addLabelCommands(cmd::Command& root, const Session& session) {
 
   auto& del = addCommand(group, session, "delete <name|id>", "Delete a label by name or numeric id", labelDeleteRun);
   del.args = cmd::Args::exactly(1);
+  del.validArgsFunction = firstArgOnly(completeLabels(session));
 
   auto& modify = addCommand<LabelModifyOptions>(
       group, session, "modify <name>", "Modify a label", labelModifyRun, [](cmd::Command& c, LabelModifyOptions& o) {
@@ -128,6 +130,7 @@ void addLabelCommands(cmd::Command& root, const Session& session) {
         c.flags().optionalStringVar(&o.description, "description", 0, "new description");
       });
   modify.args = cmd::Args::exactly(1);
+  modify.validArgsFunction = firstArgOnly(completeLabels(session));
 }
 
 }  // namespace vorl::cli

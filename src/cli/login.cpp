@@ -11,6 +11,7 @@
 #include "base/stream_read.h"
 #include "base/tabwriter.h"
 #include "base/utf8.h"
+#include "cli/completion.h"
 #include "cli/instance.h"
 #include "cli/output.h"
 #include "cli/root.h"
@@ -189,10 +190,7 @@ void addInstanceCommands(cmd::Command& root, const Session& session) {
 
   auto& logout = addCommand(root, session, "logout <alias>", "Unregister a Forgejo instance", logoutRun);
   logout.args = cmd::Args::exactly(1);
-  logout.validArgsFunction = [](cmd::Command& c, const std::vector<std::string>& args, const std::string& word) {
-    if (!args.empty()) return cmd::Completion{{}, cmd::DirectiveNoFileComp};
-    return completeInstances(c, args, word);
-  };
+  logout.validArgsFunction = firstArgOnly(completeInstances);
 }
 
 }  // namespace vorl::cli

@@ -10,7 +10,7 @@
 #include "base/quote.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
-#include "cli/fixed_completion.h"
+#include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/group.h"
 #include "cli/root.h"
@@ -135,8 +135,9 @@ void addMilestoneCommands(cmd::Command& root, const Session& session) {
                                           c.flags().intVar(&o.limit, "limit", 0, 20, "max number of results");
                                         });
 
-  addCommand(group, session, "show <title|id>", "Show milestone details", milestoneShowRun).args =
-      cmd::Args::exactly(1);
+  auto& show = addCommand(group, session, "show <title|id>", "Show milestone details", milestoneShowRun);
+  show.args = cmd::Args::exactly(1);
+  show.validArgsFunction = completeMilestonesAll(session);
 
   auto& create = addCommand<MilestoneCreateOptions>(
       group, session, "create", "Create a milestone", milestoneCreateRun,
@@ -154,13 +155,17 @@ void addMilestoneCommands(cmd::Command& root, const Session& session) {
         c.flags().optionalStringVar(&o.description, "description", 0, "new description");
         c.flags().optionalStringVar(&o.due, "due", 0, "new due date (YYYY-MM-DD)");
         c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
-        c.registerFlagCompletion("state", completeFixed({"open", "closed"}));
+        c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
       });
   edit.args = cmd::Args::exactly(1);
+  edit.validArgsFunction = completeMilestonesAll(session);
 
-  addCommand(group, session, "close <title|id>", "Close a milestone", milestoneCloseRun).args = cmd::Args::exactly(1);
-  addCommand(group, session, "delete <title|id>", "Delete a milestone", milestoneDeleteRun).args =
-      cmd::Args::exactly(1);
+  auto& close = addCommand(group, session, "close <title|id>", "Close a milestone", milestoneCloseRun);
+  close.args = cmd::Args::exactly(1);
+  close.validArgsFunction = firstArgOnly(completeMilestones(session));
+  auto& del = addCommand(group, session, "delete <title|id>", "Delete a milestone", milestoneDeleteRun);
+  del.args = cmd::Args::exactly(1);
+  del.validArgsFunction = completeMilestonesAll(session);
 }
 
 }  // namespace vorl::cli

@@ -1,6 +1,7 @@
 #include "api/endpoints.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
+#include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/group.h"
 #include "cli/root.h"
@@ -57,14 +58,16 @@ void prShowRun(Context& ctx, const std::string& number) {
 void addPRCommands(cmd::Command& root, const Session& session) {
   auto& pr = addShowGroup(root, session, "pr [number]", "Manage pull requests", prShowRun,
                           numberArg("pull request number"));
+  pr.validArgsFunction = completePRs(session);
 
   addListWithTwin<ListOptions>(pr, session, "List pull requests", "prs", prListRun,
-                               [](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Pulls); });
+                               [&session](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Pulls, session); });
 
   auto& show = addCommand(pr, session, "show <number>", "Show pull request details",
                           [](Context& ctx, const Args& args) { prShowRun(ctx, args[0]); });
   show.args = cmd::Args::exactly(1);
   show.argValidators = {numberArg("pull request number")};
+  show.validArgsFunction = completePRs(session);
 
   addPREditCommands(pr, session);
   addPRCreateCommand(pr, session);

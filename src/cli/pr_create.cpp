@@ -5,6 +5,7 @@
 
 #include "api/issue_write.h"
 #include "base/error.h"
+#include "cli/completion.h"
 #include "cli/runner.h"
 #include "cli/template_session.h"
 #include "repo/repo.h"
@@ -75,7 +76,7 @@ void prCreateRun(Context& ctx, const PRCreateOptions& o) {
 
 void addPRCreateCommand(cmd::Command& pr, const Session& session) {
   addCommand<PRCreateOptions>(
-      pr, session, "create", "Create a pull request", prCreateRun, [](cmd::Command& c, PRCreateOptions& o) {
+      pr, session, "create", "Create a pull request", prCreateRun, [&session](cmd::Command& c, PRCreateOptions& o) {
         c.flags().stringVar(&o.title, "title", 0, "", "PR title (pre-fills template)");
         c.flags().stringVar(&o.body, "body", 0, "", "PR body (pre-fills template)");
         c.flags().stringVar(&o.head, "head", 0, "", "source branch (default: current branch)");
@@ -83,6 +84,8 @@ void addPRCreateCommand(cmd::Command& pr, const Session& session) {
         c.flags().stringListVar(&o.labels, "label", 0, "label names (repeatable, pre-fills template)");
         c.flags().stringVar(&o.milestone, "milestone", 0, "", "milestone name (pre-fills template)");
         c.flags().boolVar(&o.noEdit, "no-edit", 0, false, "skip editor, create from flags (requires --title)");
+        c.registerFlagCompletion("label", completeLabels(session));
+        c.registerFlagCompletion("milestone", completeMilestones(session));
       });
 }
 

@@ -4,7 +4,7 @@
 #include "api/issue_changes.h"
 #include "base/error.h"
 #include "cli/closing.h"
-#include "cli/fixed_completion.h"
+#include "cli/completion.h"
 #include "cli/match.h"
 #include "cli/runner.h"
 #include "cli/subcommands.h"
@@ -49,7 +49,7 @@ void prEditRun(Context& ctx, const PREditOptions& o, const Args& args) {
 
 void addPREditCommands(cmd::Command& pr, const Session& session) {
   auto& edit = addCommand<PREditOptions>(pr, session, "edit <number>", "Edit a pull request", prEditRun,
-                                         [](cmd::Command& c, PREditOptions& o) {
+                                         [&session](cmd::Command& c, PREditOptions& o) {
                                            c.flags().optionalStringVar(&o.title, "title", 0, "new title");
                                            c.flags().optionalStringVar(&o.state, "state", 0,
                                                                        "new state (open, closed)");
@@ -58,13 +58,17 @@ void addPREditCommands(cmd::Command& pr, const Session& session) {
                                                                            "label names (repeatable)");
                                            c.flags().optionalStringVar(&o.milestone, "milestone", 0,
                                                                        "milestone name");
-                                           c.registerFlagCompletion("state", completeFixed({"open", "closed"}));
+                                           c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
+                                           c.registerFlagCompletion("label", completeLabels(session));
+                                           c.registerFlagCompletion("milestone", completeMilestones(session));
                                          });
   edit.args = cmd::Args::exactly(1);
   edit.argValidators = {numberArg("pull request number")};
+  edit.validArgsFunction = completePRs(session);
 
   addCloseCommand<api::PullRequest>(pr, session, "Close a pull request", "PR", "pull request number",
-                                    api::editPull);
+                                    api::editPull)
+      .validArgsFunction = completeOpenPRs(session);
 }
 
 }  // namespace vorl::cli

@@ -7,6 +7,7 @@
 #include "base/build_info.h"
 #include "base/quote.h"
 #include "base/terminal_text.h"
+#include "cli/completion.h"
 #include "cli/state.h"
 
 namespace vorl::cli {
@@ -52,9 +53,7 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   global.boolVar(&session.global.json, "json", 0, false, "output raw JSON");
   global.stringVar(&session.global.color, "color", 0, "auto", "color output (auto, always, never)");
   global.boolVar(&session.global.debug, "debug", 0, false, "print API endpoint for each request");
-  root->registerFlagCompletion("color", [](cmd::Command&, const std::vector<std::string>&, const std::string&) {
-    return cmd::Completion{{"auto", "always", "never"}, cmd::DirectiveNoFileComp};
-  });
+  root->registerFlagCompletion("color", completeEnum({"auto", "always", "never"}));
 
   addVersionCommand(*root, session);
   addManCommand(*root, session);

@@ -207,9 +207,10 @@ def test_group_prints_its_help(forge, vorl, repo, args):
 
 @pytest.mark.parametrize("args,want", [
     (["milestone", "list", "--state", ""], ["open", "closed", "all"]),
-    (["milestones", "--state", "c"], ["closed"]),
+    # Offered whole: the shell filters by what was typed.
+    (["milestones", "--state", "c"], ["open", "closed", "all"]),
     (["milestone", "edit", "v1.0", "--state", ""], ["open", "closed"]),
-    (["milestone", "edit", "v1.0", "--state", "x"], []),
+    (["milestone", "edit", "v1.0", "--state", "x"], ["open", "closed"]),
 ])
 def test_state_completion(forge, vorl, repo, args, want):
     result = vorl("__completeNoDesc", *args, cwd=repo)

@@ -31,6 +31,22 @@ TEST(CmdCompletionScripts, EachShellCallsBackIntoTheProgram) {
   }
 }
 
+// No PowerShell runs here: its script is read for the protocol it speaks.
+TEST(CmdCompletionScripts, PowerShellSpeaksTheProtocol) {
+  const std::string script = completionScript(Shell::PowerShell, "app");
+  const char* wants[] = {
+      "& $program __complete @rest",                                // asks with descriptions
+      "$out[-1] -notmatch '^:(\\d+)$'",                            // reads the final directive line
+      "if ($directive -band 1) { return '' }",                      // error: nothing at all
+      "if (-not ($directive -band 2)) { $text += ' ' }",            // a space unless "no space"
+      "if ($directive -band 4) { return '' }",                      // no file names
+      "if (-not ($directive -band 32)) { $results = $results | Sort-Object ListItemText }",  // keep order
+      "$parts = $entry -split \"`t\", 2",                          // value and description
+      "CompletionResult]::new($text, $value, 'ParameterValue', $tip)",  // the description as tool tip
+  };
+  for (const char* want : wants) EXPECT_NE(script.find(want), std::string::npos) << want;
+}
+
 TEST(CmdCompletionScripts, FunctionNamesAreSanitised) {
   const std::string script = completionScript(Shell::Bash, "git-app");
   EXPECT_NE(script.find("complete -o default -F __git_app_complete git-app\n"), std::string::npos);

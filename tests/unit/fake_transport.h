@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -99,7 +100,9 @@ class FakeTransport {
     FakeTransport& owner_;
   };
 
+  // Requests may arrive from several threads at once.
   api::HttpResponse answer(const api::HttpRequest& request) {
+    std::lock_guard<std::mutex> guard(lock_);
     requests_.push_back(request);
     for (auto& e : script_) {
       if (e.used_ || e.method_ != request.method || e.url_ != request.url) continue;
@@ -115,6 +118,7 @@ class FakeTransport {
     throw base::Error("unexpected request: " + request.method + " " + request.url);
   }
 
+  std::mutex lock_;
   std::deque<Expectation> script_;
   std::vector<api::HttpRequest> requests_;
   std::optional<std::chrono::milliseconds> timeout_;

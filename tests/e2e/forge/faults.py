@@ -25,7 +25,7 @@ class Fault:
 
     def __init__(self, kind, method=None, path=None, host=None, times=1, status=None,
                  location=None, to_host=None, to_scheme=None, seconds=0.0, body=None,
-                 message=None, delay=0.0):
+                 message=None, delay=0.0, query=None):
         if kind not in KINDS:
             raise ValueError(f"unknown fault kind {kind!r}; one of {KINDS}")
         self.kind = kind
@@ -37,6 +37,7 @@ class Fault:
         self.location, self.to_host, self.to_scheme = location, to_host, to_scheme
         self.delay = seconds if kind == "delay" else delay
         self.body, self.message = body, message
+        self.query = dict(query or {})
         self.hits = 0
 
     def matches(self, request):
@@ -45,6 +46,8 @@ class Fault:
         if self.method and request.method != self.method:
             return False
         if self.host and request.host != self.host:
+            return False
+        if any(request.query_value(k) != v for k, v in self.query.items()):
             return False
         if self.path is not None:
             full = self.path == API_PREFIX or self.path.startswith(API_PREFIX + "/")

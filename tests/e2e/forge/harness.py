@@ -84,7 +84,8 @@ class Forge:
         the request; or to_host / to_scheme to rewrite the request's URL; default: same URL),
         no_location (status), delay (seconds), html (status, body), bad_json (status, body),
         empty (status), error (status, message), close (drop the connection).
-        Any kind also takes delay= (seconds to sleep before answering)."""
+        Any kind also takes delay= (seconds to sleep before answering) and query= (a dict of
+        query parameters the request must carry, e.g. {"page": "7"})."""
         return self.server.faults.add(Fault(kind, method=method, path=path, host=host,
                                             times=times, **params))
 

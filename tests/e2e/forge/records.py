@@ -24,7 +24,8 @@ class Request:
     query (ordered list of decoded (name, value) pairs), headers (case-insensitive),
     body (bytes), json (parsed body, or None when empty or not JSON), status (answered),
     connection (id of the TLS connection), fault (the fault that answered it, or None),
-    violations (validation problems found in it).
+    violations (validation problems found in it), started and finished (time.monotonic() when
+    the double began and ended handling it, delays included).
     """
 
     def __init__(self, method, host, port, target, headers, body, connection):
@@ -50,6 +51,7 @@ class Request:
         self.status = None
         self.fault = None
         self.violations = []
+        self.started = self.finished = None
 
     @property
     def segments(self):

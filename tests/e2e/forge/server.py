@@ -6,6 +6,7 @@ import json
 import socket
 import ssl
 import threading
+import time
 import traceback
 from email.utils import formatdate
 
@@ -202,7 +203,15 @@ class ForgeServer:
         return op.id, found, problems
 
     def handle(self, request):
-        """Log, validate, apply faults and answer: (status, headers, body, close)."""
+        """Log, validate, apply faults and answer: (status, headers, body, close); the request
+        keeps when its handling started and finished."""
+        request.started = time.monotonic()
+        try:
+            return self._handle(request)
+        finally:
+            request.finished = time.monotonic()
+
+    def _handle(self, request):
         self.log.add(request)
         is_git = request.api_path is None and git_route(request.path) is not None
         op_id, params, problems = (None, {}, []) if is_git else self.validate(request)

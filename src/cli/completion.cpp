@@ -1,0 +1,336 @@
+#include "cli/completion.h"
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <set>
+#include <thread>
+#include <type_traits>
+#include <utility>
+
+#include "api/issue_items.h"
+#include "base/duration.h"
+#include "base/error.h"
+#include "base/timefmt.h"
+#include "base/utf8.h"
+#include "cli/client.h"
+#include "cli/instance.h"
+#include "cmd/command.h"
+
+namespace vorl::cli {
+namespace {
+
+using Args = std::vector<std::string>;
+
+constexpr std::size_t kCommentPreview = 60;
+constexpr int64_t kReposPerPage = 50;
+constexpr int64_t kMaxRepoPages = 20;
+constexpr std::chrono::seconds kInstanceRequestLimit{5};
+
+cmd::Completion offer(std::vector<std::string> candidates, unsigned directive = cmd::DirectiveNoFileComp) {
+  return {std::move(candidates), directive};
+}
+
+cmd::Completion nothing() { return offer({}); }
+
+/// A provider over the run's Context: `body(ctx, args)` gives the candidates; any failure
+/// (no repository, no token, an unreachable server, a bad answer) gives "error" alone.
+template <typename Body>
+cmd::CompletionFunc withContext(const Session& session, Body body) {
+  return [&session, body](cmd::Command& command, const Args& args, const std::string& word) {
+    try {
+      Context ctx(session, command, /*completing=*/true);
+      if constexpr (std::is_invocable_v<Body, Context&, cmd::Command&, const Args&, const std::string&>) {
+        return body(ctx, command, args, word);
+      } else {
+        return body(ctx, args);
+      }
+    } catch (const std::exception&) {
+      return cmd::Completion{{}, cmd::DirectiveError};
+    }
+  };
+}
+
+/// The first argument with `first`, every later one with `later`.
+cmd::CompletionFunc firstThen(cmd::CompletionFunc first, cmd::CompletionFunc later) {
+  return [first = std::move(first), later = std::move(later)](cmd::Command& command, const Args& args,
+                                                              const std::string& word) {
+    return (args.empty() ? first : later)(command, args, word);
+  };
+}
+
+/// The issue as first argument, then `second` for the second with the issue number in hand;
+/// nothing after that.
+template <typename Second>
+cmd::CompletionFunc issueThen(const Session& session, Second second) {
+  return firstThen(completeIssues(session), withContext(session, [second](Context& ctx, const Args& args) {
+                     if (args.size() > 1) return nothing();
+                     return second(ctx.client(), args.front());
+                   }));
+}
+
+std::string repoAuthor(const api::Client& client, const api::User& author) {
+  return client.Owner + "/" + client.Repo + "@" + author.Login;
+}
+
+std::string withLabels(std::string text, const std::vector<api::Label>& labels) {
+  if (!labels.empty()) text += "  " + api::LabelNames(labels);
+  return text;
+}
+
+cmd::CompletionFunc issueProvider(const Session& session, const std::string& state) {
+  return withContext(session, [state](Context& ctx, const Args& args) {
+    if (!args.empty()) return nothing();
+    api::Client& client = ctx.client();
+    std::vector<api::Issue> issues = client.FetchIssues(state);
+    if (state != "open") issues = openFirst(std::move(issues));
+    std::vector<std::string> candidates;
+    for (const auto& issue : issues) candidates.push_back(issueCandidate(issue, client, state != "open"));
+    return offer(std::move(candidates));
+  });
+}
+
+cmd::CompletionFunc pullProvider(const Session& session, const std::string& state) {
+  return withContext(session, [state](Context& ctx, const Args& args) {
+    if (!args.empty()) return nothing();
+    api::Client& client = ctx.client();
+    std::vector<api::PullRequest> pulls = client.FetchPRs(state);
+    if (state != "open") pulls = openFirst(std::move(pulls));
+    std::vector<std::string> candidates;
+    for (const auto& pull : pulls) candidates.push_back(pullCandidate(pull, client, state != "open"));
+    return offer(std::move(candidates));
+  });
+}
+
+cmd::CompletionFunc milestoneProvider(const Session& session, const std::string& state) {
+  return withContext(session, [state](Context& ctx, const Args& args) {
+    if (state == "all" && !args.empty()) return nothing();
+    std::vector<std::string> titles;
+    for (const auto& milestone : ctx.client().FetchMilestones(state)) titles.push_back(milestone.Title);
+    return offer(std::move(titles));
+  });
+}
+
+cmd::CompletionFunc issueThenReactions(const Session& session) {
+  return firstThen(completeIssues(session), completeEnum(reactionNames()));
+}
+
+/// The value of `command`'s flag `name` as typed so far; empty when it has no such flag.
+std::string flagText(cmd::Command& command, std::string_view name) {
+  const cmd::Flag* flag = command.findFlag(name);
+  return flag != nullptr ? flag->stringValue : std::string();
+}
+
+/// The owner part of "owner/name"; nullopt without a "/".
+std::optional<std::pair<std::string, std::string>> splitFullName(const std::string& fullName) {
+  const auto slash = fullName.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return std::pair{fullName.substr(0, slash), fullName.substr(slash + 1)};
+}
+
+}  // namespace
+
+cmd::CompletionFunc completeEnum(std::vector<std::string> values) {
+  return [values = std::move(values)](cmd::Command&, const Args&, const std::string&) { return offer(values); };
+}
+
+cmd::CompletionFunc commaList(cmd::CompletionFunc inner) {
+  return [inner = std::move(inner)](cmd::Command& command, const Args& args, const std::string& word) {
+    const auto comma = word.rfind(',');
+    const std::string prefix = comma == std::string::npos ? "" : word.substr(0, comma + 1);
+    std::set<std::string> given;
+    for (std::size_t start = 0; start < prefix.size();) {
+      const auto end = prefix.find(',', start);
+      given.insert(base::trimSpace(std::string_view(prefix).substr(start, end - start)));
+      start = end + 1;
+    }
+    cmd::Completion found = inner(command, args, word.substr(prefix.size()));
+    if ((found.directive & cmd::DirectiveError) != 0) return cmd::Completion{{}, found.directive};
+    cmd::Completion result{{}, found.directive | cmd::DirectiveNoSpace};
+    for (const auto& candidate : found.candidates) {
+      const std::string value = candidate.substr(0, candidate.find('\t'));
+      if (given.count(value) == 0) result.candidates.push_back(prefix + candidate);
+    }
+    return result;
+  };
+}
+
+cmd::CompletionFunc firstArgOnly(cmd::CompletionFunc inner) {
+  return [inner = std::move(inner)](cmd::Command& command, const Args& args, const std::string& word) {
+    if (!args.empty()) return nothing();
+    return inner(command, args, word);
+  };
+}
+
+cmd::CompletionFunc completeLabels(const Session& session) {
+  return withContext(session, [](Context& ctx, const Args&) {
+    std::vector<std::string> names;
+    for (const auto& label : ctx.client().FetchLabels()) names.push_back(label.Name);
+    return offer(std::move(names));
+  });
+}
+
+cmd::CompletionFunc completeMilestones(const Session& session) { return milestoneProvider(session, "open"); }
+
+cmd::CompletionFunc completeMilestonesAll(const Session& session) { return milestoneProvider(session, "all"); }
+
+cmd::CompletionFunc completeAssignees(const Session& session) {
+  return withContext(session, [](Context& ctx, const Args&) {
+    std::vector<std::string> candidates;
+    for (const auto& user : ctx.client().FetchAssignees()) {
+      candidates.push_back(user.FullName.empty() ? user.Login : user.Login + "\t" + user.FullName);
+    }
+    return offer(std::move(candidates));
+  });
+}
+
+cmd::CompletionFunc completeIssues(const Session& session) { return issueProvider(session, "all"); }
+
+cmd::CompletionFunc completeOpenIssues(const Session& session) { return issueProvider(session, "open"); }
+
+cmd::CompletionFunc completePRs(const Session& session) { return pullProvider(session, "all"); }
+
+cmd::CompletionFunc completeOpenPRs(const Session& session) { return pullProvider(session, "open"); }
+
+cmd::CompletionFunc completeCommentArgs(const Session& session) {
+  return issueThen(session, [](api::Client& client, const std::string& number) {
+    std::vector<std::string> candidates;
+    for (const auto& c : api::Result<std::vector<api::Comment>>(client.Send(api::listIssueComments(client, number)))) {
+      candidates.push_back(std::to_string(c.ID) + "\t" + c.User.Login + ": " + firstLine(c.Body, kCommentPreview));
+    }
+    return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
+  });
+}
+
+cmd::CompletionFunc completeTimeArgs(const Session& session) {
+  return issueThen(session, [](api::Client& client, const std::string& number) {
+    std::vector<std::string> candidates;
+    for (const auto& t : api::Result<std::vector<api::TrackedTime>>(client.Send(api::listIssueTimes(client, number)))) {
+      candidates.push_back(std::to_string(t.ID) + "\t" + base::formatDuration(t.Time) + " " + t.UserName + " " +
+                           base::formatDate(t.Created));
+    }
+    return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
+  });
+}
+
+cmd::CompletionFunc completeIssueReactionAddArgs(const Session& session) { return issueThenReactions(session); }
+
+cmd::CompletionFunc completeIssueReactionRemoveArgs(const Session& session) { return issueThenReactions(session); }
+
+cmd::CompletionFunc completeIssueLabelArgs(const Session& session) {
+  return firstThen(completeIssues(session), completeLabels(session));
+}
+
+cmd::CompletionFunc completeOwners(const Session& session) {
+  return withContext(session, [](Context& ctx, cmd::Command& command, const Args&, const std::string&) {
+    api::Client client = instanceCompletionClient(ctx, command);
+    std::vector<std::string> owners;
+    std::set<std::string> seen;
+    for (const auto& fullName : visibleRepos(client)) {
+      const auto parts = splitFullName(fullName);
+      if (parts && seen.insert(parts->first).second) owners.push_back(parts->first);
+    }
+    return offer(std::move(owners));
+  });
+}
+
+cmd::CompletionFunc completeRepos(const Session& session) {
+  return withContext(session, [](Context& ctx, cmd::Command& command, const Args&, const std::string&) {
+    const std::string owner = flagText(command, "owner");
+    api::Client client = instanceCompletionClient(ctx, command);
+    return offer(reposOf(visibleRepos(client), owner));
+  });
+}
+
+const std::vector<std::string>& reactionNames() {
+  static const std::vector<std::string> names{"+1", "-1", "laugh", "confused", "heart", "hooray", "rocket", "eyes"};
+  return names;
+}
+
+api::Client instanceCompletionClient(Context& ctx, cmd::Command& command) {
+  const Instance inst = resolveInstance(ctx.dir(), flagText(command, "instance"));
+  api::Client client = newInstanceClient(ctx, inst);
+  client.SetTimeout(kInstanceRequestLimit);
+  return client;
+}
+
+std::vector<std::string> visibleRepos(api::Client& client) {
+  const api::RepoSearch first = client.SearchRepos(1, kReposPerPage);
+  int64_t pages = 1;
+  const auto onFirst = static_cast<int64_t>(first.Repos.size());
+  if (onFirst > 0 && onFirst < first.Total) pages = std::min((first.Total + onFirst - 1) / onFirst, kMaxRepoPages);
+
+  // One task per further page, each writing only its own slot.
+  const auto further = static_cast<std::size_t>(pages - 1);
+  std::vector<std::vector<api::Repo>> found(further);
+  std::vector<std::string> failures(further);
+  {
+    std::vector<std::jthread> tasks;
+    for (std::size_t i = 0; i < further; ++i) {
+      tasks.emplace_back([&client, &found, &failures, i] {
+        try {
+          found[i] = client.SearchRepos(static_cast<int64_t>(i) + 2, kReposPerPage).Repos;
+        } catch (const std::exception& e) {
+          failures[i] = "page " + std::to_string(i + 2) + ": " + e.what();
+        }
+      });
+    }
+  }  // the tasks are joined here
+  std::string failed;
+  for (const auto& failure : failures) {
+    if (failure.empty()) continue;
+    failed += failed.empty() ? failure : "; " + failure;
+  }
+  if (!failed.empty()) throw base::Error(failed);
+
+  std::set<std::string> names;
+  for (const auto& repo : first.Repos) names.insert(repo.FullName);
+  for (const auto& page : found) {
+    for (const auto& repo : page) names.insert(repo.FullName);
+  }
+  names.erase("");
+  return {names.begin(), names.end()};
+}
+
+std::vector<std::string> reposOf(std::vector<std::string> fullNames, const std::string& owner) {
+  if (owner.empty()) return fullNames;
+  const std::string wanted = base::toLowerUnicode(owner);
+  std::vector<std::string> names;
+  for (const auto& fullName : fullNames) {
+    const auto parts = splitFullName(fullName);
+    if (parts && base::toLowerUnicode(parts->first) == wanted) names.push_back(parts->second);
+  }
+  return names;
+}
+
+std::string firstLine(std::string_view text, std::size_t max) {
+  for (std::size_t start = 0; start <= text.size();) {
+    auto end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string line = base::trimSpace(text.substr(start, end - start));
+    if (!line.empty()) {
+      if (max == 0) return {};
+      const std::u32string points = base::toCodePoints(line);
+      if (points.size() <= max) return line;
+      std::string cut;
+      for (std::size_t i = 0; i + 1 < max; ++i) base::appendUtf8(cut, points[i]);
+      return cut + "\u2026";
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+std::string issueCandidate(const api::Issue& issue, const api::Client& client, bool withState) {
+  std::string text = withState ? issue.State + "  " : "";
+  text += issue.Title + "  " + repoAuthor(client, issue.User);
+  return std::to_string(issue.Number) + "\t" + withLabels(std::move(text), issue.Labels);
+}
+
+std::string pullCandidate(const api::PullRequest& pull, const api::Client& client, bool withState) {
+  std::string text = withState ? pull.State + "  " : "";
+  text += pull.Title + "  " + pull.Base.Ref + " \u2190 " + pull.Head.Ref + "  " + repoAuthor(client, pull.User);
+  return std::to_string(pull.Number) + "\t" + withLabels(std::move(text), pull.Labels);
+}
+
+}  // namespace vorl::cli
