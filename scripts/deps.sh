@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build pkg-config ccache gzip
   libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libgtest-dev
   python3 python3-pytest openssl ca-certificates git man-db curl
+  clang libclang-rt-dev time
 )
 
 missing=()
