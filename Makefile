@@ -2,8 +2,10 @@
 PRESET ?= default
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Seconds each fuzz target runs; test-asan runs them briefly.
+FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build test test-asan install package demo bench clean
+.PHONY: all deps configure build test test-asan fuzz install package demo bench clean
 
 all: build
 
@@ -22,6 +24,11 @@ test: deps
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=5
+
+fuzz: deps
+	@$(MAKE) --no-print-directory build PRESET=fuzz
+	@scripts/fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 install: deps
 	@$(MAKE) --no-print-directory build PRESET=release

@@ -1,27 +1,17 @@
 #!/usr/bin/env bash
-# Start-up benchmarks (not tests): median wall time over 30 runs with git as the reference.
-# Usage: bench/run.sh [path/to/vorl]
+# Benchmarks (never run as tests): vorl against git and curl, side by side in one run on this
+# machine, against the forge double. Prints the table; BENCH_RECORD=1 also appends it to
+# bench/RESULTS.md with the date and the machine.
+# Usage: bench/run.sh [path/to/vorl]   (BENCH_RUNS=N sets the runs per command, default 30)
+#
+# TODO (when the commands exist): `issue create` from flags with labels and milestone (three
+# requests) against three curl runs on one connection (`curl --next`), and the completion's
+# 20-page repository scan with a 100 ms delay per page (a "delay" fault on each page).
 set -euo pipefail
 vorl=$(realpath "${1:-build/release/vorl}")
-command -v hyperfine >/dev/null || { echo "bench needs hyperfine (apt-get install hyperfine)" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-git -C "$work" init -q repo
-git -C "$work/repo" remote add origin git@forge.example:team/tool.git
-
-cd "$work/repo"
-hyperfine --runs 30 --warmup 3 --shell=none --export-json "$work/startup.json" \
-  --command-name 'git --version' 'git --version' \
-  --command-name 'vorl --version' "$vorl --version" \
-  --command-name 'vorl remote show' "$vorl remote show" >/dev/null
-
-/usr/bin/python3 - "$work/startup.json" <<'PY'
-import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-ref = next(r for r in results if r["command"] == "git --version")["median"]
-print(f"{'command':<20} {'median ms':>10} {'x git --version':>16}")
-for r in results:
-    print(f"{r['command']:<20} {r['median'] * 1000:>10.2f} {r['median'] / ref:>16.2f}")
-PY
-/usr/bin/time -f "vorl remote show: max RSS %M KiB" "$vorl" remote show >/dev/null
+here=$(cd "$(dirname "$0")" && pwd)
+command -v curl >/dev/null || { echo "bench needs curl" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "bench needs /usr/bin/time (apt-get install time)" >&2; exit 1; }
+record=()
+[ "${BENCH_RECORD:-0}" = 1 ] && record=(--markdown "$here/RESULTS.md")
+exec /usr/bin/python3 "$here/bench.py" "$vorl" --runs "${BENCH_RUNS:-30}" "${record[@]}"

@@ -8,6 +8,7 @@ packages=(
   libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libgtest-dev
   python3 python3-pytest openssl ca-certificates git man-db curl
   bash-completion zsh fish
+  clang libclang-rt-dev time
 )
 
 missing=()

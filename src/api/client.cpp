@@ -22,14 +22,25 @@ std::string hostOf(const std::string& url) {
   }
 }
 
-/// Whether a redirect target may see the token: https only, and only the host the command
-/// addressed or the one whose credential supplied the token.
+/// Lower-cased scheme of `url`; empty when it does not parse.
+std::string schemeOf(const std::string& url) {
+  try {
+    return base::toLowerUnicode(base::parseUrl(url).scheme);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+/// Whether a redirect target may see the token: https, or plain http to this machine itself
+/// (reached only from http, as a step down from https is refused), and only the host the
+/// command addressed or the one whose credential supplied the token.
 bool tokenMayFollow(const std::string& url, const std::string& firstHost, const std::string& credentialHost) {
   std::string host;
   try {
     base::Url target = base::parseUrl(url);
-    if (base::toLowerUnicode(target.scheme) != "https") return false;
     host = base::toLowerUnicode(target.hostname());
+    const std::string scheme = base::toLowerUnicode(target.scheme);
+    if (scheme != "https" && !(scheme == "http" && base::isLoopbackHost(host))) return false;
   } catch (const std::exception&) {
     return false;
   }
@@ -50,6 +61,42 @@ std::string serverMessage(const std::string& body) {
   }
   if (it == parsed.end() || !it->is_string()) return {};
   return it->get<std::string>();
+}
+
+/// The most bytes of server text that an error line shows.
+constexpr std::size_t kShownBytes = 200;
+
+/// `text` cut to at most `limit` bytes, never inside a UTF-8 sequence.
+std::string_view cutAt(std::string_view text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t end = limit;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+/// The text between <title> and </title> of an HTML page, or empty.
+std::string htmlTitle(std::string_view body) {
+  std::string lower(cutAt(body, 64 * 1024));
+  for (char& c : lower) c = base::toLowerAscii(c);
+  const auto open = lower.find("<title>");
+  if (open == std::string::npos) return {};
+  const auto close = lower.find("</title>", open);
+  if (close == std::string::npos) return {};
+  return base::trimSpace(body.substr(open + 7, close - open - 7));
+}
+
+/// Server text fit for one error line: the text itself when it is one short line, else the
+/// title of an HTML page, else its first line cut short with the size of the whole; an error
+/// page or a huge body is never poured onto the terminal.
+std::string oneLine(std::string_view text) {
+  const auto fits = [](std::string_view t) {
+    return t.size() <= kShownBytes && t.find_first_of("\r\n") == std::string_view::npos;
+  };
+  const std::string head = base::trimSpace(cutAt(text, 64 * 1024));
+  if (head.size() <= kShownBytes && text.size() <= 64 * 1024 && fits(head)) return head;
+  if (std::string title = htmlTitle(text); !title.empty() && fits(title)) return title;
+  const std::string_view first = std::string_view(head).substr(0, head.find_first_of("\r\n"));
+  return std::string(cutAt(first, kShownBytes)) + "\u2026 (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace
@@ -103,6 +150,9 @@ HttpResponse Client::Do(const std::string& method, const std::string& path,
     if (response.status < 300 || response.status > 399) return response;
     std::string location = response.header("Location");
     if (location.empty()) throw base::Error("redirect with no Location header");
+    if (!Token.empty() && schemeOf(url) == "https" && schemeOf(location) == "http") {
+      throw base::Error("redirect from https to http refused: tokens are not sent in clear text (" + location + ")");
+    }
     // Used as received, not resolved against the current address.
     url = std::move(location);
   }
@@ -114,7 +164,7 @@ std::string readBody(const HttpResponse& response) {
   if (response.status >= 200 && response.status <= 299) return response.body;
   std::string message = serverMessage(response.body);
   if (message.empty()) message = response.body;
-  std::string text = response.statusText() + ": " + message;
+  std::string text = response.statusText() + ": " + oneLine(message);
   if (response.status == 401) {
     text += " (token missing or invalid; check `git config vorl.token` or your git credential helper)";
   } else if (response.status == 403) {

@@ -1,6 +1,11 @@
 #include "base/url.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 #include "base/error.h"
 #include "base/quote.h"
@@ -284,5 +289,15 @@ std::string encodeQuery(const std::map<std::string, std::string>& query) {
 std::string queryEscape(std::string_view s) { return escape(s, Part::QueryComponent); }
 
 std::string pathEscape(std::string_view s) { return escape(s, Part::PathSegment); }
+
+bool isLoopbackHost(std::string_view hostname) {
+  std::string host(hostname);
+  std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (host == "localhost") return true;
+  unsigned char address[16];
+  if (::inet_pton(AF_INET, host.c_str(), address) == 1) return address[0] == 127;
+  if (::inet_pton(AF_INET6, host.c_str(), address) == 1) return std::memcmp(address, &in6addr_loopback, 16) == 0;
+  return false;
+}
 
 }  // namespace vorl::base

@@ -31,6 +31,11 @@ struct Url {
 /// Parses `raw`; throws Error `parse "<raw>": <reason>`.
 Url parseUrl(std::string_view raw);
 
+/// Whether `hostname` (no port, no brackets) names this machine itself: "localhost" in any
+/// letter case, an IPv4 address in 127.0.0.0/8 or the IPv6 address ::1. Traffic to it never
+/// leaves the machine.
+bool isLoopbackHost(std::string_view hostname);
+
 /// "k1=v1&k2=v2" with keys in byte order and keys and values escaped by queryEscape.
 std::string encodeQuery(const std::map<std::string, std::string>& query);
 

@@ -20,7 +20,11 @@ api::Client clientFor(Context& ctx, const std::string& apiURL, const FoundToken&
 }  // namespace
 
 FoundToken findToken(Context& ctx, const std::string& host) {
-  FoundToken found{repo::GitConfig(ctx.dir(), "vorl.token"), "git config vorl.token", ""};
+  return findToken(ctx, host, repo::GitConfig(ctx.dir(), "vorl.token"));
+}
+
+FoundToken findToken(Context& ctx, const std::string& host, const std::string& configuredToken) {
+  FoundToken found{configuredToken, "git config vorl.token", ""};
   if (found.token.empty()) {
     const repo::FoundCredential credential = repo::findCredential(repo::Info{host, "", ""}, ctx.dir());
     found = {credential.token, "git credential fill (host=" + host + ")", credential.host};
@@ -32,16 +36,17 @@ FoundToken findToken(Context& ctx, const std::string& host) {
 }
 
 api::Client newClient(Context& ctx) {
-  const std::string remote = repo::RemoteName(ctx.dir());
+  const repo::RepoSettings settings = repo::readRepoSettings(ctx.dir());
+  const std::string remote = repo::remoteName(settings);
   repo::Info info;
   try {
-    info = repo::Detect(ctx.dir(), remote);
+    info = repo::Detect(settings, ctx.dir(), remote);
   } catch (const std::exception& e) {
     throw base::wrap("detecting repo", e);
   }
   FoundToken found;
   try {
-    found = findToken(ctx, info.Host);
+    found = findToken(ctx, info.Host, settings.config.get("vorl.token"));
   } catch (const std::exception& e) {
     throw base::wrap("getting credentials", e);
   }
@@ -51,7 +56,7 @@ api::Client newClient(Context& ctx) {
 }
 
 api::Client newInstanceClient(Context& ctx, const Instance& inst) {
-  if (!inst.url.starts_with("https://")) throw base::Error(cleartextRefusal(inst.url));
+  if (!tokensAllowed(inst.url)) throw base::Error(cleartextRefusal(inst.url));
   if (ctx.debug()) ctx.err() << "debug: instance " << inst.url << " (" << inst.source << ")\n";
   FoundToken found;
   try {

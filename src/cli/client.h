@@ -20,12 +20,15 @@ struct FoundToken {
 /// the host its API root redirects to; throws the look-up's error unwrapped. With --debug,
 /// writes the source line (never the token).
 FoundToken findToken(Context& ctx, const std::string& host);
+/// The same with vorl.token already read (`configuredToken`, empty when unset).
+FoundToken findToken(Context& ctx, const std::string& host, const std::string& configuredToken);
 
 /// Detects the repository in the working directory, finds its token and builds the client.
 api::Client newClient(Context& ctx);
 
 /// A client for the instance's API with the token of vorl.token or git's credential helper;
-/// refuses an http instance, since the token would travel in clear text.
+/// refuses an http instance other than this machine itself, since the token would travel in
+/// clear text.
 api::Client newInstanceClient(Context& ctx, const Instance& inst);
 
 }  // namespace vorl::cli

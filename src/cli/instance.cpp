@@ -31,6 +31,16 @@ std::string cleartextRefusal(const std::string& url) {
   return "instance " + url + " uses http; tokens are only sent over https";
 }
 
+bool tokensAllowed(const std::string& url) {
+  if (url.starts_with("https://")) return true;
+  if (!url.starts_with("http://")) return false;
+  try {
+    return base::isLoopbackHost(base::parseUrl(url).hostname());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 std::string Instance::host() const {
   try {
     return base::parseUrl(url).hostname();
@@ -90,9 +100,10 @@ Instance resolveInstance(const std::string& dir, const std::string& value) {
     }
     return Instance{"", normalizeInstanceURL(value), "--instance URL"};
   }
-  const std::string remote = repo::RemoteName(dir);
+  const repo::RepoSettings settings = repo::readRepoSettings(dir);
+  const std::string remote = repo::remoteName(settings);
   try {
-    const repo::Info info = repo::Detect(dir, remote);
+    const repo::Info info = repo::Detect(settings, dir, remote);
     // A remote on a local path has no host to talk to.
     if (!info.Host.empty()) return Instance{"", "https://" + info.Host, "git remote " + remote};
   } catch (const std::exception&) {

@@ -40,6 +40,9 @@ Instance aliasInstance(const std::string& dir, const std::string& alias, const s
 Instance resolveInstance(const std::string& dir, const std::string& value);
 /// "instance <url> uses http; tokens are only sent over https".
 std::string cleartextRefusal(const std::string& url);
+/// Whether a token may be sent to the instance at `url`: https, or plain http to this machine
+/// itself (a local test server), where no one can listen on the wire.
+bool tokensAllowed(const std::string& url);
 
 /// Registered aliases and their URLs exactly as stored.
 std::map<std::string, std::string> registeredInstances(const std::string& dir);

@@ -44,8 +44,6 @@ std::string readToken(std::istream& in) {
   return buf;
 }
 
-bool usesHTTPS(const std::string& url) { return url.starts_with("https://"); }
-
 void defineLoginFlags(cmd::Command& c, LoginOptions& opts) {
   auto& f = c.flags();
   f.stringVar(&opts.alias, "alias", 0, "", "name for the instance (default: the host name)");
@@ -71,10 +69,10 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
   }
 
   const bool withToken = opts.withToken;
-  const bool https = usesHTTPS(inst.url);
+  const bool tokenAllowed = tokensAllowed(inst.url);
   std::string token;
   if (withToken) {
-    if (!https) throw base::Error("--with-token: " + cleartextRefusal(inst.url));
+    if (!tokenAllowed) throw base::Error("--with-token: " + cleartextRefusal(inst.url));
     if (&ctx.in() == &std::cin && isTerminal()) {
       throw base::Error(
           "--with-token reads the token from stdin; pipe it in, e.g. vorl login --with-token URL < token-file");
@@ -93,7 +91,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
     throw base::wrap(inst.url + " does not answer like a Forgejo instance", e);
   }
 
-  if (!withToken && https) {
+  if (!withToken && tokenAllowed) {
     try {
       const repo::FoundCredential found = repo::findCredential(repo::Info{host, "", ""}, dir);
       token = found.token;
@@ -113,7 +111,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
       repo::StoreCredential(dir, host, login.empty() ? "vorl" : login, token);
       status += "; token handed to git credential approve";
     }
-  } else if (!https) {
+  } else if (!tokenAllowed) {
     status = cleartextRefusal(inst.url) + ", so none was looked up; --global needs an https instance";
   } else {
     status = "no credentials for " + host + " found via git credential fill; --global needs a token: " +

@@ -14,10 +14,11 @@ std::string withoutGitSuffix(std::string s) {
 
 void remoteShowRun(Context& ctx) {
   const std::string& dir = ctx.dir();
-  const std::string remote = repo::RemoteName(dir);
-  std::string configured = repo::GitConfig(dir, "remote." + remote + ".pushurl");
-  if (configured.empty()) configured = repo::GitConfig(dir, "remote." + remote + ".url");
-  std::string effective = repo::RawURL(dir, remote);
+  const repo::RepoSettings settings = repo::readRepoSettings(dir);
+  const std::string remote = repo::remoteName(settings);
+  std::string configured = settings.config.get("remote." + remote + ".pushurl");
+  if (configured.empty()) configured = settings.config.get("remote." + remote + ".url");
+  std::string effective = repo::RawURL(settings, dir, remote);
   if (effective.empty()) effective = configured;
 
   repo::Info info;

@@ -1,8 +1,7 @@
 #include "repo/config.h"
 
-#include <string_view>
-
 #include "base/error.h"
+#include "repo/config_snapshot.h"
 #include "repo/git.h"
 
 namespace vorl::repo {
@@ -25,20 +24,8 @@ void RemoveGlobalSection(const std::string& section) { gitRun({"config", "--glob
 
 std::map<std::string, std::string> ConfigRegexp(const std::string& dir, const std::string& pattern) {
   std::map<std::string, std::string> entries;
-  const std::string out = gitOutput(dir, {"config", "--get-regexp", pattern});
-  std::string_view rest = out;
-  while (!rest.empty()) {
-    const auto nl = rest.find('\n');
-    const std::string_view line = rest.substr(0, nl);
-    rest = nl == std::string_view::npos ? std::string_view() : rest.substr(nl + 1);
-    if (line.empty()) continue;
-    const auto sp = line.find(' ');
-    if (sp == std::string_view::npos) {
-      entries[std::string(line)] = "";
-    } else {
-      entries[std::string(line.substr(0, sp))] = std::string(line.substr(sp + 1));
-    }
-  }
+  const ConfigSnapshot snapshot = ConfigSnapshot::read(dir, pattern);
+  for (const auto& [key, value] : snapshot.entries()) entries[key] = value;
   return entries;
 }
 

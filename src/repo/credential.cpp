@@ -16,20 +16,22 @@ const std::vector<std::string> kNoPrompt = {"GIT_TERMINAL_PROMPT=0"};
 
 }  // namespace
 
-std::string credentialFill(const std::string& dir, const std::string& host) {
-  const base::ProcessResult r =
-      runGit(dir, {"credential", "fill"}, GitIo{"protocol=https\nhost=" + host + "\n\n", kNoPrompt});
-  if (!r.ok()) return {};
-  std::string_view out = r.out;
-  while (!out.empty()) {
-    const auto nl = out.find('\n');
-    std::string_view line = out.substr(0, nl);
-    out = nl == std::string_view::npos ? std::string_view() : out.substr(nl + 1);
+std::string passwordFromAnswer(std::string_view answer) {
+  while (!answer.empty()) {
+    const auto nl = answer.find('\n');
+    std::string_view line = answer.substr(0, nl);
+    answer = nl == std::string_view::npos ? std::string_view() : answer.substr(nl + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     const auto eq = line.find('=');
     if (eq != std::string_view::npos && line.substr(0, eq) == "password") return std::string(line.substr(eq + 1));
   }
   return {};
+}
+
+std::string credentialFill(const std::string& dir, const std::string& host) {
+  const base::ProcessResult r =
+      runGit(dir, {"credential", "fill"}, GitIo{"protocol=https\nhost=" + host + "\n\n", kNoPrompt});
+  return r.ok() ? passwordFromAnswer(r.out) : std::string();
 }
 
 void StoreCredential(const std::string& dir, const std::string& host, const std::string& username,

@@ -4,12 +4,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <vector>
 
 #include "base/error.h"
 #include "base/quote.h"
 #include "base/url.h"
 #include "base/utf8.h"
 #include "repo/git.h"
+#include "repo/url_rewrite.h"
 
 namespace vorl::repo {
 
@@ -32,36 +35,64 @@ std::string GitConfig(const std::string& dir, const std::string& key) {
   return gitOutput(dir, {"config", "--get", key});
 }
 
-std::string detectRemote(const std::string& dir) {
-  const std::string branch = CurrentBranch(dir);
-  if (!branch.empty() && branch != "HEAD") {
-    std::string remote = GitConfig(dir, "branch." + branch + ".remote");
+RepoSettings readRepoSettings(const std::string& dir) {
+  std::vector<std::string> keys = {R"(branch\..*\.remote)", R"(vorl\.(remote|token))"};
+  keys.insert(keys.end(), kRemoteURLKeys, kRemoteURLKeys + kRemoteURLKeyCount);
+  // The two runs do not depend on each other, so they share the wait.
+  auto branch = std::async(std::launch::async, [&dir] { return CurrentBranch(dir); });
+  ConfigSnapshot config = ConfigSnapshot::read(dir, anyKeyPattern(keys));
+  return RepoSettings{branch.get(), std::move(config)};
+}
+
+std::string remoteName(const RepoSettings& settings) {
+  if (!settings.branch.empty() && settings.branch != "HEAD") {
+    std::string remote = settings.config.get("branch." + settings.branch + ".remote");
     if (!remote.empty()) return remote;
   }
-  std::string configured = GitConfig(dir, "vorl.remote");
+  std::string configured = settings.config.get("vorl.remote");
   return configured.empty() ? "origin" : configured;
 }
 
-std::string RemoteName(const std::string& dir) { return detectRemote(dir); }
+std::string RemoteName(const std::string& dir) { return remoteName(readRepoSettings(dir)); }
 
-std::string RawURL(const std::string& dir, const std::string& remote) {
-  std::string url = gitOutput(dir, {"remote", "get-url", "--push", remote});
-  return url.empty() ? gitOutput(dir, {"remote", "get-url", remote}) : url;
+namespace {
+
+// The push and fetch URLs of `remote`: from the configuration read when it tells them, else
+// from git itself.
+RemoteURLs urlsOf(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
+  if (auto urls = remoteURLs(settings.config, remote)) return *urls;
+  return RemoteURLs{gitOutput(dir, {"remote", "get-url", "--push", remote}),
+                    gitOutput(dir, {"remote", "get-url", remote})};
 }
 
-Info Detect(const std::string& dir, std::string remote) {
-  if (remote.empty()) remote = detectRemote(dir);
-  const std::string pushURL = gitOutput(dir, {"remote", "get-url", "--push", remote});
-  if (!pushURL.empty()) {
+}  // namespace
+
+std::string RawURL(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
+  const RemoteURLs urls = urlsOf(settings, dir, remote);
+  return urls.push.empty() ? urls.fetch : urls.push;
+}
+
+std::string RawURL(const std::string& dir, const std::string& remote) {
+  return RawURL(readRepoSettings(dir), dir, remote);
+}
+
+Info Detect(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
+  const RemoteURLs urls = urlsOf(settings, dir, remote);
+  if (!urls.push.empty()) {
     try {
-      return ParseRemoteURL(pushURL);
+      return ParseRemoteURL(urls.push);
     } catch (const base::Error&) {
       // fall back to the fetch URL below
     }
   }
-  const std::string fetchURL = gitOutput(dir, {"remote", "get-url", remote});
-  if (fetchURL.empty()) throw base::Error("no URL for remote " + base::quote(remote));
-  return ParseRemoteURL(fetchURL);
+  if (urls.fetch.empty()) throw base::Error("no URL for remote " + base::quote(remote));
+  return ParseRemoteURL(urls.fetch);
+}
+
+Info Detect(const std::string& dir, std::string remote) {
+  const RepoSettings settings = readRepoSettings(dir);
+  if (remote.empty()) remote = remoteName(settings);
+  return Detect(settings, dir, remote);
 }
 
 Info ParseRemoteURL(std::string_view raw) {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "repo/config_snapshot.h"
+
 namespace vorl::repo {
 
 /// The detected repository.
@@ -22,17 +24,27 @@ struct Info {
   std::string resolveRedirectHost() const;
 };
 
+/// What remote detection and the token look-up read from git, gathered by two git runs
+/// started together: the branch name and one configuration read.
+struct RepoSettings {
+  std::string branch;     ///< CurrentBranch
+  ConfigSnapshot config;  ///< branch remotes, vorl.remote, vorl.token, remote URLs and rewrites
+};
+RepoSettings readRepoSettings(const std::string& dir);
+
 /// Coordinates of the repository in `dir` from remote `remote` (detected when empty).
 Info Detect(const std::string& dir, std::string remote);
+Info Detect(const RepoSettings& settings, const std::string& dir, const std::string& remote);
 /// The remote to use: the branch's own, else `vorl.remote`, else "origin".
 std::string RemoteName(const std::string& dir);
-std::string detectRemote(const std::string& dir);
+std::string remoteName(const RepoSettings& settings);
 /// Coordinates from a remote URL (URL or scp-like address).
 Info ParseRemoteURL(std::string_view raw);
 Info splitOwnerRepo(const std::string& host, std::string_view path);
 
 /// Push URL of `remote` after git's URL rewriting, else its fetch URL, else empty.
 std::string RawURL(const std::string& dir, const std::string& remote);
+std::string RawURL(const RepoSettings& settings, const std::string& dir, const std::string& remote);
 /// Absolute top-level directory of the working tree containing `dir`.
 std::string Root(const std::string& dir);
 /// Short branch name; "HEAD" when detached; empty when git fails.

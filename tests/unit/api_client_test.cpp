@@ -134,17 +134,48 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"SameHostOtherCase", "", {"https://FORGE.Example/api/v1/y"}, {true, true}},
         TokenCase{"SameHostOtherPort", "", {"https://forge.example:8443/api/v1/y"}, {true, true}},
         TokenCase{"OtherHost", "", {"https://cdn.example/y"}, {true, false}},
-        TokenCase{"PlainHttp", "", {"http://forge.example/api/v1/y"}, {true, false}},
         TokenCase{"CredentialHost", "git.example", {"https://git.example/api/v1/y"}, {true, true}},
         TokenCase{
             "CredentialHostWithPort", "git.example:3000", {"https://git.example/api/v1/y"}, {true, true}},
-        TokenCase{"CredentialHostOverHttp", "git.example", {"http://git.example/api/v1/y"}, {true, false}},
         TokenCase{"AwayAndBack",
                   "",
                   {"https://cdn.example/y", "https://forge.example/api/v1/z"},
                   {true, false, true}},
         TokenCase{"UnparsableTarget", "", {"https://forge.example/%zz"}, {true, false}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(RedirectToHttpTest, StepDownFromHttpsIsRefusedWithAToken) {
+  for (const std::string target : {"http://forge.example/api/v1/y", "http://localhost/api/v1/y"}) {
+    FakeTransport f;
+    Client client(kBase, kToken, "team", "tool", f.transport());
+    f.expect("GET", kBase + "/x").reply(302, "", {{"Location", target}});
+    EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }),
+              "redirect from https to http refused: tokens are not sent in clear text (" + target + ")");
+    EXPECT_EQ(f.requests().size(), 1u) << target;
+  }
+}
+
+TEST(RedirectToHttpTest, AnonymousClientFollowsIt) {
+  FakeTransport f;
+  Client client(kBase, "", "team", "tool", f.transport());
+  f.expect("GET", kBase + "/x").reply(302, "", {{"Location", "http://forge.example/y"}});
+  f.expect("GET", "http://forge.example/y").reply(200, "{}");
+  EXPECT_EQ(client.Do("GET", "x").status, 200);
+}
+
+TEST(RedirectToHttpTest, LoopbackHttpKeepsTheTokenOnItsOwnHostOnly) {
+  const std::string base = "http://localhost:3000/api/v1";
+  FakeTransport f;
+  Client client(base, kToken, "", "", f.transport());
+  f.expect("GET", base + "/x").reply(302, "", {{"Location", base + "/y"}});
+  f.expect("GET", base + "/y").reply(302, "", {{"Location", "http://127.0.0.1:3000/api/v1/z"}});
+  f.expect("GET", "http://127.0.0.1:3000/api/v1/z").reply(200, "{}");
+  client.Do("GET", "x");
+  ASSERT_EQ(f.requests().size(), 3u);
+  EXPECT_EQ(headerOf(f.requests()[0], "Authorization"), kAuth);
+  EXPECT_EQ(headerOf(f.requests()[1], "Authorization"), kAuth);
+  EXPECT_EQ(headerOf(f.requests()[2], "Authorization"), std::nullopt);
+}
 
 TEST_F(ClientTest, HeadersDependOnBodyAndToken) {
   Client anonymous{kBase, "", "alice", "tool", fake.transport()};
@@ -226,8 +257,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatusCase{"JsonMessage", answer(404, R"({"message":"issue not found","url":"https://x"})"),
                    "404 Not Found: issue not found"},
-        StatusCase{"HtmlBody", answer(500, "<html><body>Oops</body></html>\n"),
-                   "500 Internal Server Error: <html><body>Oops</body></html>\n"},
+        StatusCase{"ShortBodyTrimmed", answer(500, "<html><body>Oops</body></html>\n"),
+                   "500 Internal Server Error: <html><body>Oops</body></html>"},
         StatusCase{"EmptyUnauthorized", answer(401, ""),
                    "401 Unauthorized:  (token missing or invalid; check `git config vorl.token` or your git "
                    "credential helper)"},
@@ -240,6 +271,15 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"MessageOtherCase", answer(409, R"({"Message":"exists"})"), "409 Conflict: exists"},
         StatusCase{"JsonArray", answer(400, R"(["message"])"), R"(400 Bad Request: ["message"])"},
         StatusCase{"ServerReason", answer(502, "down", "Upstream Gone"), "502 Upstream Gone: down"},
+        StatusCase{"HtmlPageShowsItsTitle",
+                   answer(502, "<!DOCTYPE html>\n<html><head><TITLE> 502 Bad Gateway </TITLE></head>\n<body>x</body>"),
+                   "502 Bad Gateway: 502 Bad Gateway"},
+        StatusCase{"LongTextIsCut", answer(500, std::string(300, 'x') + "\n"),
+                   "500 Internal Server Error: " + std::string(200, 'x') + "\u2026 (301 bytes)"},
+        StatusCase{"ManyLinesShowTheFirst", answer(500, "\n  first line\nsecond line\n"),
+                   "500 Internal Server Error: first line\u2026 (26 bytes)"},
+        StatusCase{"LongMessageIsCut", answer(422, R"({"message":")" + std::string(250, 'm') + R"("})"),
+                   "422 Unprocessable Entity: " + std::string(200, 'm') + "\u2026 (250 bytes)"},
         StatusCase{"Redirect", answer(304, ""), "304 Not Modified: "},
         StatusCase{"BodyCutShort", cutShort(200, "transfer closed with 7 bytes remaining to read"),
                    "reading response: transfer closed with 7 bytes remaining to read"},

@@ -141,5 +141,15 @@ TEST(QueryEncoding, EscapesEveryReservedByte) {
   }
 }
 
+TEST(LoopbackHost, OnlyThisMachineItself) {
+  for (const char* host : {"localhost", "LocalHost", "127.0.0.1", "127.255.3.4", "::1", "0:0:0:0:0:0:0:1"}) {
+    EXPECT_TRUE(isLoopbackHost(host)) << host;
+  }
+  for (const char* host : {"", "localhost.example", "mylocalhost", "128.0.0.1", "127.0.0", "127.0.0.1.nip.io",
+                           "0127.0.0.1", "::2", "::ffff:127.0.0.1", "[::1]", "10.0.0.1", "forge.example"}) {
+    EXPECT_FALSE(isLoopbackHost(host)) << host;
+  }
+}
+
 }  // namespace
 }  // namespace vorl::base

@@ -62,6 +62,52 @@ class CertAuthority:
         os.replace(cert + ".tmp", cert)
         return cert, key
 
+    def faulty_context(self, host, kind):
+        """An SSL server context for `host` whose certificate a client must refuse: "wrong_host"
+        (issued by the CA for another name), "expired" (by the CA, valid only in 2020) or
+        "self_signed" (for the right name, by no CA)."""
+        host = host.strip("[]").lower()
+        key = (host, kind)
+        with self._lock:
+            ctx = self._contexts.get(key)
+            if ctx is None:
+                if kind == "wrong_host":
+                    cert, leaf_key = self.leaf("wrong-host.invalid")
+                elif kind in ("expired", "self_signed"):
+                    cert, leaf_key = self._odd_leaf(host, kind)
+                else:
+                    raise ValueError(f"unknown certificate fault {kind!r}")
+                ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+                ctx.load_cert_chain(cert, leaf_key)
+                ctx.set_alpn_protocols(["http/1.1"])
+                self._contexts[key] = ctx
+            return ctx
+
+    def _odd_leaf(self, host, kind):
+        stem = os.path.join(self.directory, re.sub(r"[^A-Za-z0-9.-]", "_", host) + "-" + kind)
+        san = f"subjectAltName={'IP' if _is_ip(host) else 'DNS'}:{host}"
+        if kind == "self_signed":
+            _openssl("req", "-x509", *_EC, "-keyout", stem + ".key", "-out", stem + ".pem",
+                     "-days", "3", "-subj", f"/CN={host}"[:64], "-addext", san, cwd=self.directory)
+            return stem + ".pem", stem + ".key"
+        # expired: `openssl ca` is the tool that takes explicit validity dates
+        db = stem + ".db"
+        os.makedirs(db, exist_ok=True)
+        open(os.path.join(db, "index"), "w").close()
+        with open(os.path.join(db, "serial"), "w") as f:
+            f.write(f"{secrets.randbits(60):016X}\n")
+        with open(stem + ".cnf", "w") as f:
+            f.write(f"default_ca=ca\n[ca]\ndatabase={db}/index\nnew_certs_dir={db}\n"
+                    f"serial={db}/serial\npolicy=p\ndefault_md=sha256\ncopy_extensions=copy\n"
+                    "[p]\ncommonName=supplied\n")
+        _openssl("req", "-new", *_EC, "-keyout", stem + ".key", "-out", stem + ".csr",
+                 "-subj", f"/CN={host}"[:64], "-addext", san, cwd=self.directory)
+        _openssl("ca", "-batch", "-config", stem + ".cnf", "-cert", self.ca_file, "-keyfile",
+                 self._ca_key, "-in", stem + ".csr", "-out", stem + ".pem", "-notext",
+                 "-startdate", "20200101000000Z", "-enddate", "20200201000000Z",
+                 cwd=self.directory)
+        return stem + ".pem", stem + ".key"
+
     def server_context(self, host):
         """An SSL server context for `host` (HTTP/1.1 only), cached per host."""
         host = host.strip("[]").lower()

@@ -6,7 +6,8 @@ import time
 
 from .records import API_PREFIX
 
-KINDS = ("redirect", "no_location", "delay", "html", "bad_json", "empty", "error", "close")
+KINDS = ("redirect", "no_location", "delay", "html", "bad_json", "empty", "error", "close",
+         "truncate", "big", "stall")
 
 DEFAULT_HTML = ("<!DOCTYPE html>\n<html><head><title>{status} {reason}</title></head>\n"
                 "<body><h1>{status} {reason}</h1><p>nginx</p></body></html>\n")
@@ -14,7 +15,7 @@ DEFAULT_HTML = ("<!DOCTYPE html>\n<html><head><title>{status} {reason}</title></
 
 class Answer:
     """A canned answer: status, headers (list of pairs) and body bytes; close drops the
-    connection without answering."""
+    connection without answering, or, with a body, after sending the head and half the body."""
 
     def __init__(self, status, headers=(), body=b"", close=False):
         self.status, self.headers, self.body, self.close = status, list(headers), body, close
@@ -25,7 +26,7 @@ class Fault:
 
     def __init__(self, kind, method=None, path=None, host=None, times=1, status=None,
                  location=None, to_host=None, to_scheme=None, seconds=0.0, body=None,
-                 message=None, delay=0.0, query=None):
+                 message=None, delay=0.0, query=None, size=None):
         if kind not in KINDS:
             raise ValueError(f"unknown fault kind {kind!r}; one of {KINDS}")
         self.kind = kind
@@ -36,9 +37,10 @@ class Fault:
         self.status = status
         self.location, self.to_host, self.to_scheme = location, to_host, to_scheme
         self.delay = seconds if kind == "delay" else delay
-        self.body, self.message = body, message
+        self.body, self.message, self.size = body, message, size
         self.query = dict(query or {})
         self.hits = 0
+        self.release = threading.Event()  # ends a stall
 
     def matches(self, request):
         if self.times is not None and self.hits >= self.times:
@@ -65,6 +67,17 @@ class Fault:
             return None
         if k == "close":
             return Answer(0, close=True)
+        if k == "stall":  # no answer until released (or the client goes away)
+            self.release.wait(self.seconds_limit())
+            return Answer(0, close=True)
+        if k == "truncate":
+            body = self.body if self.body is not None else json.dumps(
+                [{"id": i, "number": i, "title": f"issue {i}"} for i in range(1, 200)])
+            return Answer(self.status or 200, [("Content-Type", "application/json;charset=utf-8")],
+                          _bytes(body), close=True)
+        if k == "big":  # `size` bytes (default 50 MB) of a body that is no JSON
+            return Answer(self.status or 200, [("Content-Type", "application/json;charset=utf-8")],
+                          b"A" * (self.size or 50 * 1024 * 1024))
         if k == "redirect":
             status = self.status or 302
             return Answer(status, [("Location", self._location(request))], b"")
@@ -87,6 +100,11 @@ class Fault:
         body = json.dumps({"message": self.message if self.message is not None else reason(status),
                            "url": f"https://{request.host}/api/swagger"})
         return Answer(status, [("Content-Type", "application/json;charset=utf-8")], body.encode())
+
+    @staticmethod
+    def seconds_limit():
+        """How long a stall holds at most, so that a forgotten one cannot hang the double."""
+        return 120
 
     def _location(self, request):
         if isinstance(self.location, (list, tuple)):  # one Location per hop of a chain

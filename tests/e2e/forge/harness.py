@@ -53,6 +53,15 @@ class Forge:
         return self.server.ca_file
 
     @property
+    def plain_port(self):
+        """Port of the plain-http listener (http://localhost:PORT)."""
+        return self.server.plain_port
+
+    def tls_fault(self, host, kind):
+        """Make `host` present a broken certificate: "wrong_host", "expired" or "self_signed"."""
+        self.server.tls_faults[host.lower()] = kind
+
+    @property
     def state(self):
         return self.server.state
 
@@ -83,7 +92,10 @@ class Forge:
         Kinds: redirect (status; location: a string, a list (one per hit) or a function of
         the request; or to_host / to_scheme to rewrite the request's URL; default: same URL),
         no_location (status), delay (seconds), html (status, body), bad_json (status, body),
-        empty (status), error (status, message), close (drop the connection).
+        empty (status), error (status, message), close (drop the connection), truncate
+        (status, body: the head and half the body, then the connection drops), big (status,
+        size: that many bytes, 50 MB by default, that are no JSON), stall (no answer until
+        the fault's .release is set).
         Any kind also takes delay= (seconds to sleep before answering) and query= (a dict of
         query parameters the request must carry, e.g. {"page": "7"})."""
         return self.server.faults.add(Fault(kind, method=method, path=path, host=host,
@@ -104,7 +116,10 @@ class Forge:
         if seed:
             self.server.state.load(seed)
         self.server.log.clear(violations=True)
+        for fault in self.server.faults:
+            fault.release.set()
         self.server.faults.clear()
+        self.server.tls_faults.clear()
         self.server.clear_expectations()
 
     def problems(self):

@@ -1,5 +1,6 @@
 """The forge double's network side: a CONNECT proxy and a direct TLS port, both serving the
-forge application over HTTP/1.1 with keep-alive."""
+forge application over HTTP/1.1 with keep-alive, and a plain-http port for local instances
+(http://localhost:PORT)."""
 
 import itertools
 import json
@@ -27,7 +28,9 @@ class ForgeServer:
     """CA, proxy port and direct port around one ForgeState.
 
     `proxy_url` ("http://127.0.0.1:PORT") is for https_proxy; `direct_port` serves host
-    127.0.0.1 over TLS directly; `ca_file` is the CA certificate to trust.
+    127.0.0.1 over TLS directly; `plain_port` serves plain http, the host taken from the Host
+    header; `ca_file` is the CA certificate to trust. `tls_faults` maps a host name to a broken
+    certificate it presents instead (see CertAuthority.faulty_context).
     """
 
     def __init__(self, workdir, swagger_path=None):
@@ -46,6 +49,8 @@ class ForgeServer:
         self._open_lock = threading.Lock()
         self._proxy = self._listen()
         self._direct = self._listen()
+        self._plain = self._listen()
+        self.tls_faults = {}
         self.ca.server_context(DIRECT_HOST)
 
     # -- life cycle ---------------------------------------------------------------
@@ -71,17 +76,22 @@ class ForgeServer:
         return self._direct.getsockname()[1]
 
     @property
+    def plain_port(self):
+        return self._plain.getsockname()[1]
+
+    @property
     def ca_file(self):
         return self.ca.ca_file
 
     def start(self):
-        for sock, serve in ((self._proxy, self._serve_proxy), (self._direct, self._serve_direct)):
+        for sock, serve in ((self._proxy, self._serve_proxy), (self._direct, self._serve_direct),
+                            (self._plain, self._serve_plain)):
             threading.Thread(target=self._accept_loop, args=(sock, serve), daemon=True).start()
         return self
 
     def stop(self):
         self._stopping.set()
-        for sock in (self._proxy, self._direct):
+        for sock in (self._proxy, self._direct, self._plain):
             try:
                 sock.close()
             except OSError:
@@ -142,22 +152,36 @@ class ForgeServer:
         self._serve_tls(conn, DIRECT_HOST, self.direct_port)
 
     def _serve_tls(self, conn, host, port):
-        tls = self.ca.server_context(host).wrap_socket(conn, server_side=True)
+        kind = self.tls_faults.get(host.lower())
+        ctx = self.ca.faulty_context(host, kind) if kind else self.ca.server_context(host)
+        tls = ctx.wrap_socket(conn, server_side=True)
+        self._serve_stream(tls, lambda headers: host, port)
+
+    def _serve_plain(self, conn):
+        self._serve_stream(conn, lambda headers: _split_authority(headers.get("Host", ""))[0],
+                           self.plain_port)
+
+    def _serve_stream(self, sock, host_of, port):
         conn_id = next(self._conn_ids)
         self.log.add_connection(conn_id)
-        stream = tls.makefile("rb")
+        stream = sock.makefile("rb")
         while True:
-            raw = read_request(stream, lambda: tls.sendall(b"HTTP/1.1 100 Continue\r\n\r\n"))
+            raw = read_request(stream, lambda: sock.sendall(b"HTTP/1.1 100 Continue\r\n\r\n"))
             if raw is None:
                 return
-            request = Request(raw.method, host, port, raw.target, raw.headers, raw.body, conn_id)
+            request = Request(raw.method, host_of(raw.headers), port, raw.target, raw.headers,
+                              raw.body, conn_id)
             status, headers, body, close = self.handle(request)
             if close:
+                if body:  # the head and half of the body, then the connection drops
+                    whole = encode_response(status, headers, body, head_only=False, gzip_ok=False,
+                                            close=True)
+                    sock.sendall(whole[:len(whole) - len(body) // 2])
                 return
             keep = (raw.version == "HTTP/1.1"
                     and raw.headers.get("Connection", "").lower() != "close")
-            tls.sendall(encode_response(status, headers, body, head_only=raw.method == "HEAD",
-                                        gzip_ok=accepts_gzip(raw.headers), close=not keep))
+            sock.sendall(encode_response(status, headers, body, head_only=raw.method == "HEAD",
+                                         gzip_ok=accepts_gzip(raw.headers), close=not keep))
             if not keep:
                 return
 

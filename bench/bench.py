@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""Benchmarks of vorl against reference programs, measured side by side in one run on this
+machine against the forge double (never part of the tests). Prints a table of medians and
+ratios; with --markdown FILE also appends the table to FILE.
+
+Usage: bench/bench.py path/to/vorl [--runs N] [--markdown bench/RESULTS.md]
+"""
+
+import argparse
+import datetime
+import os
+import platform
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__)), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from forge import DEFAULT_SEED, ForgeServer  # noqa: E402
+from forge.harness import make_env, make_git_repo, store_credential  # noqa: E402
+
+TOKEN = "alice-token-0123456789"  # alice's token in the default seed
+HOST = "forge.example"
+
+
+def run_once(argv, env, cwd):
+    """(wall seconds, CPU seconds of the process and every child it waited for)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(argv, env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   stdin=subprocess.DEVNULL, check=True)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
+
+
+def side_by_side(commands, env, cwd, runs):
+    """Median wall and CPU time of each command, the commands run in turn so that the machine's
+    load falls on all of them alike."""
+    for argv in commands:
+        for _ in range(3):
+            run_once(argv, env, cwd)
+    samples = [([], []) for _ in commands]
+    for _ in range(runs):
+        for (walls, cpus), argv in zip(samples, commands):
+            wall, cpu = run_once(argv, env, cwd)
+            walls.append(wall)
+            cpus.append(cpu)
+    return [(statistics.median(w), statistics.median(c)) for w, c in samples]
+
+
+def git_wrapper(directory, log):
+    """A `git` first on PATH that logs each argument vector and the CPU time of the real git
+    (its children included) before handing over to it."""
+    real = shutil.which("git")
+    path = os.path.join(directory, "git")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n"
+                f"printf 'argv:' >>'{log}'; printf ' %s' \"$@\" >>'{log}'; echo >>'{log}'\n"
+                f"exec /usr/bin/time -a -o '{log}' -f 'cpu: %U %S' '{real}' \"$@\"\n")
+    os.chmod(path, 0o755)
+
+
+def git_children(vorl_argv, env, cwd, workdir, runs=10):
+    """(git runs per command, their median CPU seconds per command, the argument vectors)."""
+    wrapper_dir = os.path.join(workdir, "wrapper")
+    os.makedirs(wrapper_dir, exist_ok=True)
+    log = os.path.join(workdir, "git.log")
+    git_wrapper(wrapper_dir, log)
+    wrapped = dict(env, PATH=wrapper_dir + os.pathsep + env["PATH"])
+    cpus, counts, argvs = [], [], []
+    for _ in range(runs):
+        open(log, "w").close()
+        subprocess.run(vorl_argv, env=wrapped, cwd=cwd, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+        lines = open(log).read().splitlines()
+        argvs = [line[len("argv: "):] for line in lines if line.startswith("argv:")]
+        counts.append(len(argvs))
+        cpus.append(sum(float(x) for line in lines if line.startswith("cpu:")
+                        for x in line.split()[1:]))
+    return statistics.median(counts), statistics.median(cpus), argvs
+
+
+def peak_rss_kib(argv, env, cwd):
+    out = subprocess.run(["/usr/bin/time", "-f", "%M", *argv], env=env, cwd=cwd,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    return int(out.stderr.strip().splitlines()[-1])
+
+
+def curl_argv(server, urls):
+    """curl fetching `urls` as vorl does: the same proxy, CA, token and headers, one connection."""
+    argv = ["curl", "-sS", "--fail", "--proxy", server.proxy_url, "--cacert", server.ca_file]
+    for i, url in enumerate(urls):
+        if i:
+            argv.append("--next")
+            argv += ["--proxy", server.proxy_url, "--cacert", server.ca_file]
+        argv += ["-o", "/dev/null", "-H", "Accept: application/json",
+                 "-H", f"Authorization: token {TOKEN}", "--compressed", url]
+    return argv
+
+
+def urls_of(server, since):
+    return [f"https://{r.host}{r.target}" for r in server.log.requests[since:]]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("vorl")
+    parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--markdown")
+    args = parser.parse_args()
+    vorl = os.path.realpath(args.vorl)
+
+    with tempfile.TemporaryDirectory(prefix="vorl-bench-") as work:
+        os.makedirs(os.path.join(work, "ca"))
+        server = ForgeServer(os.path.join(work, "ca"))
+        server.state.load(DEFAULT_SEED)
+        for i in range(50):
+            server.state.add_issue("team/tool", f"Benchmark issue {i + 1}")
+        server.start()
+        env = make_env(server, work)
+        repo = make_git_repo(env, os.path.join(work, "repo"))
+        # A new user's set-up: the token in git's credential store, nothing in vorl.token.
+        store_credential(env, HOST, "alice", TOKEN)
+
+        rows, notes = [], []
+
+        def row(name, ours, ref_name, ref):
+            rows.append((name, ref_name, ours, ref))
+
+        [(vw, vc), (gw, gc)] = side_by_side([[vorl, "--version"], ["git", "--version"]], env, repo,
+                                            args.runs)
+        row("vorl --version", (vw, vc), "git --version", (gw, gc))
+
+        mark = len(server.log.requests)
+        subprocess.run([vorl, "issue", "list"], env=env, cwd=repo, check=True,
+                       stdout=subprocess.DEVNULL)
+        list_urls = urls_of(server, mark)
+        [(lw, lc), (cw, cc)] = side_by_side([[vorl, "issue", "list"], curl_argv(server, list_urls)],
+                                            env, repo, args.runs)
+        row("vorl issue list", (lw, lc), "curl (same URL)", (cw, cc))
+
+        mark = len(server.log.requests)
+        complete = [vorl, "__complete", "issue", "show", ""]
+        subprocess.run(complete, env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)
+        complete_urls = urls_of(server, mark)
+        # Until issue numbers complete from the server, the completion sends nothing and
+        # start-up is its cost.
+        reference = (curl_argv(server, complete_urls), "curl (same URLs)") if complete_urls \
+            else (["git", "--version"], "git --version")
+        [(pw, pc), (qw, qc)] = side_by_side([complete, reference[0]], env, repo, args.runs)
+        row('vorl __complete issue show ""', (pw, pc), reference[1], (qw, qc))
+        notes.append(f'requests of `vorl __complete issue show ""`: {len(complete_urls)}')
+
+        server.log.clear()
+        subprocess.run([vorl, "issue", "list"], env=env, cwd=repo, check=True,
+                       stdout=subprocess.DEVNULL)
+        hosts = {}
+        for r in server.log.requests:
+            hosts.setdefault(r.host, set()).add(r.connection)
+        connections = ", ".join(f"{h}: {len(c)}" for h, c in sorted(hosts.items()))
+        notes.append(f"connections per `vorl issue list`: {connections} (requests: "
+                     f"{len(server.log.requests)})")
+
+        count, git_cpu, argvs = git_children([vorl, "issue", "list"], env, repo, work)
+        notes.append(f"git children per `vorl issue list`: {count:g}, their CPU "
+                     f"{git_cpu * 1000:.1f} ms (measured through a logging wrapper): "
+                     + "; ".join(f"`git {a}`" for a in argvs))
+
+        colour = [vorl, "--color", "always", "issue", "list", "--limit", "50"]
+        notes.append(f"peak memory, `vorl --color always issue list --limit 50`: "
+                     f"{peak_rss_kib(colour, env, repo)} KiB (curl of the same URL: "
+                     f"{peak_rss_kib(curl_argv(server, list_urls), env, repo)} KiB)")
+        server.stop()
+
+    header = f"{'command':<32} {'reference':<18} {'wall ms':>8} {'ref ms':>8} {'wall x':>7} " \
+             f"{'CPU ms':>8} {'ref CPU':>8} {'CPU x':>6}"
+    lines = [header]
+    for name, ref_name, (w, c), (rw, rc) in rows:
+        lines.append(f"{name:<32} {ref_name:<18} {w * 1000:>8.2f} {rw * 1000:>8.2f} {w / rw:>7.2f} "
+                     f"{c * 1000:>8.2f} {rc * 1000:>8.2f} {c / rc:>6.2f}")
+    print("\n".join(lines))
+    for n in notes:
+        print(n)
+
+    if args.markdown:
+        cpu = platform.processor() or platform.machine()
+        try:
+            cpu = next(line.split(":", 1)[1].strip() for line in open("/proc/cpuinfo")
+                       if line.startswith("model name"))
+        except (OSError, StopIteration):
+            pass
+        with open(args.markdown, "a") as f:
+            f.write(f"\n## {datetime.date.today().isoformat()}, {cpu}, {os.cpu_count()} cores, "
+                    f"{args.runs} runs each\n\n```\n" + "\n".join(lines) + "\n```\n\n")
+            f.writelines(f"- {n}\n" for n in notes)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

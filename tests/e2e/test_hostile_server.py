@@ -1,0 +1,102 @@
+"""Hostile and broken servers end to end: whatever the server (or what stands for it on the
+wire) does, a command ends with one "Error: ..." line on standard error and status 1, writes
+nothing on standard output, never leaks the token and leaves no temporary file; Ctrl-C ends a
+stalled request at once."""
+import os
+import signal
+import subprocess
+import time
+
+import pytest
+
+from command_helpers import ALICE_TOKEN, token_repo
+from forge.harness import vorl_binary
+
+ISSUES = "/repos/team/tool/issues"
+
+
+@pytest.fixture
+def repo(git_repo, env, forge):
+    return token_repo(git_repo, env, "git@forge.example:team/tool.git")
+
+
+def assert_one_error_line(result, env, contains=""):
+    assert result.code == 1, result
+    assert result.stdout == b""
+    lines = result.err.splitlines()
+    assert len(lines) == 1 and lines[0].startswith("Error: "), result.err[:2000]
+    assert contains in lines[0]
+    assert len(lines[0]) < 2000  # a huge body is never echoed
+    assert ALICE_TOKEN not in result.err
+    assert os.listdir(env["TMPDIR"]) == []
+
+
+WRONG_TYPES = '[{"number": "seven", "title": 5, "labels": {}}]'
+
+# (fault keyword arguments, text the error line contains)
+ANSWERS = [
+    pytest.param(dict(kind="html", status=502), "502", id="html-on-error"),
+    pytest.param(dict(kind="html", status=200), "unmarshaling response", id="html-on-success"),
+    pytest.param(dict(kind="bad_json"), "unmarshaling response", id="truncated-json"),
+    pytest.param(dict(kind="bad_json", body=WRONG_TYPES), "unmarshaling response", id="wrong-types"),
+    pytest.param(dict(kind="big"), "unmarshaling response", id="50MB-body"),
+    pytest.param(dict(kind="big", status=500), "500", id="50MB-error-body"),
+    pytest.param(dict(kind="redirect", times=None), "too many redirects", id="redirect-loop"),
+    pytest.param(dict(kind="close"), "", id="closed-before-answer"),
+    pytest.param(dict(kind="truncate"), "", id="closed-mid-body"),
+]
+
+
+@pytest.mark.parametrize("fault, contains", ANSWERS)
+def test_broken_answers(vorl, env, forge, repo, fault, contains):
+    params = dict(fault)
+    kind = params.pop("kind")
+    params.setdefault("times", 1)
+    forge.fault(kind, method="GET", path=ISSUES, **params)
+    assert_one_error_line(vorl("issue", "list", cwd=repo), env, contains)
+
+
+@pytest.mark.parametrize("fault, contains", ANSWERS[:5])
+def test_broken_answers_to_a_single_record(vorl, env, forge, repo, fault, contains):
+    params = dict(fault)
+    kind = params.pop("kind")
+    if kind == "bad_json" and "body" in params:
+        params["body"] = '{"number": "seven", "title": 5}'
+    forge.fault(kind, method="GET", path=ISSUES + "/1", **params)
+    assert_one_error_line(vorl("issue", "show", "1", cwd=repo), env, contains)
+
+
+@pytest.mark.parametrize("kind, words", [
+    ("wrong_host", "forge.example"),
+    ("expired", "expired"),
+    ("self_signed", "self"),
+])
+def test_certificates_that_must_be_refused(vorl, env, forge, repo, kind, words):
+    forge.tls_fault("forge.example", kind)
+    result = vorl("issue", "list", cwd=repo)
+    assert_one_error_line(result, env, words)
+    assert forge.requests == []  # not one request got through the handshake
+
+
+def test_ctrl_c_ends_a_stalled_request_at_once(env, forge, repo):
+    stall = forge.fault("stall", method="GET", path=ISSUES)
+    child = subprocess.Popen([vorl_binary(), "issue", "list"], cwd=repo, env=env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+    try:
+        for _ in range(600):  # the request reaches the server, and then nothing comes back
+            if stall.hits:
+                break
+            time.sleep(0.05)
+        assert stall.hits == 1
+        assert child.poll() is None
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=30)
+    finally:
+        stall.release.set()
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    assert child.returncode != 0
+    assert out == b""
+    assert os.listdir(env["TMPDIR"]) == []
