@@ -22,6 +22,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 from forge import DEFAULT_SEED, ForgeServer  # noqa: E402
+from forge.faults import Fault  # noqa: E402
 from forge.harness import make_env, make_git_repo, store_credential  # noqa: E402
 
 TOKEN = "alice-token-0123456789"  # alice's token in the default seed
@@ -93,20 +94,29 @@ def peak_rss_kib(argv, env, cwd):
     return int(out.stderr.strip().splitlines()[-1])
 
 
-def curl_argv(server, urls):
-    """curl fetching `urls` as vorl does: the same proxy, CA, token and headers, one connection."""
+def curl_argv(server, requests):
+    """curl sending `requests` ((method, url, body) or a bare URL for a GET) as vorl does: the
+    same proxy, CA, token and headers, one connection."""
     argv = ["curl", "-sS", "--fail", "--proxy", server.proxy_url, "--cacert", server.ca_file]
-    for i, url in enumerate(urls):
+    for i, request in enumerate(requests):
+        method, url, body = request if isinstance(request, tuple) else ("GET", request, b"")
         if i:
             argv.append("--next")
             argv += ["--proxy", server.proxy_url, "--cacert", server.ca_file]
         argv += ["-o", "/dev/null", "-H", "Accept: application/json",
-                 "-H", f"Authorization: token {TOKEN}", "--compressed", url]
+                 "-H", f"Authorization: token {TOKEN}", "--compressed", "-X", method]
+        if body:
+            argv += ["-H", "Content-Type: application/json", "--data-binary", body.decode()]
+        argv.append(url)
     return argv
 
 
 def urls_of(server, since):
     return [f"https://{r.host}{r.target}" for r in server.log.requests[since:]]
+
+
+def requests_of(server, since):
+    return [(r.method, f"https://{r.host}{r.target}", r.body or b"") for r in server.log.requests[since:]]
 
 
 def main():
@@ -146,6 +156,16 @@ def main():
                                             env, repo, args.runs)
         row("vorl issue list", (lw, lc), "curl (same URL)", (cw, cc))
 
+        # Three requests: the labels, the open milestones, the new issue.
+        create = [vorl, "issue", "create", "--title", "Bench", "--label", "bug", "--milestone", "v1.0",
+                  "--no-edit"]
+        mark = len(server.log.requests)
+        subprocess.run(create, env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)
+        create_requests = requests_of(server, mark)
+        [(ew, ec), (fw, fc)] = side_by_side([create, curl_argv(server, create_requests)], env, repo,
+                                            args.runs)
+        row("vorl issue create (flags)", (ew, ec), f"curl --next x{len(create_requests)}", (fw, fc))
+
         mark = len(server.log.requests)
         complete = [vorl, "__complete", "issue", "show", ""]
         subprocess.run(complete, env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)
@@ -172,6 +192,20 @@ def main():
         notes.append(f"git children per `vorl issue list`: {count:g}, their CPU "
                      f"{git_cpu * 1000:.1f} ms (measured through a logging wrapper): "
                      + "; ".join(f"`git {a}`" for a in argvs))
+
+        # The repository scan of owner completion: 1,000 visible repositories in 20 pages of 50,
+        # each page answered after 100 ms, against curl fetching the same pages one after another.
+        for i in range(1000 - len(server.state.host(HOST).repos)):
+            server.state.add_repo(f"Org{i % 3}", f"r{i:04d}")
+        server.faults.add(Fault("delay", path="/repos/search", seconds=0.1, times=None))
+        scan = [vorl, "__complete", "issues", "--global", "--owner", ""]
+        mark = len(server.log.requests)
+        subprocess.run(scan, env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)
+        scan_urls = urls_of(server, mark)
+        [(sw, sc), (tw, tc)] = side_by_side([scan, curl_argv(server, scan_urls)], env, repo,
+                                            max(3, args.runs // 5))
+        row("vorl __complete --owner (scan)", (sw, sc), f"curl x{len(scan_urls)} in turn", (tw, tc))
+        server.faults.clear()
 
         colour = [vorl, "--color", "always", "issue", "list", "--limit", "50"]
         notes.append(f"peak memory, `vorl --color always issue list --limit 50`: "

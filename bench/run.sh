@@ -3,10 +3,6 @@
 # machine, against the forge double. Prints the table; BENCH_RECORD=1 also appends it to
 # bench/RESULTS.md with the date and the machine.
 # Usage: bench/run.sh [path/to/vorl]   (BENCH_RUNS=N sets the runs per command, default 30)
-#
-# TODO (when the commands exist): `issue create` from flags with labels and milestone (three
-# requests) against three curl runs on one connection (`curl --next`), and the completion's
-# 20-page repository scan with a 100 ms delay per page (a "delay" fault on each page).
 set -euo pipefail
 vorl=$(realpath "${1:-build/release/vorl}")
 here=$(cd "$(dirname "$0")" && pwd)
