@@ -1,12 +1,15 @@
 #include "base/tempfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -18,6 +21,53 @@ namespace {
 
 Error createError(const std::string& step, const std::string& pattern) {
   return Error(step + " " + pattern + ": " + std::strerror(errno));
+}
+
+// Temporary files that exist right now, for removal when a signal ends the process before
+// their guards can run (Ctrl-C during a request, SIGTERM or a hang-up while the editor runs).
+// The handler only reads these slots and calls unlink, both safe inside a signal handler.
+constexpr std::size_t kLiveSlots = 32;
+std::atomic<const char*> liveFiles[kLiveSlots];
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void removeLiveFilesAndDie(int signal) {
+  for (auto& slot : liveFiles) {
+    if (const char* path = slot.load()) ::unlink(path);
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Installs the handler once, for the signals whose default action would end the process; a
+// signal the process was started to ignore stays ignored.
+void installHandlerOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (const int signal : kEndingSignals) {
+      struct sigaction current {};
+      if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+      struct sigaction handler {};
+      handler.sa_handler = removeLiveFilesAndDie;
+      sigemptyset(&handler.sa_mask);
+      ::sigaction(signal, &handler, nullptr);
+    }
+  });
+}
+
+void track(const std::string& path) {
+  installHandlerOnce();
+  for (auto& slot : liveFiles) {
+    const char* empty = nullptr;
+    if (slot.compare_exchange_strong(empty, path.c_str())) return;
+  }
+  // More live files than slots: the guard still removes this one on every normal way out.
+}
+
+void untrack(const std::string& path) {
+  for (auto& slot : liveFiles) {
+    const char* mine = path.c_str();
+    if (slot.compare_exchange_strong(mine, nullptr)) return;
+  }
 }
 
 }  // namespace
@@ -40,9 +90,13 @@ TempFile::TempFile(std::string_view prefix, std::string_view suffix) {
   const OpenFile file = createUniqueFile(tempDir(), prefix, suffix);
   ::close(file.fd);
   path_ = file.path;
+  track(path_);
 }
 
-TempFile::~TempFile() { ::unlink(path_.c_str()); }
+TempFile::~TempFile() {
+  ::unlink(path_.c_str());
+  untrack(path_);
+}
 
 TempDir::TempDir(std::string_view prefix) {
   std::string pattern = tempDir() + "/" + std::string(prefix) + "XXXXXX";

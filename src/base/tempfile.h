@@ -1,6 +1,8 @@
 #pragma once
 // Temporary files and directories: created exclusively and readable only by the owner in $TMPDIR
-// (else /tmp), removed when the guard goes out of scope, whichever way the command leaves.
+// (else /tmp), removed when the guard goes out of scope, whichever way the command leaves. A
+// temporary file is also removed when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process
+// while it exists.
 #include <string>
 #include <string_view>
 

@@ -4,7 +4,8 @@ The editor is a small Python program named by VISUAL. Each run records its argum
 file as it found it, then applies the next step of its script: a list of (old, new)
 replacements, a whole new text, "keep" (save unchanged), "delete" (remove the file), "fail"
 (exit with status 3), "interrupt" (Ctrl-C for the whole process group, as a terminal sends
-it) or {"link": target} (replace the file with a symbolic link)."""
+it), "SIGTERM" / "SIGHUP" (that signal to vorl alone), "killed" (the editor dies of SIGKILL) or
+{"link": target} (replace the file with a symbolic link)."""
 import json
 import os
 import pty
@@ -50,6 +51,13 @@ if step == "interrupt":
     signal.signal(signal.SIGINT, signal.SIG_DFL)
     os.killpg(0, signal.SIGINT)
     signal.pause()
+if step in ("SIGTERM", "SIGHUP"):  # the session ends vorl itself while the editor runs
+    os.kill(os.getppid(), getattr(signal, step))
+    import time
+    time.sleep(1)  # vorl is gone by now; an editor left running must not keep the test waiting
+    sys.exit(0)
+if step == "killed":
+    os.kill(os.getpid(), signal.SIGKILL)
 if isinstance(step, str):
     text = step
 else:

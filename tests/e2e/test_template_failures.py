@@ -19,6 +19,7 @@ def repo(git_repo, env):
 @pytest.mark.parametrize("step,tmpdir,error", [
     ("fail", None, "Error: editor: exit status 3\n"),
     ("interrupt", None, "Error: editor: signal: interrupt\n"),
+    ("killed", None, "Error: editor: signal: killed\n"),
     ("delete", None, "Error: open {path}: No such file or directory\n"),
     ("keep", "missing", "Error: creating temp file: "),
 ])
@@ -41,5 +42,16 @@ def test_a_correction_that_cannot_be_written_back(forge, repo, env, tmp_path):
                         [{"link": "/proc/self/cmdline"}], argv0="#")
     assert (s.code, s.out) == (1, "")
     assert s.err == f"Error: writing corrections: write {s.runs[0]['argv'][-1]}: Invalid argument\n"
+    assert [r for r in forge.requests if r.method != "GET"] == []
+    assert os.listdir(env["TMPDIR"]) == []
+
+
+@pytest.mark.parametrize("signal_name,status", [("SIGTERM", -15), ("SIGHUP", -1)])
+def test_vorl_ended_by_a_signal_while_the_editor_runs_leaves_no_file(forge, repo, env, tmp_path,
+                                                                     signal_name, status):
+    editor = ScriptedEditor(tmp_path / "editor")
+    s = run_on_terminal(env, ["issue", "create"], repo, editor, [signal_name])
+    assert s.code == status
+    assert len(s.runs) == 1 and os.path.basename(s.runs[0]["argv"][-1]).startswith("vorl-issue-")
     assert [r for r in forge.requests if r.method != "GET"] == []
     assert os.listdir(env["TMPDIR"]) == []
