@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "cli/runner.h"
+#include "cli/validators.h"
 
 namespace vorl::cli {
 
@@ -31,6 +32,22 @@ inline cmd::Command& childCommand(cmd::Command& parent, std::string_view name) {
   cmd::Command* child = parent.findChild(name);
   if (child == nullptr) throw base::Error("no command " + std::string(name) + " under " + parent.name());
   return *child;
+}
+
+/// A group "<noun> [number]" and its "show <number>": both show the item numbered by their
+/// argument (checked as `numberName`, completed by `complete`); the group alone prints its help.
+template <typename Show>
+cmd::Command& addGroupWithShow(cmd::Command& parent, const Session& session, const std::string& noun,
+                               std::string groupShort, std::string showShort, Show show,
+                               const std::string& numberName, const cmd::CompletionFunc& complete) {
+  auto& group = addShowGroup(parent, session, noun + " [number]", std::move(groupShort), show, numberArg(numberName));
+  group.validArgsFunction = complete;
+  auto& shown = addCommand(group, session, "show <number>", std::move(showShort),
+                           [show](Context& ctx, const Args& args) { show(ctx, args[0]); });
+  shown.args = cmd::Args::exactly(1);
+  shown.argValidators = {numberArg(numberName)};
+  shown.validArgsFunction = complete;
+  return group;
 }
 
 /// Adds `list` under `group` and its twin `twinName` under the root ("List x (alias for

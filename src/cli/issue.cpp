@@ -58,19 +58,12 @@ void issueShowRun(Context& ctx, const std::string& number) {
 }  // namespace
 
 void addIssueCommands(cmd::Command& root, const Session& session) {
-  auto& issue = addShowGroup(root, session, "issue [number]", "Manage issues", issueShowRun,
-                             numberArg("issue number"));
-  issue.validArgsFunction = completeIssues(session);
+  auto& issue = addGroupWithShow(root, session, "issue", "Manage issues", "Show issue details", issueShowRun,
+                                 "issue number", completeIssues(session));
+  issue.findChild("show")->aliases = {"view"};
 
   addListWithTwin<ListOptions>(issue, session, "List issues", "issues", issueListRun,
                                [&session](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Issues, session); });
-
-  auto& show = addCommand(issue, session, "show <number>", "Show issue details",
-                          [](Context& ctx, const Args& args) { issueShowRun(ctx, args[0]); });
-  show.aliases = {"view"};
-  show.args = cmd::Args::exactly(1);
-  show.argValidators = {numberArg("issue number")};
-  show.validArgsFunction = completeIssues(session);
 
   addIssueCommentCommands(issue, session);
   addIssueDeadlineCommand(issue, session);

@@ -56,18 +56,11 @@ void prShowRun(Context& ctx, const std::string& number) {
 }  // namespace
 
 void addPRCommands(cmd::Command& root, const Session& session) {
-  auto& pr = addShowGroup(root, session, "pr [number]", "Manage pull requests", prShowRun,
-                          numberArg("pull request number"));
-  pr.validArgsFunction = completePRs(session);
+  auto& pr = addGroupWithShow(root, session, "pr", "Manage pull requests", "Show pull request details", prShowRun,
+                              "pull request number", completePRs(session));
 
   addListWithTwin<ListOptions>(pr, session, "List pull requests", "prs", prListRun,
                                [&session](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Pulls, session); });
-
-  auto& show = addCommand(pr, session, "show <number>", "Show pull request details",
-                          [](Context& ctx, const Args& args) { prShowRun(ctx, args[0]); });
-  show.args = cmd::Args::exactly(1);
-  show.argValidators = {numberArg("pull request number")};
-  show.validArgsFunction = completePRs(session);
 
   addPREditCommands(pr, session);
   addPRCreateCommand(pr, session);
