@@ -5,7 +5,7 @@
 #include "api/pull_flow.h"
 #include "base/error.h"
 #include "cli/completion.h"
-#include "cli/confirm.h"
+#include "cli/changes.h"
 #include "cli/output.h"
 #include "cli/pr_flow.h"
 #include "cli/runner.h"
@@ -47,10 +47,7 @@ void prMergeRun(Context& ctx, const MergeOptions& o, const Args& args) {
   if (!o.yes) {
     const std::string question =
         "Merge pull request #" + number + " (" + pr.Title + ") into " + pr.Base.Ref + " with " + o.style + "? [y/N] ";
-    if (!singleWordIn(askLine(ctx.err(), ctx.in(), question), {"y", "Y", "yes"})) {
-      ctx.err() << "Aborted.\n";
-      return;
-    }
+    if (!confirmDeletion(ctx, question)) return;
   }
   const api::HttpResponse response =
       client.Send(api::mergePull(client, args[0], {o.style, o.title, o.message, o.deleteBranch}));
