@@ -166,6 +166,17 @@ def main():
                                             args.runs)
         row("vorl issue create (flags)", (ew, ec), f"curl --next x{len(create_requests)}", (fw, fc))
 
+        # A 5,000-line diff, plain (not a terminal): the bytes as the server sent them.
+        server.state.host(HOST).repo("team/tool").issue(4).pull.diff = "".join(
+            f"diff --git a/f{i} b/f{i}\n--- a/f{i}\n+++ b/f{i}\n@@ -1 +1 @@\n-old {i}\n+new {i}\n"
+            for i in range(5000 // 6)) + "+\n" * (5000 % 6)
+        mark = len(server.log.requests)
+        subprocess.run([vorl, "pr", "diff", "4"], env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)
+        diff_urls = urls_of(server, mark)
+        [(dw, dc), (xw, xc)] = side_by_side([[vorl, "pr", "diff", "4"], curl_argv(server, diff_urls)],
+                                            env, repo, args.runs)
+        row("vorl pr diff (5,000 lines)", (dw, dc), "curl (same URL)", (xw, xc))
+
         mark = len(server.log.requests)
         complete = [vorl, "__complete", "issue", "show", ""]
         subprocess.run(complete, env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)

@@ -43,6 +43,7 @@ tour vorl issue show 1
 tour vorl issues --state all --labels bug
 tour vorl prs --state all
 tour vorl pr 4
+tour vorl pr diff 4
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2

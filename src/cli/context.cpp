@@ -32,6 +32,11 @@ std::ostream& Context::err() { return command_.err(); }
 
 std::istream& Context::in() { return command_.in(); }
 
+std::ostream& Context::rawOut() {
+  out().flush();  // text written before stays before
+  return session_.jsonOut != nullptr ? *session_.jsonOut : out();
+}
+
 bool Context::computeColor(int fd) const {
   const std::string& mode = session_.global.color;
   if (mode == "never") return false;
@@ -59,8 +64,7 @@ void Context::printJSON(const api::HttpResponse& response) {
   const std::string body = api::RawResult(response);
   // A success with nothing to show (204 No Content, an empty 200 or 201) prints nothing.
   if (body.empty()) return;
-  out().flush();  // text written before stays before
-  base::writeAll(session_.jsonOut != nullptr ? *session_.jsonOut : out(), base::indentJSON(body));
+  base::writeAll(rawOut(), base::indentJSON(body));
 }
 
 const std::string& Context::dir() {

@@ -45,6 +45,8 @@ class Context {
   std::ostream& err();
   /// Standard input.
   std::istream& in();
+  /// Standard output for bytes passed on unchanged (the --json stream).
+  std::ostream& rawOut();
 
   /// --json was given.
   bool json() const { return session_.global.json; }

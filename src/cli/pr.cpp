@@ -3,6 +3,7 @@
 #include "base/timefmt.h"
 #include "cli/completion.h"
 #include "cli/global.h"
+#include "cli/pr_flow.h"
 #include "cli/group.h"
 #include "cli/root.h"
 #include "cli/subcommands.h"
@@ -64,6 +65,7 @@ void addPRCommands(cmd::Command& root, const Session& session) {
 
   addPREditCommands(pr, session);
   addPRCreateCommand(pr, session);
+  addPRFlowCommands(pr, session);
 }
 
 }  // namespace vorl::cli

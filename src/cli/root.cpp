@@ -68,6 +68,7 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   addMilestoneCommands(*root, session);
   addInstanceCommands(*root, session);
   addWorkflowCommands(*root, session);
+  addBrowseCommand(*root, session);
   cmd::addCompletionCommands(*root);
   return root;
 }

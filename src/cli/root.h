@@ -34,6 +34,7 @@ void addIssueTimeCommands(cmd::Command& root, const Session& session);
 void addIssueSearchCommand(cmd::Command& root, const Session& session);
 void addPRCommands(cmd::Command& root, const Session& session);
 void addLabelCommands(cmd::Command& root, const Session& session);
+void addBrowseCommand(cmd::Command& root, const Session& session);
 void addMilestoneCommands(cmd::Command& root, const Session& session);
 void addInstanceCommands(cmd::Command& root, const Session& session);
 void addWorkflowCommands(cmd::Command& root, const Session& session);

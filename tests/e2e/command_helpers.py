@@ -28,10 +28,10 @@ def sent(forge):
             for r in forge.requests]
 
 
-def on_terminal(env, cwd, *args, editor_script=None, tmp_path=None, extra_env=None):
+def on_terminal(env, cwd, *args, editor_script=None, tmp_path=None, extra_env=None, typed=None):
     """Run vorl with standard input and output on a pseudo-terminal and standard error piped;
     `editor_script` (shell text, the file to edit is "$1") becomes $EDITOR; `extra_env` is
-    added to the environment. Returns
+    added to the environment; `typed` is typed on the terminal at the start. Returns
     (exit status, terminal output with line ends as "\\n", standard error)."""
     run_env = dict(env, **(extra_env or {}))
     if editor_script is not None:
@@ -43,6 +43,8 @@ def on_terminal(env, cwd, *args, editor_script=None, tmp_path=None, extra_env=No
     proc = subprocess.Popen([vorl_binary(), *args], cwd=cwd, env=run_env, stdin=terminal,
                             stdout=terminal, stderr=subprocess.PIPE)
     os.close(terminal)
+    if typed is not None:
+        os.write(controller, typed.encode())
     shown = b""
     while True:
         try:

@@ -25,8 +25,10 @@ ISSUE_SUBCOMMANDS = [
     "reaction\tManage issue reactions", "search\tSearch for issues across repositories",
     "show\tShow issue details", "stopwatch\tManage issue stopwatches", "time\tManage issue time tracking",
     "unpin\tUnpin an issue"]
-PR_SUBCOMMANDS = ["close\tClose a pull request", "create\tCreate a pull request", "edit\tEdit a pull request",
-                  "list\tList pull requests", "show\tShow pull request details"]
+PR_SUBCOMMANDS = ["checkout\tCheck out a pull request as a local branch", "close\tClose a pull request",
+                  "create\tCreate a pull request", "diff\tShow the changes of a pull request",
+                  "edit\tEdit a pull request", "list\tList pull requests", "merge\tMerge a pull request",
+                  "show\tShow pull request details"]
 NO_FILES, NO_SPACE, KEEP_ORDER, ERROR = 4, 2, 32, 1
 
 

@@ -1,7 +1,7 @@
 """Handlers for pull requests."""
 
 from . import render
-from .context import Ops, end_of_day, fail, paginate
+from .context import Answer, Ops, end_of_day, fail, paginate
 from .ops_issues import sort_issues
 
 
@@ -76,3 +76,33 @@ class PullOps(Ops):
         pulls = sorted((i for i in repo.issues.values() if i.is_pull and i.pin_order),
                        key=lambda i: i.pin_order)
         return self.ok([render.pull(ctx.store, i, ctx.login) for i in pulls])
+
+    def op_repoDownloadPullDiffOrPatch(self, ctx):
+        issue = self._pull(ctx, ctx.repo())
+        text = issue.pull.diff if issue.pull.diff is not None else _default_diff(issue)
+        if ctx.params["diffType"] == "patch":
+            text = (f"From {'0' * 40} Mon Sep 17 00:00:00 2001\nFrom: {issue.user} "
+                    f"<{issue.user}@forge.example>\nSubject: [PATCH] {issue.title}\n\n---\n" + text)
+        return Answer(200, text.encode(), [("Content-Type", "text/plain; charset=utf-8")])
+
+    def op_repoMergePullRequest(self, ctx):
+        repo = ctx.writable_repo()
+        issue = self._pull(ctx, repo)
+        pull, style = issue.pull, ctx.member("Do")
+        if style not in repo.merge_styles:
+            fail(405, f"{style} is not allowed an allowed merge style for this repository")
+        if pull.merged or issue.state == "closed" or not pull.mergeable:
+            fail(405, "The PR is not in a mergeable state")
+        pull.merged, pull.merged_at, pull.merged_by = True, ctx.store.now(), ctx.login
+        issue.state, issue.closed_at = "closed", pull.merged_at
+        pull.merge_form = dict(ctx.body)
+        if ctx.member("delete_branch_after_merge"):
+            repo.branches.pop(pull.head, None)
+        return self.ok(None)
+
+
+def _default_diff(issue):
+    """A one-file diff named after the head branch."""
+    name = f"{issue.pull.head}.txt"
+    return (f"diff --git a/{name} b/{name}\nindex 0000000..1111111 100644\n--- a/{name}\n"
+            f"+++ b/{name}\n@@ -1 +1 @@\n-old\n+new\n")

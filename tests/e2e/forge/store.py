@@ -67,6 +67,8 @@ class PullInfo:
                  merged_by=None):
         self.head, self.base, self.merged, self.merged_at = head, base, merged, merged_at
         self.mergeable, self.draft, self.merged_by = mergeable, draft, merged_by
+        self.diff = None        # the text of pulls/{n}.diff; None: one made up from the head
+        self.merge_form = None  # the body of the merge request that merged it
 
 
 class Issue:
@@ -105,6 +107,7 @@ class Repo:
             self.branches[b] = dict(f)
         self.collaborators = set(collaborators)
         self.created_at = created_at
+        self.merge_styles = {"merge", "rebase", "rebase-merge", "squash", "fast-forward-only"}
         self.labels = {}        # id -> Label
         self.milestones = {}    # id -> Milestone
         self.issues = {}        # number -> Issue

@@ -1,0 +1,65 @@
+// A pull request's changes as the forge renders them.
+#include "api/pull_flow.h"
+#include "base/process.h"
+#include "base/terminal_text.h"
+#include "cli/completion.h"
+#include "cli/diff_view.h"
+#include "cli/output.h"
+#include "cli/pr_flow.h"
+#include "cli/runner.h"
+#include "cli/validators.h"
+
+namespace vorl::cli {
+namespace {
+
+struct DiffOptions {
+  bool patch = false;
+  bool nameOnly = false;
+};
+
+/// Shows `text` (made safe for the terminal) through the pager; false when it cannot start.
+bool page(const std::string& text) {
+  base::ProcessSpec pager;
+  pager.argv = pagerCommand();
+  pager.input = base::terminalText(text);
+  pager.out = base::StreamMode::Inherit;
+  pager.err = base::StreamMode::Inherit;
+  return base::runProcess(pager).startError.empty();
+}
+
+void prDiffRun(Context& ctx, const DiffOptions& o, const Args& args) {
+  api::Client& client = ctx.client();
+  const std::string diff = api::readBody(client.Send(api::getPullDiff(client, args[0], o.patch)));
+  if (o.nameOnly) {
+    ctx.out() << diffPaths(diff);
+    return;
+  }
+  if (!isStdoutTerminal()) {
+    // Plain bytes as the server sent them, unless colour is asked for.
+    if (ctx.palette().on()) {
+      ctx.out() << colorDiff(diff);
+    } else {
+      ctx.rawOut() << diff;
+    }
+    return;
+  }
+  const std::string text = ctx.palette().on() ? colorDiff(diff) : diff;
+  ctx.out().flush();
+  if (!page(text)) ctx.out() << text;
+}
+
+}  // namespace
+
+void addPRDiffCommand(cmd::Command& pr, const Session& session) {
+  auto& diff = addCommand<DiffOptions>(pr, session, "diff <number>", "Show the changes of a pull request", prDiffRun,
+                                       [](cmd::Command& c, DiffOptions& o) {
+                                         c.flags().boolVar(&o.patch, "patch", 0, false, "show the changes as patches");
+                                         c.flags().boolVar(&o.nameOnly, "name-only", 0, false,
+                                                           "show only the names of the changed files");
+                                       });
+  diff.args = cmd::Args::exactly(1);
+  diff.argValidators = {numberArg("pull request number")};
+  diff.validArgsFunction = completePRs(session);
+}
+
+}  // namespace vorl::cli

@@ -1,0 +1,82 @@
+// Merging a pull request after checking that the forge can merge it.
+#include <algorithm>
+
+#include "api/endpoints.h"
+#include "api/pull_flow.h"
+#include "base/error.h"
+#include "cli/completion.h"
+#include "cli/changes.h"
+#include "cli/output.h"
+#include "cli/pr_flow.h"
+#include "cli/runner.h"
+#include "cli/validators.h"
+
+namespace vorl::cli {
+namespace {
+
+std::vector<std::string> mergeStyles() { return {"merge", "rebase", "rebase-merge", "squash", "fast-forward-only"}; }
+
+struct MergeOptions {
+  std::string style;
+  std::optional<std::string> title;
+  std::optional<std::string> message;
+  bool deleteBranch = false;
+  bool yes = false;
+};
+
+/// Why the pull request cannot be merged, or empty when it can.
+std::string refusal(const api::PullRequest& pr) {
+  const std::string which = "pull request #" + std::to_string(pr.Number);
+  if (pr.MergedAt) return which + " is already merged";
+  if (pr.State == "closed") return which + " is closed";
+  if (!pr.Mergeable) return which + " has conflicts";
+  return "";
+}
+
+void prMergeRun(Context& ctx, const MergeOptions& o, const Args& args) {
+  const std::vector<std::string> styles = mergeStyles();
+  if (std::find(styles.begin(), styles.end(), o.style) == styles.end()) {
+    throw base::Error("invalid merge style \"" + o.style +
+                      "\": use merge, rebase, rebase-merge, squash or fast-forward-only");
+  }
+  if (!o.yes && !isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
+  api::Client& client = ctx.client();
+  const auto pr = api::Result<api::PullRequest>(client.Send(api::getPull(client, args[0])));
+  if (const std::string why = refusal(pr); !why.empty()) throw base::Error(why);
+  const std::string number = std::to_string(pr.Number);
+  if (!o.yes) {
+    const std::string question =
+        "Merge pull request #" + number + " (" + pr.Title + ") into " + pr.Base.Ref + " with " + o.style + "? [y/N] ";
+    if (!confirmDeletion(ctx, question)) return;
+  }
+  const api::HttpResponse response =
+      client.Send(api::mergePull(client, args[0], {o.style, o.title, o.message, o.deleteBranch}));
+  if (ctx.json()) {
+    ctx.printJSON(response);
+    return;
+  }
+  api::readBody(response);
+  ctx.out() << "Merged pull request #" << number << ": " << pr.Title;
+  if (o.deleteBranch) ctx.out() << "; deleted branch " << pr.Head.Ref;
+  ctx.out() << "\n";
+}
+
+}  // namespace
+
+void addPRMergeCommand(cmd::Command& pr, const Session& session) {
+  auto& merge = addCommand<MergeOptions>(
+      pr, session, "merge <number>", "Merge a pull request", prMergeRun, [](cmd::Command& c, MergeOptions& o) {
+        c.flags().stringVar(&o.style, "style", 's', "merge",
+                            "merge style (merge, rebase, rebase-merge, squash, fast-forward-only)");
+        c.flags().optionalStringVar(&o.title, "title", 't', "title of the merge commit");
+        c.flags().optionalStringVar(&o.message, "message", 'm', "message of the merge commit");
+        c.flags().boolVar(&o.deleteBranch, "delete-branch", 'd', false, "delete the head branch after merging");
+        c.flags().boolVar(&o.yes, "yes", 'y', false, "skip confirmation");
+        c.registerFlagCompletion("style", completeEnum(mergeStyles()));
+      });
+  merge.args = cmd::Args::exactly(1);
+  merge.argValidators = {numberArg("pull request number")};
+  merge.validArgsFunction = completeOpenPRs(session);
+}
+
+}  // namespace vorl::cli
