@@ -11,6 +11,7 @@ import datetime
 import os
 import platform
 import resource
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -176,6 +177,14 @@ def main():
         [(dw, dc), (xw, xc)] = side_by_side([[vorl, "pr", "diff", "4"], curl_argv(server, diff_urls)],
                                             env, repo, args.runs)
         row("vorl pr diff (5,000 lines)", (dw, dc), "curl (same URL)", (xw, xc))
+
+        if shutil.which("jq"):
+            # One process filtering with libjq against the usual two-tool pipeline.
+            to_stdout = [a for a in curl_argv(server, list_urls) if a not in ("-o", "/dev/null")]
+            pipeline = ["sh", "-c", shlex.join(to_stdout) + " | jq '.[].title'"]
+            [(jw, jc), (pw, pc)] = side_by_side(
+                [[vorl, "--json", "issue", "list", "--jq", ".[].title"], pipeline], env, repo, args.runs)
+            row("vorl --json issue list --jq '.[].title'", (jw, jc), "curl | jq '.[].title'", (pw, pc))
 
         mark = len(server.log.requests)
         complete = [vorl, "__complete", "issue", "show", ""]

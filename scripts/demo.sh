@@ -47,6 +47,7 @@ tour vorl pr diff 4
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2
+tour vorl api repos/{owner}/{repo}/labels --jq '.[].name'
 tour vorl issue search config
 tour vorl issue reaction add 1 -1
 tour vorl issue reaction list 1

@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config ccache gzip
-  libcurl4-openssl-dev nlohmann-json3-dev zlib1g-dev libgtest-dev
-  python3 python3-pytest openssl ca-certificates git man-db curl
+  libcurl4-openssl-dev libjq-dev nlohmann-json3-dev zlib1g-dev libgtest-dev
+  python3 python3-pytest openssl ca-certificates git man-db curl jq
   bash-completion zsh fish
   clang libclang-rt-dev time
 )

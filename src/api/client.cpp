@@ -133,6 +133,23 @@ HttpResponse Client::Do(const std::string& method, const std::string& path,
       throw base::wrap("marshaling body", e);
     }
   }
+  return Exchange(method, path, {}, encoded);
+}
+
+HttpResponse Client::Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
+                              const std::optional<std::string>& body) {
+  HeaderList fixed;
+  const auto given = [&](std::string_view name) {
+    for (const auto& [have, value] : headers) {
+      if (base::toLowerUnicode(have) == base::toLowerUnicode(name)) return true;
+    }
+    return false;
+  };
+  if (body && !given("Content-Type")) fixed.emplace_back("Content-Type", "application/json");
+  if (!given("Accept")) fixed.emplace_back("Accept", "application/json");
+  for (const auto& header : headers) {
+    if (base::toLowerUnicode(header.first) != "authorization") fixed.push_back(header);
+  }
   std::string url = BaseURL + "/" + path;
   const std::string firstHost = hostOf(url);
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
@@ -140,9 +157,7 @@ HttpResponse Client::Do(const std::string& method, const std::string& path,
       std::lock_guard<std::mutex> guard(*debugLock_);
       *DebugOut << "debug: " << method << ' ' << url << '\n';
     }
-    HttpRequest request{method, url, {}, encoded};
-    if (encoded) request.headers.emplace_back("Content-Type", "application/json");
-    request.headers.emplace_back("Accept", "application/json");
+    HttpRequest request{method, url, fixed, body};
     if (!Token.empty() && (attempt == 1 || tokenMayFollow(url, firstHost, CredentialHost))) {
       request.headers.emplace_back("Authorization", "token " + Token);
     }

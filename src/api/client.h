@@ -57,6 +57,11 @@ class Client {
   HttpResponse Do(const std::string& method, const std::string& path,
                   const std::optional<nlohmann::json>& body = std::nullopt);
 
+  /// As Do, with `body` sent as it is and `headers` added, each replacing a default header
+  /// (Content-Type, Accept) of the same name; the token's header is always the client's own.
+  HttpResponse Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
+                        const std::optional<std::string>& body);
+
   /// Do(request.method, request.path, request.body).
   HttpResponse Send(const Request& request);
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "base/error.h"
+#include "base/jq_filter.h"
 #include "base/json_indent.h"
 #include "base/stream_write.h"
 #include "base/terminal.h"
@@ -64,7 +66,19 @@ void Context::printJSON(const api::HttpResponse& response) {
   const std::string body = api::RawResult(response);
   // A success with nothing to show (204 No Content, an empty 200 or 201) prints nothing.
   if (body.empty()) return;
-  base::writeAll(rawOut(), base::indentJSON(body));
+  writeJSON(body);
+}
+
+void Context::writeJSON(const std::string& body) {
+  // Filtered first: a failing filter prints nothing.
+  const std::string text = session_.global.jq ? base::jqFilter(*session_.global.jq, body) : base::indentJSON(body);
+  base::writeAll(rawOut(), text);
+}
+
+void Context::refuseJQWithoutJSON() const {
+  if (session_.global.jq && !session_.global.json) {
+    throw base::Error("--jq filters JSON output: add --json (or use it with `vorl api`)");
+  }
 }
 
 const std::string& Context::dir() {

@@ -21,6 +21,7 @@ struct GlobalOptions {
   bool json = false;
   std::string color = "auto";
   bool debug = false;
+  std::optional<std::string> jq;  ///< --jq: filter for JSON output
 };
 
 /// What every handler of one tree shares for a run: the global flags and the stream that
@@ -50,6 +51,8 @@ class Context {
 
   /// --json was given.
   bool json() const { return session_.global.json; }
+  /// --jq was given.
+  bool filtering() const { return session_.global.jq.has_value(); }
   /// --debug was given.
   bool debug() const { return session_.global.debug; }
   /// Answering a completion request.
@@ -65,6 +68,10 @@ class Context {
   /// Writes a 2xx answer's body re-indented, as the server sent it, to standard output; an
   /// empty body writes nothing; throws on a status error or invalid JSON and writes nothing then.
   void printJSON(const api::HttpResponse& response);
+  /// Writes a JSON document to standard output: re-indented, or through the --jq filter.
+  void writeJSON(const std::string& body);
+  /// Refuses --jq for a run that prints no JSON.
+  void refuseJQWithoutJSON() const;
 
   /// The working directory, read once.
   const std::string& dir();

@@ -53,6 +53,7 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   global.boolVar(&session.global.json, "json", 0, false, "output raw JSON");
   global.stringVar(&session.global.color, "color", 0, "auto", "color output (auto, always, never)");
   global.boolVar(&session.global.debug, "debug", 0, false, "print API endpoint for each request");
+  global.optionalStringVar(&session.global.jq, "jq", 0, "filter JSON output with a jq expression");
   root->registerFlagCompletion("color", completeEnum({"auto", "always", "never"}));
 
   addVersionCommand(*root, session);
@@ -69,6 +70,7 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   addInstanceCommands(*root, session);
   addWorkflowCommands(*root, session);
   addBrowseCommand(*root, session);
+  addApiCommand(*root, session);
   cmd::addCompletionCommands(*root);
   return root;
 }

@@ -38,5 +38,6 @@ void addBrowseCommand(cmd::Command& root, const Session& session);
 void addMilestoneCommands(cmd::Command& root, const Session& session);
 void addInstanceCommands(cmd::Command& root, const Session& session);
 void addWorkflowCommands(cmd::Command& root, const Session& session);
+void addApiCommand(cmd::Command& root, const Session& session);
 
 }  // namespace vorl::cli

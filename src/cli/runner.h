@@ -19,6 +19,11 @@ using Args = std::vector<std::string>;
 /// For commands without flags of their own.
 struct NoOptions {};
 
+/// Options of a command that prints JSON without --json (and so takes --jq alone) say so
+/// with `static constexpr bool printsJSON = true`.
+template <typename Options>
+concept PrintsJSON = requires { requires Options::printsJSON; };
+
 /// Adds the command `use` under `parent`. `define(command, options)` defines the flags bound to
 /// an Options value that lives as long as the tree; `run` is called as run(ctx, options, args)
 /// or run(ctx, options).
@@ -30,6 +35,7 @@ cmd::Command& addCommand(cmd::Command& parent, const Session& session, std::stri
   define(command, *options);
   command.run = [&session, options, run](cmd::Command& self, const Args& args) {
     Context ctx(session, self);
+    if constexpr (!PrintsJSON<Options>) ctx.refuseJQWithoutJSON();
     if constexpr (std::is_invocable_v<Run, Context&, const Options&, const Args&>) {
       run(ctx, *options, args);
     } else {

@@ -60,6 +60,10 @@ void Flag::set(const std::string& text) {
       if (auto reason = parseInt(text, intValue); !reason.empty()) throw invalid(reason);
       break;
     case FlagType::StringList:
+      if (!commaSeparated) {
+        listValue.push_back(text);
+        break;
+      }
       for (auto& part : splitCommas(text)) listValue.push_back(std::move(part));
       break;
   }
@@ -170,6 +174,12 @@ void FlagSet::stringListVar(std::vector<std::string>* target, const std::string&
   stringListFlag(name, shorthand, usage);
   find(name)->bind = [target](const Flag& f) { *target = f.listValue; };
   target->clear();
+}
+
+void FlagSet::stringArrayVar(std::vector<std::string>* target, const std::string& name, char shorthand,
+                             const std::string& usage) {
+  stringListVar(target, name, shorthand, usage);
+  find(name)->commaSeparated = false;
 }
 
 void FlagSet::optionalBoolVar(std::optional<bool>* target, const std::string& name, char shorthand,

@@ -24,6 +24,7 @@ struct Flag {
   bool defBool = false;
   std::string defString;
   int64_t defInt = 0;
+  bool commaSeparated = true;  // a list flag's value is split at commas
   bool required = false;
   CompletionFunc completion;  // completes the flag's value; may be empty
   std::function<void(const Flag&)> bind;  // copies the value to a bound variable; may be empty
@@ -69,6 +70,9 @@ class FlagSet {
   void intVar(int64_t* target, const std::string& name, char shorthand, int64_t def, const std::string& usage);
   void stringListVar(std::vector<std::string>* target, const std::string& name, char shorthand,
                      const std::string& usage);
+  /// A repeatable list flag whose values are taken whole (commas included).
+  void stringArrayVar(std::vector<std::string>* target, const std::string& name, char shorthand,
+                      const std::string& usage);
   /// A boolean flag whose variable is empty unless the flag was given.
   void optionalBoolVar(std::optional<bool>* target, const std::string& name, char shorthand,
                        const std::string& usage);

@@ -63,7 +63,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from forge.harness import (Forge, make_env, make_git_repo, run_vorl,  # noqa: E402
+from forge.harness import (Forge, git, make_env, make_git_repo, run_vorl,  # noqa: E402
                            store_credential as _store_credential, vorl_binary)
 from forge.server import ForgeServer  # noqa: E402
 
@@ -118,3 +118,19 @@ def store_credential(env):
     def store(host, user, token):
         _store_credential(env, host, user, token)
     return store
+
+
+@pytest.fixture
+def outside(tmp_path):
+    """A directory outside any repository."""
+    path = tmp_path / "outside"
+    path.mkdir()
+    return path
+
+
+@pytest.fixture
+def registered(env, store_credential):
+    """forge.example registered as "work", the default, with alice's token in the helper."""
+    git(env, env["HOME"], "config", "--global", "vorl.work.url", "https://forge.example/")
+    git(env, env["HOME"], "config", "--global", "vorl.default", "work")
+    store_credential("forge.example", "alice", "alice-token-0123456789")

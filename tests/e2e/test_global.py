@@ -17,21 +17,6 @@ OPEN_ISSUES = (
 )
 
 
-@pytest.fixture
-def outside(tmp_path):
-    path = tmp_path / "outside"
-    path.mkdir()
-    return path
-
-
-@pytest.fixture
-def registered(env, store_credential):
-    """forge.example registered as "work", the default, with alice's token in the helper."""
-    git(env, env["HOME"], "config", "--global", "vorl.work.url", "https://forge.example/")
-    git(env, env["HOME"], "config", "--global", "vorl.default", "work")
-    store_credential("forge.example", "alice", ALICE)
-
-
 def searches(forge):
     return [(r.host, r.raw_query) for r in forge.requests if r.api_path == "/repos/issues/search"]
 
