@@ -1,5 +1,4 @@
 // Opening the repository's page, or one issue's or pull request's, in the browser.
-#include "base/url.h"
 #include "cli/browser.h"
 #include "cli/completion.h"
 #include "cli/root.h"
@@ -10,16 +9,8 @@
 namespace vorl::cli {
 namespace {
 
-/// The web page of the repository, or of issue or pull request `number` (the forge sends an
-/// issue address of a pull request on to the pull request).
-std::string pageURL(const repo::Info& info, const Args& args) {
-  std::string url = "https://" + info.Host + "/" + base::pathEscape(info.Owner) + "/" + base::pathEscape(info.Name);
-  if (!args.empty()) url += "/issues/" + base::pathEscape(args[0]);
-  return url;
-}
-
 void browseRun(Context& ctx, const Args& args) {
-  const std::string url = pageURL(repo::Detect(ctx.dir(), ""), args);
+  const std::string url = repo::Detect(ctx.dir(), "").PageURL(args.empty() ? "" : args[0]);
   if (!openInBrowser(url)) ctx.out() << url << "\n";
 }
 

@@ -20,6 +20,12 @@ std::string Info::APIURL() const { return "https://" + Host + "/api/v1"; }
 
 std::string Info::URL() const { return "https://" + Host + "/" + Owner + "/" + Name; }
 
+std::string Info::PageURL(std::string_view number) const {
+  std::string url = "https://" + Host + "/" + base::pathEscape(Owner) + "/" + base::pathEscape(Name);
+  if (!number.empty()) url += "/issues/" + base::pathEscape(number);
+  return url;
+}
+
 std::string workingDirectory() {
   std::string buf(4096, '\0');
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
