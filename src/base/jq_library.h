@@ -4,6 +4,11 @@
 #include <jq.h>
 #include <jv.h>
 
+// jv.h defines a static jv_is_valid that calls jv_get_kind directly; an unoptimised build keeps
+// that body, and nothing links jv_get_kind (the library is loaded at run time, and every call
+// goes through JqLibrary). A weak reference lets such builds link; it is never called.
+jv_kind jv_get_kind(jv) __attribute__((weak));
+
 namespace vorl::base {
 
 /// The libjq entry points the filter uses.
