@@ -213,6 +213,7 @@ void describe(const Members& m, Issue& r) {
   m("closed_at", r.ClosedAt);
   m("pull_request", r.PullRequest);
   m("repository", r.Repository);
+  m("html_url", r.HTMLURL);
 }
 
 void describe(const Members& m, Branch& r) {
@@ -237,6 +238,7 @@ void describe(const Members& m, PullRequest& r) {
   m("merged_at", r.MergedAt);
   m("labels", r.Labels);
   m("assignees", r.Assignees);
+  m("html_url", r.HTMLURL);
 }
 
 void describe(const Members& m, Comment& r) {

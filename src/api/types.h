@@ -72,6 +72,7 @@ struct Issue {
   std::optional<base::Timestamp> ClosedAt;
   std::optional<IssuePR> PullRequest;  ///< present for pull requests
   std::optional<Repo> Repository;      ///< filled by the cross-repository search
+  std::string HTMLURL;                 ///< its web page
   bool operator==(const Issue&) const = default;
 };
 
@@ -100,6 +101,7 @@ struct PullRequest {
   std::optional<base::Timestamp> MergedAt;
   std::vector<api::Label> Labels;
   std::vector<api::User> Assignees;
+  std::string HTMLURL;  ///< its web page
   bool operator==(const PullRequest&) const = default;
 };
 

@@ -4,14 +4,13 @@
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
-#include "repo/repo.h"
 
 namespace vorl::cli {
 namespace {
 
 void browseRun(Context& ctx, const Args& args) {
-  const std::string url = repo::Detect(ctx.dir(), "").PageURL(args.empty() ? "" : args[0]);
-  if (!openInBrowser(url)) ctx.out() << url << "\n";
+  const repo::Info& repository = ctx.repository().info;
+  showInBrowser(ctx, args.empty() ? repository.PageURL() : repository.PageURL({"issues", args[0]}));
 }
 
 }  // namespace

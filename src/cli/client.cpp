@@ -36,22 +36,16 @@ FoundToken findToken(Context& ctx, const std::string& host, const std::string& c
 }
 
 api::Client newClient(Context& ctx) {
-  const repo::RepoSettings settings = repo::readRepoSettings(ctx.dir());
-  const std::string remote = repo::remoteName(settings);
-  repo::Info info;
-  try {
-    info = repo::Detect(settings, ctx.dir(), remote);
-  } catch (const std::exception& e) {
-    throw base::wrap("detecting repo", e);
-  }
+  const Repository& detected = ctx.repository();
+  const repo::Info& info = detected.info;
   FoundToken found;
   try {
-    found = findToken(ctx, info.Host, settings.config.get("vorl.token"));
+    found = findToken(ctx, info.Host, detected.settings.config.get("vorl.token"));
   } catch (const std::exception& e) {
     throw base::wrap("getting credentials", e);
   }
   api::Client client = clientFor(ctx, info.APIURL(), found, info.Owner, info.Name);
-  client.Remote = remote;
+  client.Remote = detected.remote;
   return client;
 }
 

@@ -86,6 +86,20 @@ const std::string& Context::dir() {
   return *dir_;
 }
 
+const Repository& Context::repository() {
+  if (!repository_) {
+    Repository found{repo::readRepoSettings(dir()), "", {}};
+    found.remote = repo::remoteName(found.settings);
+    try {
+      found.info = repo::Detect(found.settings, dir(), found.remote);
+    } catch (const std::exception& e) {
+      throw base::wrap("detecting repo", e);
+    }
+    repository_ = std::move(found);
+  }
+  return *repository_;
+}
+
 api::Client& Context::client() {
   if (!client_) client_ = std::make_unique<api::Client>(newClient(*this));
   return *client_;

@@ -9,6 +9,7 @@
 
 #include "api/client.h"
 #include "cli/output.h"
+#include "repo/repo.h"
 
 namespace vorl::cmd {
 class Command;
@@ -29,6 +30,13 @@ struct GlobalOptions {
 struct Session {
   GlobalOptions global;
   std::ostream* jsonOut = nullptr;  ///< nullptr: the tree's output stream
+};
+
+/// The repository in the working directory and how it was found.
+struct Repository {
+  repo::RepoSettings settings;  ///< the branch and the configuration git reported
+  std::string remote;           ///< the remote it was detected from
+  repo::Info info;              ///< host, owner and name
 };
 
 /// The per-run context of a handler or completion provider.
@@ -75,7 +83,9 @@ class Context {
 
   /// The working directory, read once.
   const std::string& dir();
-  /// The client of the repository in the working directory, made on first use.
+  /// The repository in the working directory, detected on first use.
+  const Repository& repository();
+  /// The client of that repository, made on first use.
   api::Client& client();
 
  private:
@@ -86,6 +96,7 @@ class Context {
   std::optional<bool> stdoutColor_;
   std::optional<bool> stderrColor_;
   std::optional<std::string> dir_;
+  std::optional<Repository> repository_;
   std::unique_ptr<api::Client> client_;
 };
 

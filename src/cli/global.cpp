@@ -36,6 +36,7 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Sessi
     c.registerFlagCompletion("assignee", completeAssignees(session));
   }
   f.intVar(&o.page, "page", 0, 1, "page number (>= 1)");
+  f.boolVar(&o.web, "web", 'w', false, "open the list in the web browser");
   f.boolVar(&o.global, "global", 'g', false, "list across all repositories of the Forgejo instance");
   f.optionalStringVar(&o.instance, "instance", 0,
                       "with --global: instance alias or URL (default: repository host, then vorl.default)");
@@ -52,6 +53,7 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Sessi
 
 bool isGlobal(const ListOptions& o) {
   if (o.global) {
+    if (o.web) throw base::Error("--web cannot be used with --global");
     if (o.assignee) throw base::Error("--assignee is not supported with --global; use --assigned for your own items");
     return true;
   }

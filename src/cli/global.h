@@ -34,6 +34,7 @@ struct ListOptions {
   std::string milestone;
   std::string since;
   std::string sort;
+  bool web = false;  ///< open the list page in the browser instead
   // Server-wide mode; the optional ones remember whether they were given at all.
   bool global = false;
   std::optional<std::string> instance;

@@ -5,23 +5,40 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "cli/browser.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
 
+/// The flags of a show command, and of the group that doubles as its short form.
+struct ShowOptions {
+  bool web = false;  ///< open the page in the browser instead of showing it here
+};
+inline void defineShowFlags(cmd::Command& c, ShowOptions& o) {
+  c.flags().boolVar(&o.web, "web", 'w', false, "open in the web browser");
+}
+
 /// A group command `use` that doubles as the short form of its `show`: with one argument
-/// (checked by `validator`) it runs show(ctx, argument), without one it prints its help.
+/// (checked by `validator`) it runs show(ctx, argument, options); without one it prints its
+/// help, or with --web opens the repository's list page `listPage` in the browser.
 template <typename Show>
 cmd::Command& addShowGroup(cmd::Command& parent, const Session& session, std::string use, std::string shortText,
-                           Show show, cmd::ArgValidator validator) {
+                           Show show, cmd::ArgValidator validator, std::string listPage) {
   auto& group = parent.addCommand(std::make_unique<cmd::Command>(std::move(use), std::move(shortText)));
   group.args = cmd::Args::atMost(1);
   group.argValidators = {std::move(validator)};
-  group.run = [&session, show](cmd::Command& self, const Args& args) {
-    if (args.size() != 1) return self.printHelp();
+  auto options = std::make_shared<ShowOptions>();
+  defineShowFlags(group, *options);
+  group.run = [&session, show, options, listPage](cmd::Command& self, const Args& args) {
+    if (args.size() != 1 && !options->web) return self.printHelp();
     Context ctx(session, self);
-    show(ctx, args[0]);
+    ctx.refuseJQWithoutJSON();
+    if (args.size() != 1) {
+      if (wantsWeb(ctx, options->web)) openListPage(ctx, listPage, "");
+      return;
+    }
+    show(ctx, args[0], *options);
   };
   return group;
 }
@@ -39,11 +56,14 @@ inline cmd::Command& childCommand(cmd::Command& parent, std::string_view name) {
 template <typename Show>
 cmd::Command& addGroupWithShow(cmd::Command& parent, const Session& session, const std::string& noun,
                                std::string groupShort, std::string showShort, Show show,
-                               const std::string& numberName, const cmd::CompletionFunc& complete) {
-  auto& group = addShowGroup(parent, session, noun + " [number]", std::move(groupShort), show, numberArg(numberName));
+                               const std::string& numberName, const cmd::CompletionFunc& complete,
+                               const std::string& listPage) {
+  auto& group = addShowGroup(parent, session, noun + " [number]", std::move(groupShort), show, numberArg(numberName),
+                             listPage);
   group.validArgsFunction = complete;
-  auto& shown = addCommand(group, session, "show <number>", std::move(showShort),
-                           [show](Context& ctx, const Args& args) { show(ctx, args[0]); });
+  auto& shown = addCommand<ShowOptions>(
+      group, session, "show <number>", std::move(showShort),
+      [show](Context& ctx, const ShowOptions& o, const Args& args) { show(ctx, args[0], o); }, defineShowFlags);
   shown.args = cmd::Args::exactly(1);
   shown.argValidators = {numberArg(numberName)};
   shown.validArgsFunction = complete;

@@ -1,5 +1,6 @@
 #include "api/endpoints.h"
 #include "base/timefmt.h"
+#include "cli/browser.h"
 #include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/group.h"
@@ -15,6 +16,7 @@ namespace {
 
 void issueListRun(Context& ctx, const ListOptions& o) {
   if (isGlobal(o)) return globalListRun(ctx, o, ListKind::Issues);
+  if (wantsWeb(ctx, o.web)) return openListPage(ctx, "issues", o.state);
   api::Client& client = ctx.client();
   checkPage(o.page);
   const std::string sort = checkedServerSort(o.sort);
@@ -39,7 +41,10 @@ void issueListRun(Context& ctx, const ListOptions& o) {
   });
 }
 
-void issueShowRun(Context& ctx, const std::string& number) {
+void issueShowRun(Context& ctx, const std::string& number, const ShowOptions& o) {
+  if (wantsWeb(ctx, o.web)) {
+    return openRecordPage<api::Issue>(ctx, api::getIssue(ctx.client(), number), {"issues", number});
+  }
   fetchAndShow<api::Issue>(ctx, api::getIssue(ctx.client(), number), [&](const api::Issue& issue) {
     const Palette palette = ctx.palette();
     std::optional<std::string> assignee, labels;
@@ -59,7 +64,7 @@ void issueShowRun(Context& ctx, const std::string& number) {
 
 void addIssueCommands(cmd::Command& root, const Session& session) {
   auto& issue = addGroupWithShow(root, session, "issue", "Manage issues", "Show issue details", issueShowRun,
-                                 "issue number", completeIssues(session));
+                                 "issue number", completeIssues(session), "issues");
   issue.findChild("show")->aliases = {"view"};
 
   addListWithTwin<ListOptions>(issue, session, "List issues", "issues", issueListRun,

@@ -10,6 +10,7 @@
 #include "base/quote.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
+#include "cli/browser.h"
 #include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/group.h"
@@ -58,9 +59,11 @@ void milestoneListRun(Context& ctx, const MilestoneListOptions& o) {
       });
 }
 
-void milestoneShowRun(Context& ctx, const Args& args) {
+void milestoneShowRun(Context& ctx, const ShowOptions& o, const Args& args) {
+  const bool web = wantsWeb(ctx, o.web);
   api::Client& client = ctx.client();
   const api::Milestone found = resolveMilestoneObj(client, args[0]);
+  if (web) return showInBrowser(ctx, ctx.repository().info.PageURL({"milestone", std::to_string(found.ID)}));
   showOrPrintJSON(ctx, found, api::getMilestone(client, found.ID), [&](const api::Milestone& m) {
     writeFieldTable(ctx.out(), m.Title,
                     {{"ID", std::to_string(m.ID)},
@@ -135,7 +138,8 @@ void addMilestoneCommands(cmd::Command& root, const Session& session) {
                                           c.flags().intVar(&o.limit, "limit", 0, 20, "max number of results");
                                         });
 
-  auto& show = addCommand(group, session, "show <title|id>", "Show milestone details", milestoneShowRun);
+  auto& show = addCommand<ShowOptions>(group, session, "show <title|id>", "Show milestone details", milestoneShowRun,
+                                       defineShowFlags);
   show.args = cmd::Args::exactly(1);
   show.validArgsFunction = completeMilestonesAll(session);
 

@@ -1,6 +1,7 @@
 #include "api/endpoints.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
+#include "cli/browser.h"
 #include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/pr_flow.h"
@@ -18,6 +19,7 @@ std::string displayState(const api::PullRequest& pr) { return pr.MergedAt ? "mer
 
 void prListRun(Context& ctx, const ListOptions& o) {
   if (isGlobal(o)) return globalListRun(ctx, o, ListKind::Pulls);
+  if (wantsWeb(ctx, o.web)) return openListPage(ctx, "pulls", o.state);
   checkPage(o.page);
   api::Client& client = ctx.client();
   fetchAndShow<std::vector<api::PullRequest>>(
@@ -38,7 +40,11 @@ void prListRun(Context& ctx, const ListOptions& o) {
       });
 }
 
-void prShowRun(Context& ctx, const std::string& number) {
+void prShowRun(Context& ctx, const std::string& number, const ShowOptions& o) {
+  if (wantsWeb(ctx, o.web)) {
+    return openRecordPage<api::PullRequest>(ctx, api::getPull(ctx.client(), number),
+                                     {"pulls", number});
+  }
   fetchAndShow<api::PullRequest>(ctx, api::getPull(ctx.client(), number), [&](const api::PullRequest& pr) {
     const Palette palette = ctx.palette();
     std::optional<std::string> labels;
@@ -58,7 +64,7 @@ void prShowRun(Context& ctx, const std::string& number) {
 
 void addPRCommands(cmd::Command& root, const Session& session) {
   auto& pr = addGroupWithShow(root, session, "pr", "Manage pull requests", "Show pull request details", prShowRun,
-                              "pull request number", completePRs(session));
+                              "pull request number", completePRs(session), "pulls");
 
   addListWithTwin<ListOptions>(pr, session, "List pull requests", "prs", prListRun,
                                [&session](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Pulls, session); });

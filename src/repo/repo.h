@@ -1,5 +1,6 @@
 #pragma once
 // Which forge host, owner and repository the working tree belongs to, from its git remote.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,10 +18,10 @@ struct Info {
   std::string APIURL() const;
   /// The repository's web address.
   std::string URL() const;
-  /// The web page of the repository, or of issue `number` when one is given (the forge sends
-  /// the issue address of a pull request on to the pull request); owner, name and number are
-  /// escaped as path segments.
-  std::string PageURL(std::string_view number = {}) const;
+  /// The web page of the repository, or the page `segments` names below it ({"issues", "4"}:
+  /// the forge sends the issue address of a pull request on to the pull request); owner, name
+  /// and every segment are escaped as path segments.
+  std::string PageURL(std::initializer_list<std::string_view> segments = {}) const;
   /// The API token for Host (stored credential, else the one of the host the API root
   /// redirects to); throws base::Error when there is none.
   std::string Credential(const std::string& dir) const;

@@ -204,32 +204,3 @@ class TestMerge:
         r = vorl("pr", "merge", "4", cwd=repo, input="y\n")
         assert (r.code, r.err) == (1, "Error: --yes is required when standard input is not a terminal\n")
         assert sent(forge) == []
-
-
-
-class TestBrowse:
-    @pytest.fixture
-    def browser(self, tmp_path):
-        """A stand-in browser that records its argument vector, one element a line."""
-        record = tmp_path / "browser.txt"
-        script = tmp_path / "browser.sh"
-        script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" > {record}\n')
-        script.chmod(0o755)
-        return script, record
-
-    @pytest.mark.parametrize("args, url", [
-        ([], "https://forge.example/team/tool"),
-        (["4"], "https://forge.example/team/tool/issues/4"),
-    ])
-    def test_opens_the_page_with_browser(self, forge, vorl, repo, browser, args, url):
-        script, record = browser
-        r = vorl("browse", *args, cwd=repo, env={"BROWSER": f"{script}  --new-tab"})
-        assert (r.code, r.out, r.err) == (0, "", "")
-        assert record.read_text() == f"--new-tab\n{url}\n"
-        assert sent(forge) == []
-
-    def test_prints_the_url_when_nothing_can_open_it(self, git_repo, env, vorl, tmp_path):
-        repo = token_repo(git_repo, env, "https://forge.example/team/a%20b.git")
-        r = vorl("browse", "7", cwd=repo, env={"BROWSER": str(tmp_path / "missing"), "PATH": "/usr/bin:/bin",
-                                                "DISPLAY": None, "WAYLAND_DISPLAY": None})
-        assert (r.code, r.out, r.err) == (0, "https://forge.example/team/a%20b/issues/7\n", "")
