@@ -1,5 +1,6 @@
 """git's smart HTTP protocol for the double's repositories (clone, fetch, ls-remote), served
-by `git http-backend` from bare repositories built out of each repository's branches."""
+by `git http-backend` from bare repositories built out of each repository's branches and pull
+requests."""
 
 import base64
 import hashlib
