@@ -24,11 +24,11 @@ ca=$(awk '/^CA file:/ {print $3}' "$work/forge.log")
 mkdir -p "$work/bin" "$work/home" "$work/tool"
 ln -s "$binary" "$work/bin/vorl"
 export HOME="$work/home" GIT_CONFIG_NOSYSTEM=1 PATH="$work/bin:$PATH"
-export https_proxy="$proxy" HTTPS_PROXY="$proxy" SSL_CERT_FILE="$ca"
+export https_proxy="$proxy" HTTPS_PROXY="$proxy" SSL_CERT_FILE="$ca" GIT_SSL_CAINFO="$ca"
 unset http_proxy HTTP_PROXY no_proxy NO_PROXY ALL_PROXY all_proxy NO_COLOR
 cd "$work/tool"
 git init -q -b main
-git remote add origin git@forge.example:team/tool.git
+git remote add origin https://forge.example/team/tool.git
 git config vorl.token alice-token-0123456789
 git config --global credential.helper store
 
@@ -44,6 +44,8 @@ tour vorl issues --state all --labels bug
 tour vorl prs --state all
 tour vorl pr 4
 tour vorl pr diff 4
+tour vorl pr checkout 4
+tour git log --oneline -1
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2

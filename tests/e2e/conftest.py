@@ -35,7 +35,8 @@ forge (function): state reseeded from forge/seed/default.json, empty request log
     (private), team/workflows (.forgejo/workflows/*.yml). Its clock is fixed at
     2024-03-15T12:00:00+01:00 (forge.store().clock = None for real time; .advance(seconds)).
     Repositories are also served to git over smart HTTP (https://forge.example/team/tool.git:
-    ls-remote, clone, fetch; read-only), built from their branches' files.
+    ls-remote, clone, fetch; read-only), built from their branches' files, with
+    refs/pull/<n>/head for every pull request.
 
 env (function): environment dict for vorl: temporary HOME with ~/.gitconfig (user.name,
     user.email, credential.helper=store, init.defaultBranch=main), GIT_CONFIG_NOSYSTEM=1,

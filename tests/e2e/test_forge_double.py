@@ -9,6 +9,7 @@ import subprocess
 
 import pytest
 
+from forge.harness import git
 from forge.swagger import Swagger
 
 pytest_plugins = ["pytester"]
@@ -674,6 +675,26 @@ def test_git_clones_and_ls_remote_go_through_the_proxy(forge, env, tmp_path):
                              env={**env, "GIT_TERMINAL_PROMPT": "0"}, capture_output=True,
                              text=True)
     assert private.returncode != 0
+
+
+def test_pull_requests_are_published_as_pull_refs(forge, env, git_repo):
+    url = "https://forge.example/team/tool.git"
+    repo = git_repo(url)
+
+    def refs():
+        listed = git(env, repo, "ls-remote", url)
+        return {name: sha for sha, name in (line.split("\t") for line in listed.splitlines())}
+    served = refs()
+    assert {"refs/heads/main", "refs/pull/4/head", "refs/pull/5/head"} <= served.keys()
+    git(env, repo, "fetch", "--quiet", "origin", "refs/pull/4/head")
+    assert git(env, repo, "rev-parse", "FETCH_HEAD").strip() == served["refs/pull/4/head"]
+    assert git(env, repo, "rev-parse", "FETCH_HEAD^@").split() == [served["refs/heads/main"]]
+    assert git(env, repo, "show", "FETCH_HEAD:retry-sync.txt") == "new\n"
+    # A pull from a branch that exists points at that branch; a new pull rebuilds the refs.
+    forge.store().repo("team/tool").branches["feature/x"] = {"x.txt": "x\n"}
+    forge.store().add_pull("team/tool", "From a branch", "feature/x")
+    served = refs()
+    assert served["refs/pull/7/head"] == served["refs/heads/feature/x"]
 
 
 def test_the_forge_fixture_fails_the_test_that_broke_the_api(pytester):

@@ -1,6 +1,7 @@
-"""`pr checkout`, `pr diff` and `pr merge` against the forge double; git fetches the pull
-request's ref from a local bare repository that the remote's fetch URL names (its push URL
-stays the forge's, so the repository is still team/tool)."""
+"""`pr checkout`, `pr diff` and `pr merge` against the forge double. git fetches the pull
+request's ref from the double's smart HTTP, or, where a test shapes the history itself, from a
+local bare repository that the remote's fetch URL names (its push URL stays the forge's, so the
+repository is still team/tool)."""
 import os
 
 import pytest
@@ -66,6 +67,21 @@ class TestCheckout:
         assert git(served.env, served.repo, "config", "branch.retry-sync.remote").strip() == "origin"
         assert git(served.env, served.repo, "config", "branch.retry-sync.merge").strip() == "refs/pull/4/head"
         assert sent(forge) == [("GET", "/repos/team/tool/pulls/4", b"")]
+
+    def test_fetches_the_pull_ref_through_the_proxy(self, forge, env, vorl, repo):
+        r = vorl("pr", "checkout", "4", cwd=repo)
+        assert (r.code, r.err) == (0, "")
+        assert r.out == "Switched to branch retry-sync at pull request #4: Sync: retry on network errors\n"
+        assert [(q.method, q.api_path) for q in forge.requests if q.api_path] == [
+            ("GET", "/repos/team/tool/pulls/4")]
+        assert "/team/tool.git/git-upload-pack" in {q.path for q in forge.requests}
+        served = git(env, repo, "ls-remote", "origin", "refs/pull/4/head").split("\t")[0]
+        assert git(env, repo, "rev-parse", "HEAD").strip() == served
+        assert git(env, repo, "symbolic-ref", "--short", "HEAD").strip() == "retry-sync"
+        assert git(env, repo, "config", "branch.retry-sync.remote").strip() == "origin"
+        assert git(env, repo, "config", "branch.retry-sync.merge").strip() == "refs/pull/4/head"
+        assert (repo / "retry-sync.txt").read_text() == "new\n"
+        assert git(env, repo, "config", "remote.origin.url").strip() == FORGE_URL
 
     @pytest.mark.parametrize("force", [False, True])
     def test_existing_branch_fast_forwards(self, vorl, repo, served, force):

@@ -1,5 +1,6 @@
 """git's smart HTTP protocol for the double's repositories (clone, fetch, ls-remote), served
-by `git http-backend` from bare repositories built out of each repository's branches."""
+by `git http-backend` from bare repositories built out of each repository's branches and pull
+requests."""
 
 import base64
 import hashlib
@@ -44,9 +45,7 @@ class GitHttp:
         """The bare repository directory (relative to the project root) for `repo`."""
         rel = os.path.join(host, repo.owner, repo.name + ".git")
         path = os.path.join(self.root, rel)
-        fingerprint = hashlib.sha1(json.dumps(
-            [repo.default_branch, sorted((b, sorted(f.items())) for b, f in repo.branches.items())]
-        ).encode()).hexdigest()
+        fingerprint = _fingerprint(repo)
         with self._lock:
             if self._built.get(path) == fingerprint:
                 return rel
@@ -54,22 +53,36 @@ class GitHttp:
             os.makedirs(path)
             env = self._env()
             subprocess.run(["git", "init", "-q", "--bare", path], env=env, check=True)
-            stream = []
-            for branch, files in sorted(repo.branches.items()):
-                stream.append(f"commit refs/heads/{branch}\n"
-                              f"author Forge <forge@forge.example> {_FIXED_DATE}\n"
-                              f"committer Forge <forge@forge.example> {_FIXED_DATE}\n"
-                              f"data 15\nInitial commit\n\n".encode())
-                for name, text in sorted(files.items()):
-                    data = text.encode()
-                    stream.append(f"M 100644 inline {name}\ndata {len(data)}\n".encode() + data
-                                  + b"\n")
             subprocess.run(["git", "fast-import", "--quiet"], cwd=path, env=env,
-                           input=b"".join(stream), check=True)
+                           input=self._import_stream(repo, env), check=True)
             subprocess.run(["git", "symbolic-ref", "HEAD", f"refs/heads/{repo.default_branch}"],
                            cwd=path, env=env, check=True)
             self._built[path] = fingerprint
             return rel
+
+    def _import_stream(self, repo, env):
+        """A fast-import stream: one root commit per branch, then refs/pull/<n>/head for every
+        pull request: its head branch's commit, or, when that branch is gone, a commit on the
+        base branch adding the file the made-up diff names."""
+        stream, marks = [], {}
+        for branch, files in sorted(repo.branches.items()):
+            ref = f"refs/heads/{branch}"
+            if subprocess.run(["git", "check-ref-format", ref], env=env).returncode == 0:
+                marks[branch] = len(marks) + 1
+                stream.append(_commit(ref, marks[branch], "Initial commit", files))
+        for issue in sorted(repo.issues.values(), key=lambda i: i.number):
+            if not issue.is_pull:
+                continue
+            ref, head = f"refs/pull/{issue.number}/head", issue.pull.head
+            if head in marks:
+                stream.append(f"reset {ref}\nfrom :{marks[head]}\n\n".encode())
+            elif head in repo.branches:
+                # A name git cannot hold as a branch: the same commit, on the pull ref alone.
+                stream.append(_commit(ref, None, "Initial commit", repo.branches[head]))
+            else:
+                stream.append(_commit(ref, None, issue.title, {f"{head}.txt": "new\n"},
+                                      parent=marks.get(issue.pull.base)))
+        return b"".join(stream)
 
     def serve(self, request, store):
         """Answer one smart-HTTP request through `git http-backend`."""
@@ -102,6 +115,48 @@ class GitHttp:
             elif key:
                 headers.append((key.strip(), value.strip()))
         return GitAnswer(status, headers, body)
+
+
+def _fingerprint(repo):
+    """What the served repository is built from: its branches and its pull requests."""
+    pulls = [(i.number, i.title, i.pull.head, i.pull.base)
+             for i in repo.issues.values() if i.is_pull]
+    return hashlib.sha1(json.dumps(
+        [repo.default_branch, sorted((b, sorted(f.items())) for b, f in repo.branches.items()),
+         sorted(pulls)]).encode()).hexdigest()
+
+
+def _commit(ref, mark, message, files, parent=None):
+    """One fast-import commit on `ref` with fixed dates, so its id depends on content alone;
+    `files` are added to the tree of `parent` (a mark), or make the whole tree of a root."""
+    text = message.encode() + b"\n"
+    out = [f"commit {ref}\n".encode()]
+    if mark is not None:
+        out.append(f"mark :{mark}\n".encode())
+    out.append(f"author Forge <forge@forge.example> {_FIXED_DATE}\n"
+               f"committer Forge <forge@forge.example> {_FIXED_DATE}\n"
+               f"data {len(text)}\n".encode() + text)
+    if parent is not None:
+        out.append(f"from :{parent}\n".encode())
+    for name, content in sorted(files.items()):
+        data = content.encode()
+        out.append(b"M 100644 inline " + _quoted_path(name)
+                   + f"\ndata {len(data)}\n".encode() + data + b"\n")
+    out.append(b"\n")
+    return b"".join(out)
+
+
+def _quoted_path(name):
+    """`name` C-quoted as fast-import reads it, so any file name survives intact."""
+    out = bytearray(b'"')
+    for byte in name.encode():
+        if byte in b'"\\':
+            out += b"\\" + bytes([byte])
+        elif byte < 0x20 or byte == 0x7f:
+            out += f"\\{byte:03o}".encode()
+        else:
+            out.append(byte)
+    return bytes(out + b'"')
 
 
 def _basic_user(request, store):
