@@ -9,6 +9,11 @@ from forge.harness import vorl_binary
 
 ALICE_TOKEN = "alice-token-0123456789"
 
+# The reads that resolve label, milestone and assignee names.
+LABELS = ("GET", "/repos/team/tool/labels?limit=50", b"")
+MILESTONES = ("GET", "/repos/team/tool/milestones?state=open&limit=50", b"")
+ASSIGNEES = ("GET", "/repos/team/tool/assignees", b"")
+
 
 def token_repo(git_repo, env, url="https://forge.example/team/tool.git"):
     """A new repository with remote `url` and alice's token in its vorl.token."""

@@ -67,6 +67,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from forge.harness import (Forge, git, make_env, make_git_repo, run_vorl,  # noqa: E402
                            store_credential as _store_credential, vorl_binary)
 from forge.server import ForgeServer  # noqa: E402
+from command_helpers import token_repo  # noqa: E402
 
 
 @pytest.fixture(scope="session")
@@ -112,6 +113,18 @@ def git_repo(env, tmp_path):
         make_git_repo(env, str(path), remote_url, remote)
         return pathlib.Path(path)
     return make
+
+
+@pytest.fixture
+def repo(git_repo, env, forge):
+    """A repository of team/tool on the double that authenticates as alice (vorl.token)."""
+    return token_repo(git_repo, env)
+
+
+@pytest.fixture
+def tool(forge):
+    """The double's team/tool repository, to arrange or inspect its state."""
+    return forge.store().repo("team/tool")
 
 
 @pytest.fixture

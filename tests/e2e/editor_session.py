@@ -19,11 +19,6 @@ import pytest
 
 from forge.harness import vorl_binary
 
-# The reads that fill a template.
-LABELS = ("GET", "/repos/team/tool/labels?limit=50", b"")
-MILESTONES = ("GET", "/repos/team/tool/milestones?state=open&limit=50", b"")
-ASSIGNEES = ("GET", "/repos/team/tool/assignees", b"")
-
 EDITOR = r'''
 import json, os, signal, sys
 here = os.path.dirname(os.path.abspath(__file__))

@@ -3,12 +3,7 @@ import json
 
 import pytest
 
-from command_helpers import ALICE_TOKEN, json_body, sent, token_repo
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
+from command_helpers import ALICE_TOKEN, json_body, sent
 
 
 # ---- requests -------------------------------------------------------------------------------

@@ -4,7 +4,6 @@ import subprocess
 
 import pytest
 
-from command_helpers import token_repo
 
 ISSUES_ALL = [
     "6\topen  Support Unicode names — ünïcödé  team/tool@carol",
@@ -30,11 +29,6 @@ PR_SUBCOMMANDS = ["checkout\tCheck out a pull request as a local branch", "close
                   "edit\tEdit a pull request", "list\tList pull requests", "merge\tMerge a pull request",
                   "show\tShow pull request details"]
 NO_FILES, NO_SPACE, KEEP_ORDER, ERROR = 4, 2, 32, 1
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
 
 
 def complete(vorl, args, cwd):

@@ -4,14 +4,9 @@ import os
 
 import pytest
 
-from command_helpers import json_body, on_terminal, sent, token_repo
+from command_helpers import json_body, on_terminal, sent
 
 ISSUE_1 = "Crash when config file is empty"
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
 
 
 def comments_of(forge, number):
@@ -20,7 +15,6 @@ def comments_of(forge, number):
 
 def state_of(forge, number):
     return forge.store().repo("team/tool").issue(number).state
-
 
 
 # ---- create ---------------------------------------------------------------------------------

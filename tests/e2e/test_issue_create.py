@@ -5,14 +5,10 @@ import subprocess
 
 import pytest
 
-from command_helpers import sent, token_repo
+from command_helpers import sent
 from forge.harness import vorl_binary
-from editor_session import ASSIGNEES, LABELS, MILESTONES, editor, run_on_terminal  # noqa: F401
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
+from command_helpers import ASSIGNEES, LABELS, MILESTONES
+from editor_session import editor, run_on_terminal  # noqa: F401
 
 
 def posted(forge):

@@ -4,20 +4,7 @@ import json
 
 import pytest
 
-from command_helpers import json_body, sent, token_repo
-
-LABELS = ("GET", "/repos/team/tool/labels?limit=50", b"")
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
-
-
-@pytest.fixture
-def tool(forge):
-    return forge.store().repo("team/tool")
-
+from command_helpers import LABELS, json_body, sent
 
 
 def label_names(tool, number):

@@ -3,14 +3,9 @@ import json
 
 import pytest
 
-from command_helpers import sent, token_repo
+from command_helpers import sent
 
 SEARCH = "/repos/issues/search"
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
 
 
 def paths(forge):

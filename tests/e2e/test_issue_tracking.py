@@ -3,15 +3,10 @@ import json
 
 import pytest
 
-from command_helpers import sent, token_repo
+from command_helpers import sent
 
 ISSUE = "/repos/team/tool/issues"
 ESC = "\x1b"
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
 
 
 def requests(forge):

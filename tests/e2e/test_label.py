@@ -3,7 +3,7 @@ import json
 
 import pytest
 
-from command_helpers import sent, token_repo
+from command_helpers import sent
 
 ESC = "\x1b"
 RESET = ESC + "[0m"
@@ -12,11 +12,6 @@ RESET = ESC + "[0m"
 def paint(text, rgb, fg):
     """`text` on the background `rgb` in black ("0;0;0") or white ("255;255;255") text."""
     return f"{ESC}[48;2;{rgb}m{ESC}[38;2;{fg}m{text}{RESET}"
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
 
 
 @pytest.fixture

@@ -6,7 +6,6 @@ import subprocess
 import pytest
 
 from command_helpers import ALICE_TOKEN, token_repo
-from forge.harness import git
 
 VERSION = "11.0.1+gitea-1.22.0"
 

@@ -8,14 +8,9 @@ import json
 
 import pytest
 
-from command_helpers import sent, token_repo
+from command_helpers import sent
 
 ESC = "\x1b"
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
 
 
 ALL = ("GET", "/repos/team/tool/milestones?state=all&limit=50", b"")

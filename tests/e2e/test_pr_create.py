@@ -7,7 +7,8 @@ import subprocess
 import pytest
 
 from command_helpers import ALICE_TOKEN, sent, token_repo
-from editor_session import ASSIGNEES, LABELS, MILESTONES, editor, run_on_terminal  # noqa: F401
+from command_helpers import ASSIGNEES, LABELS, MILESTONES
+from editor_session import editor, run_on_terminal  # noqa: F401
 
 HEAD_REQUIRED = "Error: --head is required (could not detect current branch)\n"
 TITLE_REQUIRED = "Error: --title is required with --no-edit or piped input\n"

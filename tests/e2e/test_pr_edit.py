@@ -1,22 +1,9 @@
 """`vorl pr edit` and `vorl pr close`."""
 import pytest
 
-from command_helpers import json_body, on_terminal, sent, token_repo
+from command_helpers import LABELS, MILESTONES, json_body, on_terminal, sent
 
 TITLE_4 = "Sync: retry on network errors"
-LABELS = ("GET", "/repos/team/tool/labels?limit=50", b"")
-MILESTONES = ("GET", "/repos/team/tool/milestones?state=open&limit=50", b"")
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
-
-
-@pytest.fixture
-def tool(forge):
-    return forge.store().repo("team/tool")
-
 
 
 def patch_4(**members):

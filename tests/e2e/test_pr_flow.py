@@ -6,15 +6,10 @@ import os
 
 import pytest
 
-from command_helpers import json_body, on_terminal, sent, token_repo
+from command_helpers import json_body, on_terminal, sent
 from forge.harness import git
 
 FORGE_URL = "https://forge.example/team/tool.git"
-
-
-@pytest.fixture
-def repo(git_repo, env, forge):
-    return token_repo(git_repo, env, FORGE_URL)
 
 
 def tool(forge):

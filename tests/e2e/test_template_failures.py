@@ -4,15 +4,9 @@ import os
 
 import pytest
 
-from command_helpers import token_repo
 from editor_session import ScriptedEditor, run_on_terminal
 
 COMMANDS = [["issue", "create"], ["issue", "edit", "1"], ["pr", "create"]]
-
-
-@pytest.fixture
-def repo(git_repo, env):
-    return token_repo(git_repo, env)
 
 
 @pytest.mark.parametrize("command", COMMANDS, ids=lambda c: " ".join(c[:2]))

@@ -11,11 +11,6 @@ NO_BROWSER = {"PATH": "/usr/bin:/bin", "DISPLAY": None, "WAYLAND_DISPLAY": None}
 
 
 @pytest.fixture
-def repo(git_repo, env, forge):
-    return token_repo(git_repo, env)
-
-
-@pytest.fixture
 def browser(tmp_path):
     """A stand-in browser (given with a flag of its own) and the file holding its arguments."""
     record = tmp_path / "browser.txt"
