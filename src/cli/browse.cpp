@@ -1,6 +1,7 @@
 // Opening the repository's page, or one issue's or pull request's, in the browser.
 #include "cli/browser.h"
 #include "cli/completion.h"
+#include "cli/group.h"
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
@@ -16,11 +17,9 @@ void browseRun(Context& ctx, const Args& args) {
 }  // namespace
 
 void addBrowseCommand(cmd::Command& root, const Session& session) {
-  auto& browse = addCommand(root, session, "browse [number]",
-                            "Open the repository, an issue or a pull request in the browser", browseRun);
-  browse.args = cmd::Args::atMost(1);
-  browse.argValidators = {numberArg("issue number")};
-  browse.validArgsFunction = completeIssues(session);
+  takesIssueNumber(addCommand(root, session, "browse [number]",
+                              "Open the repository, an issue or a pull request in the browser", browseRun),
+                   session, cmd::Args::atMost(1));
 }
 
 }  // namespace vorl::cli

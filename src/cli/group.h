@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "cli/browser.h"
+#include "cli/completion.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
 
@@ -41,6 +42,16 @@ cmd::Command& addShowGroup(cmd::Command& parent, const Session& session, std::st
     show(ctx, args[0], *options);
   };
   return group;
+}
+
+/// `c` takes `count` arguments, an issue number first: checked before anything runs and
+/// completed from the repository's issues.
+inline cmd::Command& takesIssueNumber(cmd::Command& c, const Session& session,
+                                      cmd::Args count = cmd::Args::exactly(1)) {
+  c.args = count;
+  c.argValidators = {numberArg("issue number")};
+  c.validArgsFunction = completeIssues(session);
+  return c;
 }
 
 /// The command `name` directly under `parent`, which must have one: how a family adds its

@@ -9,9 +9,10 @@
 #include "base/tempfile.h"
 #include "base/timefmt.h"
 #include "base/utf8.h"
-#include "cli/completion.h"
 #include "cli/changes.h"
 #include "cli/closing.h"
+#include "cli/completion.h"
+#include "cli/group.h"
 #include "cli/runner.h"
 #include "cli/subcommands.h"
 #include "cli/validators.h"
@@ -117,14 +118,10 @@ void addIssueCommentCommands(cmd::Command& issue, const Session& session) {
                                             issueCommentRun, [](cmd::Command& c, CommentOptions& o) {
                                               defineCommentFlags(c, o, "comment body");
                                             });
-  create.args = cmd::Args::exactly(1);
-  create.argValidators = {numberArg("issue number")};
-  create.validArgsFunction = completeIssues(session);
+  takesIssueNumber(create, session);
 
-  auto& list = addCommand(group, session, "list <number>", "List comments on an issue", issueCommentListRun);
-  list.args = cmd::Args::exactly(1);
-  list.argValidators = {numberArg("issue number")};
-  list.validArgsFunction = completeIssues(session);
+  takesIssueNumber(addCommand(group, session, "list <number>", "List comments on an issue", issueCommentListRun),
+                   session);
 
   auto& edit = addCommand<CommentOptions>(group, session, "edit <number> <comment-id>", "Edit a comment",
                                           issueCommentEditRun, [](cmd::Command& c, CommentOptions& o) {

@@ -1,8 +1,10 @@
 // Setting and clearing an issue's deadline.
 #include "api/issue_deadline.h"
+
 #include "base/error.h"
 #include "base/integer.h"
 #include "cli/completion.h"
+#include "cli/group.h"
 #include "cli/runner.h"
 #include "cli/subcommands.h"
 #include "cli/validators.h"
@@ -48,9 +50,7 @@ void addIssueDeadlineCommand(cmd::Command& issue, const Session& session) {
                                                  c.flags().boolVar(&o.clear, "clear", 0, false, "clear the deadline");
                                                });
   deadline.longText = kDeadlineHelp;
-  deadline.args = cmd::Args::atLeast(1);
-  deadline.argValidators = {numberArg("issue number")};
-  deadline.validArgsFunction = completeIssues(session);
+  takesIssueNumber(deadline, session, cmd::Args::atLeast(1));
 }
 
 }  // namespace vorl::cli

@@ -1,7 +1,8 @@
 // Deleting an issue after showing which one.
 #include "api/endpoints.h"
-#include "cli/completion.h"
 #include "cli/changes.h"
+#include "cli/completion.h"
+#include "cli/group.h"
 #include "cli/runner.h"
 #include "cli/subcommands.h"
 #include "cli/validators.h"
@@ -23,9 +24,7 @@ void issueDeleteRun(Context& ctx, const ConfirmOptions& o, const Args& args) {
 
 void addIssueDeleteCommand(cmd::Command& issue, const Session& session) {
   auto& del = addCommand<ConfirmOptions>(issue, session, "delete <number>", "Delete an issue", issueDeleteRun, defineYesFlag);
-  del.args = cmd::Args::exactly(1);
-  del.argValidators = {numberArg("issue number")};
-  del.validArgsFunction = completeIssues(session);
+  takesIssueNumber(del, session);
 }
 
 }  // namespace vorl::cli

@@ -10,6 +10,7 @@
 #include "base/integer.h"
 #include "base/timefmt.h"
 #include "cli/completion.h"
+#include "cli/group.h"
 #include "cli/match.h"
 #include "cli/runner.h"
 #include "cli/template_session.h"
@@ -165,9 +166,7 @@ void addIssueEditCommand(cmd::Command& issue, const Session& session) {
         c.registerFlagCompletion("milestone", completeMilestones(session));
         c.registerFlagCompletion("assignees", commaList(completeAssignees(session)));
       });
-  edit.args = cmd::Args::exactly(1);
-  edit.argValidators = {numberArg("issue number")};
-  edit.validArgsFunction = completeIssues(session);
+  takesIssueNumber(edit, session);
 }
 
 }  // namespace vorl::cli

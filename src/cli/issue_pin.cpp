@@ -1,7 +1,8 @@
 // Pinned issues: listing them, pinning and unpinning one.
 #include "api/issue_changes.h"
-#include "cli/completion.h"
 #include "cli/changes.h"
+#include "cli/completion.h"
+#include "cli/group.h"
 #include "cli/issue_rows.h"
 #include "cli/runner.h"
 #include "cli/subcommands.h"
@@ -41,15 +42,9 @@ void issueUnpinRun(Context& ctx, const Args& args) {
 void addIssuePinCommands(cmd::Command& issue, const Session& session) {
   addCommand(issue, session, "pinned", "List pinned issues", issuePinnedRun);
 
-  auto& pin = addCommand(issue, session, "pin <number>", "Pin an issue", issuePinRun);
-  pin.args = cmd::Args::exactly(1);
-  pin.argValidators = {numberArg("issue number")};
-  pin.validArgsFunction = completeIssues(session);
+  takesIssueNumber(addCommand(issue, session, "pin <number>", "Pin an issue", issuePinRun), session);
 
-  auto& unpin = addCommand(issue, session, "unpin <number>", "Unpin an issue", issueUnpinRun);
-  unpin.args = cmd::Args::exactly(1);
-  unpin.argValidators = {numberArg("issue number")};
-  unpin.validArgsFunction = completeIssues(session);
+  takesIssueNumber(addCommand(issue, session, "unpin <number>", "Unpin an issue", issueUnpinRun), session);
 }
 
 }  // namespace vorl::cli

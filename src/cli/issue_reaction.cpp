@@ -64,10 +64,8 @@ void addIssueReactionCommands(cmd::Command& root, const Session& session) {
   auto& group = childCommand(root, "issue").addCommand(
       std::make_unique<cmd::Command>("reaction", "Manage issue reactions"));
 
-  auto& list = addCommand(group, session, "list <number>", "List reactions on an issue", issueReactionListRun);
-  list.args = cmd::Args::exactly(1);
-  list.argValidators = {numberArg("issue number")};
-  list.validArgsFunction = completeIssues(session);
+  takesIssueNumber(addCommand(group, session, "list <number>", "List reactions on an issue", issueReactionListRun),
+                   session);
 
   auto& add = addCommand(group, session, "add <number> <emoji>", "Add a reaction to an issue", issueReactionAddRun);
   auto& remove = addCommand(group, session, "remove <number> <emoji>", "Remove a reaction from an issue",

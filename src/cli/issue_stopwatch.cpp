@@ -75,10 +75,7 @@ void addIssueStopwatchCommands(cmd::Command& root, const Session& session) {
       {"cancel <number>", "Cancel the stopwatch for an issue", issueStopwatchCancelRun},
   };
   for (const auto& c : perIssue) {
-    auto& command = addCommand(group, session, c.use, c.shortText, c.run);
-    command.args = cmd::Args::exactly(1);
-    command.argValidators = {numberArg("issue number")};
-    command.validArgsFunction = completeIssues(session);
+    takesIssueNumber(addCommand(group, session, c.use, c.shortText, c.run), session);
   }
   addCommand(group, session, "list", "List active stopwatches", issueStopwatchListRun);
 }

@@ -66,15 +66,12 @@ void addIssueTimeCommands(cmd::Command& root, const Session& session) {
   auto& group =
       childCommand(root, "issue").addCommand(std::make_unique<cmd::Command>("time", "Manage issue time tracking"));
 
-  auto& add = addCommand(group, session, "add <number> <duration>", "Add tracked time to an issue", issueTimeAddRun);
-  add.args = cmd::Args::exactly(2);
-  add.argValidators = {numberArg("issue number")};
-  add.validArgsFunction = completeIssues(session);
+  takesIssueNumber(
+      addCommand(group, session, "add <number> <duration>", "Add tracked time to an issue", issueTimeAddRun), session,
+      cmd::Args::exactly(2));
 
-  auto& list = addCommand(group, session, "list [<number>]", "List tracked time entries", issueTimeListRun);
-  list.args = cmd::Args::atMost(1);
-  list.argValidators = {numberArg("issue number")};
-  list.validArgsFunction = completeIssues(session);
+  takesIssueNumber(addCommand(group, session, "list [<number>]", "List tracked time entries", issueTimeListRun),
+                   session, cmd::Args::atMost(1));
 
   auto& del = addCommand<TimeDeleteOptions>(group, session, "delete <number> <time-id>", "Delete a tracked time entry",
                                             issueTimeDeleteRun, [](cmd::Command& c, TimeDeleteOptions& o) {
