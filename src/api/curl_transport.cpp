@@ -240,4 +240,14 @@ class CurlTransport : public Transport {
 
 std::unique_ptr<Transport> newCurlTransport() { return std::make_unique<CurlTransport>(); }
 
+std::future<void> loadCurlInBackground() {
+  return std::async(std::launch::async, [] {
+    try {
+      curlLibrary();
+    } catch (const std::exception&) {
+      // reported by the first transport, which loads it again
+    }
+  });
+}
+
 }  // namespace vorl::api

@@ -1,5 +1,6 @@
 #include "cli/client.h"
 
+#include "api/curl_transport.h"
 #include "base/error.h"
 #include "repo/credential.h"
 #include "repo/repo.h"
@@ -36,6 +37,9 @@ FoundToken findToken(Context& ctx, const std::string& host, const std::string& c
 }
 
 api::Client newClient(Context& ctx) {
+  // Loading libcurl (and the TLS library under it) takes about as long as git takes to answer
+  // the look-ups below: both happen at once.
+  const auto loading = api::loadCurlInBackground();
   const Repository& detected = ctx.repository();
   const repo::Info& info = detected.info;
   FoundToken found;
@@ -51,6 +55,7 @@ api::Client newClient(Context& ctx) {
 
 api::Client newInstanceClient(Context& ctx, const Instance& inst) {
   if (!tokensAllowed(inst.url)) throw base::Error(cleartextRefusal(inst.url));
+  const auto loading = api::loadCurlInBackground();  // beside the token look-up, as above
   if (ctx.debug()) ctx.err() << "debug: instance " << inst.url << " (" << inst.source << ")\n";
   FoundToken found;
   try {
