@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <future>
 #include <vector>
 
 #include "base/error.h"
@@ -41,13 +40,34 @@ std::string GitConfig(const std::string& dir, const std::string& key) {
   return gitOutput(dir, {"config", "--get", key});
 }
 
+namespace {
+
+// The remote of a branch that names none, or of a detached HEAD.
+std::string fallbackRemote(const ConfigSnapshot& config) {
+  std::string configured = config.get("vorl.remote");
+  return configured.empty() ? "origin" : configured;
+}
+
+// Whether the branch checked out can change the remote: some branch names one of its own other
+// than the fallback. Usually none does (a clone's branches track origin), and git need not be
+// asked which branch is checked out.
+bool branchMayChooseRemote(const ConfigSnapshot& config) {
+  const std::string fallback = fallbackRemote(config);
+  for (const auto& [key, value] : config.entries()) {
+    if (!key.starts_with("branch.") || !key.ends_with(".remote")) continue;
+    if (const std::string chosen = config.get(key); !chosen.empty() && chosen != fallback) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 RepoSettings readRepoSettings(const std::string& dir) {
   std::vector<std::string> keys = {R"(branch\..*\.remote)", R"(vorl\.(remote|token))"};
   keys.insert(keys.end(), kRemoteURLKeys, kRemoteURLKeys + kRemoteURLKeyCount);
-  // The two runs do not depend on each other, so they share the wait.
-  auto branch = std::async(std::launch::async, [&dir] { return CurrentBranch(dir); });
   ConfigSnapshot config = ConfigSnapshot::read(dir, anyKeyPattern(keys));
-  return RepoSettings{branch.get(), std::move(config)};
+  std::string branch = branchMayChooseRemote(config) ? CurrentBranch(dir) : std::string();
+  return RepoSettings{std::move(branch), std::move(config)};
 }
 
 std::string remoteName(const RepoSettings& settings) {
@@ -55,8 +75,7 @@ std::string remoteName(const RepoSettings& settings) {
     std::string remote = settings.config.get("branch." + settings.branch + ".remote");
     if (!remote.empty()) return remote;
   }
-  std::string configured = settings.config.get("vorl.remote");
-  return configured.empty() ? "origin" : configured;
+  return fallbackRemote(settings.config);
 }
 
 std::string RemoteName(const std::string& dir) { return remoteName(readRepoSettings(dir)); }

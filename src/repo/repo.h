@@ -29,10 +29,10 @@ struct Info {
   std::string resolveRedirectHost() const;
 };
 
-/// What remote detection and the token look-up read from git, gathered by two git runs
-/// started together: the branch name and one configuration read.
+/// What remote detection and the token look-up read from git: one configuration read, and the
+/// branch name when the configuration lets it choose the remote.
 struct RepoSettings {
-  std::string branch;     ///< CurrentBranch
+  std::string branch;     ///< CurrentBranch, or empty when no branch names a remote of its own
   ConfigSnapshot config;  ///< branch remotes, vorl.remote, vorl.token, remote URLs and rewrites
 };
 RepoSettings readRepoSettings(const std::string& dir);

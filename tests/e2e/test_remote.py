@@ -53,3 +53,20 @@ def test_vorl_remote_applies_only_without_a_branch_remote(vorl, git_repo, env):
     assert vorl("remote", cwd=repo).out == "upstream https://other.example/up/stream\n"
     git(repo, "config", "--unset", "vorl.remote", env=env)
     assert vorl("remote", cwd=repo).out == "origin https://forge.example/team/tool\n"
+
+
+def test_only_the_branch_checked_out_chooses_its_remote(vorl, git_repo, env):
+    repo = git_repo("https://forge.example/team/tool.git")
+    git(repo, "remote", "add", "upstream", "https://other.example/up/stream.git", env=env)
+    git(repo, "commit", "-q", "--allow-empty", "-m", "start", env=env)
+    git(repo, "branch", "feature", env=env)
+    git(repo, "config", "branch.main.remote", "origin", env=env)
+    git(repo, "config", "branch.feature.remote", "upstream", env=env)
+    assert vorl("remote", cwd=repo).out == "origin https://forge.example/team/tool\n"
+    git(repo, "checkout", "-q", "feature", env=env)
+    assert vorl("remote", cwd=repo).out == "upstream https://other.example/up/stream\n"
+    # a branch remote that names the fallback chooses nothing of its own
+    git(repo, "config", "vorl.remote", "upstream", env=env)
+    git(repo, "checkout", "-q", "main", env=env)
+    git(repo, "config", "branch.main.remote", "upstream", env=env)
+    assert vorl("remote", cwd=repo).out == "upstream https://other.example/up/stream\n"
