@@ -157,6 +157,13 @@ def main():
                                             env, repo, args.runs)
         row("vorl issue list", (lw, lc), "curl (same URL)", (cw, cc))
 
+        # The same with the token in vorl.token: no credential helper to wait for.
+        configured = make_git_repo(env, os.path.join(work, "configured"))
+        subprocess.run(["git", "config", "vorl.token", TOKEN], env=env, cwd=configured, check=True)
+        [(kw, kc), (cw, cc)] = side_by_side([[vorl, "issue", "list"], curl_argv(server, list_urls)],
+                                            env, configured, args.runs)
+        row("vorl issue list (vorl.token)", (kw, kc), "curl (same URL)", (cw, cc))
+
         # Three requests: the labels, the open milestones, the new issue.
         create = [vorl, "issue", "create", "--title", "Bench", "--label", "bug", "--milestone", "v1.0",
                   "--no-edit"]
@@ -177,6 +184,9 @@ def main():
         [(dw, dc), (xw, xc)] = side_by_side([[vorl, "pr", "diff", "4"], curl_argv(server, diff_urls)],
                                             env, repo, args.runs)
         row("vorl pr diff (5,000 lines)", (dw, dc), "curl (same URL)", (xw, xc))
+        [(dw, dc), (xw, xc)] = side_by_side([[vorl, "pr", "diff", "4"], curl_argv(server, diff_urls)],
+                                            env, configured, args.runs)
+        row("vorl pr diff (vorl.token)", (dw, dc), "curl (same URL)", (xw, xc))
 
         if shutil.which("jq"):
             # One process filtering with libjq against the usual two-tool pipeline.
