@@ -50,31 +50,35 @@ def served(env, repo, tmp_path):
     return Served(env, repo, tmp_path)
 
 
+SWITCHED_TO_4 = "Switched to branch retry-sync at pull request #4: Sync: retry on network errors\n"
+
+
+def assert_follows_pull(env, repo, branch, number):
+    """HEAD is `branch`, set to follow refs/pull/<number>/head of origin."""
+    assert git(env, repo, "symbolic-ref", "--short", "HEAD").strip() == branch
+    assert git(env, repo, "config", f"branch.{branch}.remote").strip() == "origin"
+    assert git(env, repo, "config", f"branch.{branch}.merge").strip() == f"refs/pull/{number}/head"
+
+
 class TestCheckout:
     def test_new_branch_tracks_the_pull_ref(self, forge, vorl, repo, served):
         head = served.commit("main", "retry.txt")
         served.publish(4, head)
         r = vorl("pr", "checkout", "4", cwd=repo)
-        assert (r.code, r.err) == (0, "")
-        assert r.out == "Switched to branch retry-sync at pull request #4: Sync: retry on network errors\n"
+        assert (r.code, r.out, r.err) == (0, SWITCHED_TO_4, "")
         assert served.rev("HEAD") == head
-        assert git(served.env, served.repo, "symbolic-ref", "--short", "HEAD").strip() == "retry-sync"
-        assert git(served.env, served.repo, "config", "branch.retry-sync.remote").strip() == "origin"
-        assert git(served.env, served.repo, "config", "branch.retry-sync.merge").strip() == "refs/pull/4/head"
+        assert_follows_pull(served.env, served.repo, "retry-sync", 4)
         assert sent(forge) == [("GET", "/repos/team/tool/pulls/4", b"")]
 
     def test_fetches_the_pull_ref_through_the_proxy(self, forge, env, vorl, repo):
         r = vorl("pr", "checkout", "4", cwd=repo)
-        assert (r.code, r.err) == (0, "")
-        assert r.out == "Switched to branch retry-sync at pull request #4: Sync: retry on network errors\n"
+        assert (r.code, r.out, r.err) == (0, SWITCHED_TO_4, "")
         assert [(q.method, q.api_path) for q in forge.requests if q.api_path] == [
             ("GET", "/repos/team/tool/pulls/4")]
         assert "/team/tool.git/git-upload-pack" in {q.path for q in forge.requests}
         served = git(env, repo, "ls-remote", "origin", "refs/pull/4/head").split("\t")[0]
         assert git(env, repo, "rev-parse", "HEAD").strip() == served
-        assert git(env, repo, "symbolic-ref", "--short", "HEAD").strip() == "retry-sync"
-        assert git(env, repo, "config", "branch.retry-sync.remote").strip() == "origin"
-        assert git(env, repo, "config", "branch.retry-sync.merge").strip() == "refs/pull/4/head"
+        assert_follows_pull(env, repo, "retry-sync", 4)
         assert (repo / "retry-sync.txt").read_text() == "new\n"
         assert git(env, repo, "config", "remote.origin.url").strip() == FORGE_URL
 
