@@ -78,28 +78,31 @@ std::string withLabels(std::string text, const std::vector<api::Label>& labels) 
   return text;
 }
 
-cmd::CompletionFunc issueProvider(const Session& session, const std::string& state) {
-  return withContext(session, [state](Context& ctx, const Args& args) {
+// Issues or pull requests of `state`, numbered candidates described by `describe`; when
+// closed ones are offered too, open ones come first and each says its state.
+template <typename Record, typename Fetch, typename Describe>
+cmd::CompletionFunc numberedProvider(const Session& session, const std::string& state, Fetch fetch,
+                                     Describe describe) {
+  return withContext(session, [state, fetch, describe](Context& ctx, const Args& args) {
     if (!args.empty()) return nothing();
     api::Client& client = ctx.client();
-    std::vector<api::Issue> issues = client.FetchIssues(state);
-    if (state != "open") issues = openFirst(std::move(issues));
+    std::vector<Record> records = fetch(client, state);
+    const bool mixed = state != "open";
+    if (mixed) records = openFirst(std::move(records));
     std::vector<std::string> candidates;
-    for (const auto& issue : issues) candidates.push_back(issueCandidate(issue, client, state != "open"));
+    for (const auto& record : records) candidates.push_back(describe(record, client, mixed));
     return offer(std::move(candidates));
   });
 }
 
+cmd::CompletionFunc issueProvider(const Session& session, const std::string& state) {
+  return numberedProvider<api::Issue>(
+      session, state, [](api::Client& c, const std::string& s) { return c.FetchIssues(s); }, issueCandidate);
+}
+
 cmd::CompletionFunc pullProvider(const Session& session, const std::string& state) {
-  return withContext(session, [state](Context& ctx, const Args& args) {
-    if (!args.empty()) return nothing();
-    api::Client& client = ctx.client();
-    std::vector<api::PullRequest> pulls = client.FetchPRs(state);
-    if (state != "open") pulls = openFirst(std::move(pulls));
-    std::vector<std::string> candidates;
-    for (const auto& pull : pulls) candidates.push_back(pullCandidate(pull, client, state != "open"));
-    return offer(std::move(candidates));
-  });
+  return numberedProvider<api::PullRequest>(
+      session, state, [](api::Client& c, const std::string& s) { return c.FetchPRs(s); }, pullCandidate);
 }
 
 cmd::CompletionFunc milestoneProvider(const Session& session, const std::string& state) {
