@@ -336,4 +336,12 @@ std::string pullCandidate(const api::PullRequest& pull, const api::Client& clien
   return std::to_string(pull.Number) + "\t" + withLabels(std::move(text), pull.Labels);
 }
 
+FlagCompleters templateFlagCompletion(bool assignees) {
+  FlagCompleters completers{{"label", completeLabels}, {"milestone", completeMilestones}};
+  if (assignees) {
+    completers.push_back({"assignees", [](const Session& s) { return commaList(completeAssignees(s)); }});
+  }
+  return completers;
+}
+
 }  // namespace vorl::cli

@@ -20,7 +20,7 @@ void addStateFlag(cmd::Command& c, std::string* target) {
   c.registerFlagCompletion("state", completeEnum({"open", "closed", "all"}));
 }
 
-void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Session& session) {
+void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind) {
   auto& f = c.flags();
   addStateFlag(c, &o.state);
   f.intVar(&o.limit, "limit", 0, 20, "max number of results");
@@ -31,9 +31,6 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Sessi
     f.stringVar(&o.since, "since", 0, "", "filter by creation date (ISO 8601; with --global: last update)");
     f.stringVar(&o.sort, "sort", 0, "created", "sort by field (created, updated, comments)");
     c.registerFlagCompletion("sort", completeEnum({"created", "updated", "comments"}));
-    c.registerFlagCompletion("labels", commaList(completeLabels(session)));
-    c.registerFlagCompletion("milestone", completeMilestones(session));
-    c.registerFlagCompletion("assignee", completeAssignees(session));
   }
   f.intVar(&o.page, "page", 0, 1, "page number (>= 1)");
   f.boolVar(&o.web, "web", 'w', false, "open the list in the web browser");
@@ -48,7 +45,17 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Sessi
     f.optionalBoolVar(&o.reviewRequested, "review-requested", 0, "with --global: only pull requests requesting my review");
   }
   c.registerFlagCompletion("instance", completeInstances);
-  c.registerFlagCompletion("owner", completeOwners(session));
+}
+
+FlagCompleters listFlagCompletion(ListKind kind) {
+  FlagCompleters completers{{"owner", completeOwners}};
+  if (kind == ListKind::Issues) {
+    completers.insert(completers.end(),
+                      {{"labels", [](const Session& s) { return commaList(completeLabels(s)); }},
+                       {"milestone", completeMilestones},
+                       {"assignee", completeAssignees}});
+  }
+  return completers;
 }
 
 bool isGlobal(const ListOptions& o) {
@@ -96,27 +103,28 @@ std::map<std::string, std::string> globalQuery(const ListOptions& o, ListKind ki
   return query;
 }
 
-void globalListRun(Context& ctx, const ListOptions& o, ListKind kind) {
+Call globalListCall(Context& ctx, const ListOptions& o, ListKind kind) {
   const auto query = globalQuery(o, kind);
-  const Instance inst = resolveInstance(ctx.dir(), o.instance.value_or(""));
-  api::Client client = newInstanceClient(ctx, inst);
-  fetchAndShow<api::IssueSearch>(ctx, client, api::searchIssues(query), [&](const api::IssueSearch& search) {
-    if (search.Issues.empty()) {
-      ctx.err() << "No " << query.at("state") << " " << kindNoun(kind) << " on " << inst.url << ".\n";
-      return;
-    }
-    writeGlobalList(ctx.out(), ctx.palette(), search.Issues);
-    // A page so far out that its offset overflows lies past any total the server can send.
-    int64_t offset = 0, last = 0;
-    if (__builtin_mul_overflow(o.limit, o.page - 1, &offset) ||
-        __builtin_add_overflow(offset, static_cast<int64_t>(search.Issues.size()), &last)) {
-      return;
-    }
-    if (last < search.Total) {
-      ctx.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
-                << "; see --page and --limit)\n";
-    }
-  });
+  return Call{api::searchIssues(query), "", &ctx.instanceClient(o.instance.value_or(""))};
+}
+
+void renderGlobalList(Context& ctx, const api::IssueSearch& search, const ListOptions& o, ListKind kind) {
+  if (search.Issues.empty()) {
+    ctx.err() << "No " << o.state << " " << kindNoun(kind) << " on " << ctx.instance(o.instance.value_or("")).url
+              << ".\n";
+    return;
+  }
+  writeGlobalList(ctx.out(), ctx.palette(), search.Issues);
+  // A page so far out that its offset overflows lies past any total the server can send.
+  int64_t offset = 0, last = 0;
+  if (__builtin_mul_overflow(o.limit, o.page - 1, &offset) ||
+      __builtin_add_overflow(offset, static_cast<int64_t>(search.Issues.size()), &last)) {
+    return;
+  }
+  if (last < search.Total) {
+    ctx.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
+              << "; see --page and --limit)\n";
+  }
 }
 
 void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items) {

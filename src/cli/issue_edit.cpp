@@ -151,22 +151,29 @@ void issueEditRun(Context& ctx, const IssueEditOptions& o, const Args& args) {
 
 }  // namespace
 
-void addIssueEditCommand(cmd::Command& issue, const Session& session) {
-  auto& edit = addCommand<IssueEditOptions>(
-      issue, session, "edit <number>", "Edit an issue", issueEditRun, [&session](cmd::Command& c, IssueEditOptions& o) {
-        c.flags().optionalStringVar(&o.title, "title", 0, "new title");
-        c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
-        c.flags().optionalStringVar(&o.assignees, "assignees", 0, "comma-separated assignees");
-        c.flags().optionalStringVar(&o.body, "body", 0, "new body");
-        c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
-        c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
-        c.flags().optionalStringVar(&o.deadline, "deadline", 0, "deadline (ISO 8601 or 'none' to clear)");
-        c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
-        c.registerFlagCompletion("label", completeLabels(session));
-        c.registerFlagCompletion("milestone", completeMilestones(session));
-        c.registerFlagCompletion("assignees", commaList(completeAssignees(session)));
-      });
-  takesIssueNumber(edit, session);
+CommandTable issueEditCommands() {
+  return {command("issue", CommandSpec<IssueEditOptions>{
+                               .use = "edit <number>",
+                               .shortText = "Edit an issue",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::exactly(1),
+                               .validators = {numberArg("issue number")},
+                               .complete = completeIssues,
+                               .flags =
+                                   [](cmd::Command& c, IssueEditOptions& o) {
+                                     c.flags().optionalStringVar(&o.title, "title", 0, "new title");
+                                     c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
+                                     c.flags().optionalStringVar(&o.assignees, "assignees", 0, "comma-separated assignees");
+                                     c.flags().optionalStringVar(&o.body, "body", 0, "new body");
+                                     c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
+                                     c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
+                                     c.flags().optionalStringVar(&o.deadline, "deadline", 0,
+                                                                 "deadline (ISO 8601 or 'none' to clear)");
+                                     c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
+                                   },
+                               .flagCompletion = templateFlagCompletion(true),
+                               .run = issueEditRun,
+                           })};
 }
 
 }  // namespace vorl::cli

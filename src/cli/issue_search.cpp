@@ -23,16 +23,12 @@ constexpr const char* kLongHelp =
     "query. --repo (as name with --owner, or as owner/name) searches a single\n"
     "repository instead.";
 
-void issueSearchRun(Context& ctx, const IssueSearchOptions& o, const Args& args) {
-  const std::string& query = args[0];
-  const api::Request request = issueSearchPath(o, query);
-  fetchAndShow<std::vector<api::Issue>>(ctx, request, [&](const std::vector<api::Issue>& found) {
-    if (found.empty()) {
-      ctx.err() << "No results found for query: " << query << "\n";
-      return;
-    }
-    writeGlobalList(ctx.out(), ctx.palette(), found);
-  });
+void renderSearch(Context& ctx, const std::vector<api::Issue>& found, const IssueSearchOptions&, const Args& args) {
+  if (found.empty()) {
+    ctx.err() << "No results found for query: " << args[0] << "\n";
+    return;
+  }
+  writeGlobalList(ctx.out(), ctx.palette(), found);
 }
 
 }  // namespace
@@ -84,14 +80,20 @@ api::Request issueSearchPath(const IssueSearchOptions& o, const std::string& que
   return api::searchRepoIssues(owner, name, params);
 }
 
-void addIssueSearchCommand(cmd::Command& root, const Session& session) {
-  auto& search = addCommand<IssueSearchOptions>(childCommand(root, "issue"), session, "search <query>",
-                                                 "Search for issues across repositories", issueSearchRun,
-                                                 addIssueSearchFlags);
-  search.longText = kLongHelp;
-  search.args = cmd::Args::exactly(1);
-  search.registerFlagCompletion("owner", completeOwners(session));
-  search.registerFlagCompletion("repo", completeRepos(session));
+CommandTable issueSearchCommands() {
+  return {command("issue", CommandSpec<IssueSearchOptions, std::vector<api::Issue>>{
+                               .use = "search <query>",
+                               .shortText = "Search for issues across repositories",
+                               .json = JsonRule::ServerAnswer,
+                               .args = cmd::Args::exactly(1),
+                               .flags = addIssueSearchFlags,
+                               .flagCompletion = {{"owner", completeOwners}, {"repo", completeRepos}},
+                               .call = [](Context&, const IssueSearchOptions& o, const Args& args) -> std::optional<Call> {
+                                 return Call{issueSearchPath(o, args[0]), ""};
+                               },
+                               .render = renderSearch,
+                               .longText = kLongHelp,
+                           })};
 }
 
 }  // namespace vorl::cli

@@ -253,19 +253,31 @@ api::Client newWorkflowSourceClient(Context& ctx) {
   return client;
 }
 
-void addWorkflowCommands(cmd::Command& root, const Session& session) {
-  auto& group = root.addCommand(std::make_unique<cmd::Command>("workflow", "Workflow scaffolding"));
-  auto& init = addCommand<WorkflowInitOptions>(
-      group, session, "init <name>", "Copy workflow files from " + sourceURL(), workflowInitRun,
-      [&session](cmd::Command& c, WorkflowInitOptions& o) {
-        c.flags().stringVar(&o.ref, "ref", 0, "", "source ref (branch, tag, sha); default: remote HEAD");
-        c.flags().boolVar(&o.force, "force", 0, false, "overwrite existing files unconditionally");
-        c.validArgsFunction = [&session, &o](cmd::Command& self, const Args& args, const std::string& word) {
-          Context ctx(session, self, /*completing=*/true);
-          return completeWorkflowNames(ctx, o.ref, args, word);
-        };
-      });
-  init.args = cmd::Args::exactly(1);
+CommandTable workflowCommands() {
+  return {
+      group("", "workflow", "Workflow scaffolding"),
+      command("workflow", CommandSpec<WorkflowInitOptions>{
+                              .use = "init <name>",
+                              .shortText = "Copy workflow files from " + sourceURL(),
+                              .json = JsonRule::None,
+                              .args = cmd::Args::exactly(1),
+                              .complete = [](const Session& session) -> cmd::CompletionFunc {
+                                // The names come from the source at the --ref given so far.
+                                return [&session](cmd::Command& self, const Args& args, const std::string& word) {
+                                  Context ctx(session, self, /*completing=*/true);
+                                  return completeWorkflowNames(ctx, self.getString("ref"), args, word);
+                                };
+                              },
+                              .flags =
+                                  [](cmd::Command& c, WorkflowInitOptions& o) {
+                                    c.flags().stringVar(&o.ref, "ref", 0, "",
+                                                        "source ref (branch, tag, sha); default: remote HEAD");
+                                    c.flags().boolVar(&o.force, "force", 0, false,
+                                                      "overwrite existing files unconditionally");
+                                  },
+                              .run = workflowInitRun,
+                          }),
+  };
 }
 
 }  // namespace vorl::cli

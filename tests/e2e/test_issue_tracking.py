@@ -225,8 +225,8 @@ class TestTime:
 # ---- numbers that go into paths -------------------------------------------------------------
 
 @pytest.mark.parametrize("args,err", [
-    (["issue", "time", "delete", "1", "../../..", "-y"], 'invalid time entry id: parsing "../../..": invalid syntax'),
-    (["issue", "time", "delete", "5", "abc"], 'invalid time entry id: parsing "abc": invalid syntax'),
+    (["issue", "time", "delete", "1", "../../..", "-y"], 'invalid time id: parsing "../../..": invalid syntax'),
+    (["issue", "time", "delete", "5", "abc"], 'invalid time id: parsing "abc": invalid syntax'),
     (["issue", "time", "delete", "x1", "2"], 'invalid issue number: parsing "x1": invalid syntax'),
     (["issue", "time", "add", "1/..", "1h"], 'invalid issue number: parsing "1/..": invalid syntax'),
     (["issue", "time", "list", "-1"], 'invalid issue number: parsing "-1": invalid syntax'),
