@@ -6,7 +6,7 @@ namespace vorl::cli {
 
 void sendStatusChange(Context& ctx, const api::Request& request, const std::string& line) {
   sendChange(ctx, request, [&](const api::HttpResponse& response) {
-    api::RawResult(response);
+    api::checkedBody(response);
     ctx.out() << line << "\n";
   });
 }

@@ -39,7 +39,7 @@ cmd::Command& addCloseCommand(cmd::Command& parent, const Session& session, std:
   auto run = [kind, edit](Context& ctx, const CloseOptions& o, const Args& args) {
     api::Client& client = ctx.client();
     postClosingComment(ctx, o, args[0]);
-    const auto closed = api::Result<Record>(client.Send(edit(client, args[0], {{"state", "closed"}})));
+    const auto closed = api::fetch<Record>(client, edit(client, args[0], {{"state", "closed"}}));
     ctx.out() << "Closed " << kind << " #" << closed.Number << ": " << closed.Title << "\n";
   };
   auto& close = addCommand<CloseOptions>(parent, session, "close <number>", std::move(shortText), run,

@@ -9,7 +9,7 @@
 #include "base/json_indent.h"
 #include "base/stream_write.h"
 #include "base/terminal.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cmd/command.h"
 #include "repo/repo.h"
 
@@ -63,7 +63,7 @@ Palette Context::errPalette() {
 }
 
 void Context::printJSON(const api::HttpResponse& response) {
-  const std::string body = api::RawResult(response);
+  const std::string body = api::checkedBody(response);
   // A success with nothing to show (204 No Content, an empty 200 or 201) prints nothing.
   if (body.empty()) return;
   writeJSON(body);

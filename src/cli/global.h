@@ -3,12 +3,12 @@
 // (`issue list -g`, `pr list -g`): the choice between per-repository and global mode, the
 // search query and the rows.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "api/search.h"
 #include "api/types.h"
 #include "cli/context.h"
 #include "cmd/command.h"
@@ -53,8 +53,8 @@ void defineListFlags(cmd::Command& c, ListOptions& opts, ListKind kind, const Se
 /// Whether a global listing was asked for; throws when global-only flags come without
 /// --global, or --assignee with it.
 bool isGlobal(const ListOptions& opts);
-/// The search parameters; throws on a bad limit, page, sort or since.
-std::map<std::string, std::string> globalQuery(const ListOptions& opts, ListKind kind);
+/// What the server-wide listing searches for; throws on a bad limit, page, sort or since.
+api::IssueSearchQuery globalSearchQuery(const ListOptions& opts, ListKind kind);
 /// Lists the issues or pull requests of every repository of the chosen instance.
 void globalListRun(Context& ctx, const ListOptions& opts, ListKind kind);
 /// One aligned row per item: owner/repo#number, state, title, author, labels.

@@ -1,4 +1,5 @@
-#include "api/endpoints.h"
+#include "api/issues.h"
+#include "api/milestones.h"
 #include "base/timefmt.h"
 #include "cli/browser.h"
 #include "cli/completion.h"
@@ -25,7 +26,7 @@ void issueListRun(Context& ctx, const ListOptions& o) {
   if (!o.milestone.empty()) {
     std::vector<api::Milestone> open;
     try {
-      open = client.FetchMilestones("open");
+      open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50));
     } catch (const std::exception& e) {
       throw base::wrap("fetching milestones", e);
     }

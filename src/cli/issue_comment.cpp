@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "api/comments.h"
-#include "api/issue_changes.h"
+#include "api/issues.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/tabwriter.h"
@@ -45,7 +45,7 @@ void issueCommentRun(Context& ctx, const CommentOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   const std::string body = resolveBody(o.body, o.noEdit, "vorl-comment-", ctx.in(), runTerminals());
   if (body.empty()) throw base::Error("comment body is required");
-  const auto comment = api::Result<api::Comment>(client.Send(api::createComment(client, args[0], body)));
+  const auto comment = api::fetch<api::Comment>(client, api::createComment(client, args[0], body));
   ctx.out() << "Comment added (id " << comment.ID << ") on issue #" << args[0] << "\n";
 }
 
@@ -87,7 +87,7 @@ void issueCommentEditRun(Context& ctx, const CommentOptions& o, const Args& args
   api::Client& client = ctx.client();
   const int64_t id = commentID(args[1]);
   // Read first, also with --body, so that a wrong id fails before anything else happens.
-  const auto current = api::Result<api::Comment>(client.Send(api::getComment(client, id)));
+  const auto current = api::fetch<api::Comment>(client, api::getComment(client, id));
   const Terminals terminals = runTerminals();
   std::string body;
   if (!o.body.empty() || !terminals.stdinIsTerminal) {
@@ -105,7 +105,7 @@ void issueCommentDeleteRun(Context& ctx, const ConfirmOptions& o, const Args& ar
   api::Client& client = ctx.client();
   const int64_t id = commentID(args[0]);
   if (!o.yes && !confirmDeletion(ctx, "Delete comment " + std::to_string(id) + "? [y/N] ")) return;
-  api::RawResult(client.Send(api::deleteComment(client, id)));
+  api::checkedBody(client.Send(api::deleteComment(client, id)));
   ctx.out() << "Deleted comment " << id << "\n";
 }
 

@@ -1,6 +1,5 @@
 // Setting and clearing an issue's deadline.
-#include "api/issue_deadline.h"
-
+#include "api/issues.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "cli/completion.h"
@@ -27,17 +26,17 @@ constexpr const char* kDeadlineHelp =
 void issueDeadlineRun(Context& ctx, const DeadlineOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   const int64_t number = base::parseDigits(args[0]).value;
-  std::string date;
+  std::optional<std::string> date;
   if (!o.clear) {
     if (args.size() < 2) throw base::Error("specify a deadline date or use --clear to clear it");
     date = args[1];
-    api::deadlineWireValue(date);  // refuses anything but a date or an RFC 3339 time
   }
-  client.SetDeadline(std::to_string(number), date);
-  if (date.empty()) {
-    ctx.out() << "Cleared deadline for issue #" << number << "\n";
+  // Building the request refuses anything but a date or an RFC 3339 time, "none" included.
+  api::checkedBody(client.Send(api::setIssueDeadline(client, std::to_string(number), date)));
+  if (date) {
+    ctx.out() << "Set deadline for issue #" << number << " to " << *date << "\n";
   } else {
-    ctx.out() << "Set deadline for issue #" << number << " to " << date << "\n";
+    ctx.out() << "Cleared deadline for issue #" << number << "\n";
   }
 }
 

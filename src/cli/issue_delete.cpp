@@ -1,5 +1,5 @@
 // Deleting an issue after showing which one.
-#include "api/endpoints.h"
+#include "api/issues.h"
 #include "cli/changes.h"
 #include "cli/completion.h"
 #include "cli/group.h"
@@ -13,10 +13,10 @@ namespace {
 void issueDeleteRun(Context& ctx, const ConfirmOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   // Read also with --yes: a missing issue fails here, before the deletion.
-  const auto issue = api::Result<api::Issue>(client.Send(api::getIssue(client, args[0])));
+  const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, args[0]));
   const std::string number = std::to_string(issue.Number);
   if (!o.yes && !confirmDeletion(ctx, "Delete issue #" + number + " \"" + issue.Title + "\"? [y/N] ")) return;
-  client.DeleteIssue(number);
+  api::checkedBody(client.Send(api::deleteIssue(client, number)));
   ctx.out() << "Deleted issue #" << number << "\n";
 }
 

@@ -1,5 +1,6 @@
 // Changing the labels of one issue: add, remove, replace, clear.
-#include "api/issue_changes.h"
+#include "api/issues.h"
+#include "api/labels.h"
 #include "base/integer.h"
 #include "cli/completion.h"
 #include "cli/changes.h"
@@ -20,7 +21,7 @@ void sendLabels(Context& ctx, const Args& args, LabelRequest request, const std:
   api::Client& client = ctx.client();
   const std::vector<std::string> names(args.begin() + 1, args.end());
   const std::vector<int64_t> ids =
-      resolveLabels(names, client.FetchLabels(), false, ctx.err(), ctx.errPalette().on());
+      resolveLabels(names, api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), false, ctx.err(), ctx.errPalette().on());
   sendChange(ctx, request(client, args[0], ids), [&](const api::HttpResponse& response) {
     api::Result<std::vector<api::Label>>(response);
     ctx.out() << done << " #" << args[0] << "\n";
@@ -39,7 +40,7 @@ void issueLabelRemoveRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
   // A number is a label id and needs no lookup; a name must match exactly, letter case included.
   const std::optional<int64_t> given = base::parseInt64(args[1]);
-  const int64_t id = given ? *given : findLabelByName(client.FetchLabels(), args[1]).ID;
+  const int64_t id = given ? *given : findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[1]).ID;
   sendStatusChange(ctx, api::removeIssueLabel(client, args[0], id), "Removed label from issue #" + args[0]);
 }
 

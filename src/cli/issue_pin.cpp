@@ -1,5 +1,5 @@
 // Pinned issues: listing them, pinning and unpinning one.
-#include "api/issue_changes.h"
+#include "api/issues.h"
 #include "cli/changes.h"
 #include "cli/completion.h"
 #include "cli/group.h"
@@ -27,7 +27,7 @@ void issuePinRun(Context& ctx, const Args& args) {
   sendChange(ctx, api::pinIssue(client, args[0]), [&](const api::HttpResponse& response) {
     // The server answers 204 without a body; an answer that carries the issue adds its title.
     std::string line = "Pinned issue #" + args[0];
-    if (!api::RawResult(response).empty()) line += ": " + api::Result<api::Issue>(response).Title;
+    if (!api::checkedBody(response).empty()) line += ": " + api::Result<api::Issue>(response).Title;
     ctx.out() << line << "\n";
   });
 }

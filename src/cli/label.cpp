@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "api/endpoints.h"
+#include "api/labels.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
@@ -45,20 +45,21 @@ void labelListRun(Context& ctx) {
 }
 
 void labelCreateRun(Context& ctx, const LabelCreateOptions& o) {
-  const api::Label created = ctx.client().CreateLabel(o.name, o.color, o.description);
+  api::Client& client = ctx.client();
+  const auto created = api::fetch<api::Label>(client, api::createLabel(client, o.name, o.color, o.description));
   ctx.out() << "Created label " << created.Name << "\n";
 }
 
 void labelDeleteRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Label label = findLabel(client.FetchLabels(), args[0]);
-  client.DeleteLabel(label.ID);
+  const api::Label label = findLabel(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
+  api::checkedBody(client.Send(api::deleteLabel(client, label.ID)));
   ctx.out() << "Deleted label " << label.Name << "\n";
 }
 
 void labelModifyRun(Context& ctx, const LabelModifyOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Label label = findLabelByName(client.FetchLabels(), args[0]);
+  const api::Label label = findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
   nlohmann::json changes = nlohmann::json::object();
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"name", &o.name}, {"color", &o.color}, {"description", &o.description}};
@@ -66,7 +67,7 @@ void labelModifyRun(Context& ctx, const LabelModifyOptions& o, const Args& args)
     if (*value) changes[key] = **value;
   }
   if (changes.empty()) throw base::Error("no changes specified");
-  const api::Label updated = client.UpdateLabel(label.ID, changes);
+  const auto updated = api::fetch<api::Label>(client, api::editLabel(client, label.ID, changes));
   ctx.out() << "Updated label " << updated.Name << "\n";
 }
 

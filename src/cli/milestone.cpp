@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "api/endpoints.h"
+#include "api/milestones.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
@@ -80,7 +80,8 @@ void milestoneCreateRun(Context& ctx, const MilestoneCreateOptions& o) {
   fields["title"] = o.title;
   if (!o.description.empty()) fields["description"] = o.description;
   if (!o.due.empty()) fields["due_on"] = dueOnFromDate(o.due);
-  const api::Milestone created = ctx.client().CreateMilestone(fields);
+  api::Client& client = ctx.client();
+  const auto created = api::fetch<api::Milestone>(client, api::createMilestone(client, fields));
   ctx.out() << "Created milestone " << created.ID << ": " << created.Title << "\n";
 }
 
@@ -95,29 +96,32 @@ void milestoneEditRun(Context& ctx, const MilestoneEditOptions& o, const Args& a
   }
   if (o.due) changes["due_on"] = dueOnFromDate(*o.due);
   if (changes.empty()) throw base::Error("no changes specified");
-  const api::Milestone updated = client.UpdateMilestone(m.ID, changes);
+  const auto updated = api::fetch<api::Milestone>(client, api::editMilestone(client, m.ID, changes));
   ctx.out() << "Updated milestone " << updated.ID << ": " << updated.Title << " [" << updated.State << "]\n";
 }
 
 void milestoneCloseRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
   const api::Milestone m = resolveMilestoneObj(client, args[0]);
-  const api::Milestone updated = client.UpdateMilestone(m.ID, nlohmann::json::object({{"state", "closed"}}));
+  const auto updated =
+      api::fetch<api::Milestone>(client, api::editMilestone(client, m.ID, nlohmann::json::object({{"state", "closed"}})));
   ctx.out() << "Closed milestone " << updated.ID << ": " << updated.Title << "\n";
 }
 
 void milestoneDeleteRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
   const api::Milestone m = resolveMilestoneObj(client, args[0]);
-  client.DeleteMilestone(m.ID);
+  api::checkedBody(client.Send(api::deleteMilestone(client, m.ID)));
   ctx.out() << "Deleted milestone " << m.ID << ": " << m.Title << "\n";
 }
 
 }  // namespace
 
 api::Milestone resolveMilestoneObj(api::Client& client, const std::string& text) {
-  if (const std::optional<int64_t> id = base::parseInt64(text)) return client.FetchMilestone(*id);
-  for (const auto& m : client.FetchMilestones("all")) {
+  if (const std::optional<int64_t> id = base::parseInt64(text)) {
+    return api::fetch<api::Milestone>(client, api::getMilestone(client, *id));
+  }
+  for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "all", 50))) {
     if (m.Title == text) return m;
   }
   throw base::Error("milestone " + base::quote(text) + " not found");

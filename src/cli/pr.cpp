@@ -1,4 +1,4 @@
-#include "api/endpoints.h"
+#include "api/pulls.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
 #include "cli/browser.h"

@@ -1,5 +1,5 @@
 // A pull request's changes as the forge renders them.
-#include "api/pull_flow.h"
+#include "api/pulls.h"
 #include "base/process.h"
 #include "base/terminal_text.h"
 #include "cli/completion.h"
@@ -29,7 +29,7 @@ bool page(const std::string& text) {
 
 void prDiffRun(Context& ctx, const DiffOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const std::string diff = api::readBody(client.Send(api::getPullDiff(client, args[0], o.patch)));
+  const std::string diff = api::checkedBody(client.Send(api::getPullDiff(client, args[0], o.patch)));
   if (o.nameOnly) {
     ctx.out() << diffPaths(diff);
     return;

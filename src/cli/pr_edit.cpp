@@ -1,7 +1,10 @@
 // Changing a pull request from flags, and closing it.
 #include <optional>
 
-#include "api/issue_changes.h"
+#include "api/issues.h"
+#include "api/labels.h"
+#include "api/milestones.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/closing.h"
 #include "cli/completion.h"
@@ -33,15 +36,15 @@ void prEditRun(Context& ctx, const PREditOptions& o, const Args& args) {
   // Names are resolved before anything changes, so a bad one leaves the pull request alone.
   if (o.labels) {
     changes["labels"] = api::labelIDs(
-        resolveLabels(*o.labels, client.FetchLabels(), false, ctx.err(), ctx.errPalette().on()));
+        resolveLabels(*o.labels, api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), false, ctx.err(), ctx.errPalette().on()));
   }
   if (o.milestone) {
     changes["milestone"] = o.milestone->empty() ? 0
-                                                : resolveMilestone(*o.milestone, client.FetchMilestones("open"),
+                                                : resolveMilestone(*o.milestone, api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)),
                                                                    false, ctx.err(), ctx.errPalette().on());
   }
   if (changes.empty()) throw base::Error("no changes specified");
-  const auto pr = api::Result<api::PullRequest>(client.Send(api::editPull(client, args[0], changes)));
+  const auto pr = api::fetch<api::PullRequest>(client, api::editPull(client, args[0], changes));
   ctx.out() << "Updated PR #" << pr.Number << ": " << pr.Title << " [" << pr.State << "]\n";
 }
 

@@ -1,8 +1,7 @@
 // Merging a pull request after checking that the forge can merge it.
 #include <algorithm>
 
-#include "api/endpoints.h"
-#include "api/pull_flow.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/completion.h"
 #include "cli/changes.h"
@@ -41,7 +40,7 @@ void prMergeRun(Context& ctx, const MergeOptions& o, const Args& args) {
   }
   if (!o.yes && !isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
   api::Client& client = ctx.client();
-  const auto pr = api::Result<api::PullRequest>(client.Send(api::getPull(client, args[0])));
+  const auto pr = api::fetch<api::PullRequest>(client, api::getPull(client, args[0]));
   if (const std::string why = refusal(pr); !why.empty()) throw base::Error(why);
   const std::string number = std::to_string(pr.Number);
   if (!o.yes) {
@@ -55,7 +54,7 @@ void prMergeRun(Context& ctx, const MergeOptions& o, const Args& args) {
     ctx.printJSON(response);
     return;
   }
-  api::readBody(response);
+  api::checkedBody(response);
   ctx.out() << "Merged pull request #" << number << ": " << pr.Title;
   if (o.deleteBranch) ctx.out() << "; deleted branch " << pr.Head.Ref;
   ctx.out() << "\n";

@@ -61,16 +61,6 @@ cmd::Command& addCommand(cmd::Command& parent, const Session& session, std::stri
       [](cmd::Command&, NoOptions&) {});
 }
 
-/// The answer decoded as T; a search also reads its total count from the headers.
-template <typename T>
-T decodeAnswer(const api::HttpResponse& response) {
-  return api::Result<T>(response);
-}
-template <>
-inline api::IssueSearch decodeAnswer<api::IssueSearch>(const api::HttpResponse& response) {
-  return api::issueSearchResult(response);
-}
-
 /// Sends `request` with `client`: under --json prints the server's answer as it came,
 /// otherwise decodes it as T and hands it to `render`.
 template <typename T, typename Render>
@@ -80,7 +70,7 @@ void fetchAndShow(Context& ctx, api::Client& client, const api::Request& request
     ctx.printJSON(response);
     return;
   }
-  render(decodeAnswer<T>(response));
+  render(api::Result<T>(response));
 }
 
 /// fetchAndShow with the repository's client.
@@ -97,7 +87,7 @@ inline void sendAndReport(Context& ctx, const api::Request& request, const std::
     ctx.printJSON(response);
     return;
   }
-  api::readBody(response);
+  api::checkedBody(response);
   ctx.out() << done;
 }
 
