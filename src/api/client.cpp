@@ -174,7 +174,7 @@ HttpResponse Client::Exchange(const std::string& method, const std::string& path
   throw base::Error("too many redirects");
 }
 
-std::string readBody(const HttpResponse& response) {
+std::string checkedBody(const HttpResponse& response) {
   if (response.bodyError) throw base::Error("reading response: " + *response.bodyError);
   if (response.status >= 200 && response.status <= 299) return response.body;
   std::string message = serverMessage(response.body);
@@ -187,7 +187,5 @@ std::string readBody(const HttpResponse& response) {
   }
   throw base::Error(text);
 }
-
-std::string RawResult(const HttpResponse& response) { return readBody(response); }
 
 }  // namespace vorl::api

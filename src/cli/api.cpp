@@ -13,7 +13,7 @@
 #include "base/quote.h"
 #include "base/utf8.h"
 #include "cli/api_fields.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cli/completion.h"
 #include "cli/instance.h"
 #include "cli/root.h"
@@ -116,7 +116,7 @@ void writeBody(Context& ctx, const std::string& body) {
 void show(Context& ctx, const ApiOptions& o, const api::HttpResponse& response) {
   if (o.include) writeHead(ctx, response);
   writeBody(ctx, response.body);
-  if (response.status >= 400 || response.bodyError) api::readBody(response);
+  if (response.status >= 400 || response.bodyError) api::checkedBody(response);
 }
 
 /// Pages 1, 2, ... of a listing until a short or empty page or the total count, merged.

@@ -8,12 +8,19 @@
 #include <type_traits>
 #include <utility>
 
-#include "api/issue_items.h"
+#include "api/comments.h"
+#include "api/issues.h"
+#include "api/labels.h"
+#include "api/milestones.h"
+#include "api/pulls.h"
+#include "api/search.h"
+#include "api/tracking.h"
+#include "api/users.h"
 #include "base/duration.h"
 #include "base/error.h"
 #include "base/timefmt.h"
 #include "base/utf8.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cli/instance.h"
 #include "cmd/command.h"
 
@@ -97,19 +104,20 @@ cmd::CompletionFunc numberedProvider(const Session& session, const std::string& 
 
 cmd::CompletionFunc issueProvider(const Session& session, const std::string& state) {
   return numberedProvider<api::Issue>(
-      session, state, [](api::Client& c, const std::string& s) { return c.FetchIssues(s); }, issueCandidate);
+      session, state, [](api::Client& c, const std::string& s) { return api::fetch<std::vector<api::Issue>>(c, api::listFirstIssues(c, s)); }, issueCandidate);
 }
 
 cmd::CompletionFunc pullProvider(const Session& session, const std::string& state) {
   return numberedProvider<api::PullRequest>(
-      session, state, [](api::Client& c, const std::string& s) { return c.FetchPRs(s); }, pullCandidate);
+      session, state, [](api::Client& c, const std::string& s) { return api::fetch<std::vector<api::PullRequest>>(c, api::listFirstPulls(c, s)); }, pullCandidate);
 }
 
 cmd::CompletionFunc milestoneProvider(const Session& session, const std::string& state) {
   return withContext(session, [state](Context& ctx, const Args& args) {
     if (state == "all" && !args.empty()) return nothing();
     std::vector<std::string> titles;
-    for (const auto& milestone : ctx.client().FetchMilestones(state)) titles.push_back(milestone.Title);
+    api::Client& client = ctx.client();
+    for (const auto& milestone : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, state, 50))) titles.push_back(milestone.Title);
     return offer(std::move(titles));
   });
 }
@@ -168,7 +176,8 @@ cmd::CompletionFunc firstArgOnly(cmd::CompletionFunc inner) {
 cmd::CompletionFunc completeLabels(const Session& session) {
   return withContext(session, [](Context& ctx, const Args&) {
     std::vector<std::string> names;
-    for (const auto& label : ctx.client().FetchLabels()) names.push_back(label.Name);
+    api::Client& client = ctx.client();
+    for (const auto& label : api::fetch<std::vector<api::Label>>(client, api::listLabels(client))) names.push_back(label.Name);
     return offer(std::move(names));
   });
 }
@@ -180,7 +189,8 @@ cmd::CompletionFunc completeMilestonesAll(const Session& session) { return miles
 cmd::CompletionFunc completeAssignees(const Session& session) {
   return withContext(session, [](Context& ctx, const Args&) {
     std::vector<std::string> candidates;
-    for (const auto& user : ctx.client().FetchAssignees()) {
+    api::Client& client = ctx.client();
+    for (const auto& user : api::fetch<std::vector<api::User>>(client, api::listAssignees(client))) {
       candidates.push_back(user.FullName.empty() ? user.Login : user.Login + "\t" + user.FullName);
     }
     return offer(std::move(candidates));
@@ -198,7 +208,7 @@ cmd::CompletionFunc completeOpenPRs(const Session& session) { return pullProvide
 cmd::CompletionFunc completeCommentArgs(const Session& session) {
   return issueThen(session, [](api::Client& client, const std::string& number) {
     std::vector<std::string> candidates;
-    for (const auto& c : api::Result<std::vector<api::Comment>>(client.Send(api::listIssueComments(client, number)))) {
+    for (const auto& c : api::fetch<std::vector<api::Comment>>(client, api::listComments(client, number))) {
       candidates.push_back(std::to_string(c.ID) + "\t" + c.User.Login + ": " + firstLine(c.Body, kCommentPreview));
     }
     return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
@@ -208,7 +218,7 @@ cmd::CompletionFunc completeCommentArgs(const Session& session) {
 cmd::CompletionFunc completeTimeArgs(const Session& session) {
   return issueThen(session, [](api::Client& client, const std::string& number) {
     std::vector<std::string> candidates;
-    for (const auto& t : api::Result<std::vector<api::TrackedTime>>(client.Send(api::listIssueTimes(client, number)))) {
+    for (const auto& t : api::fetch<std::vector<api::TrackedTime>>(client, api::listIssueTrackedTimes(client, number))) {
       candidates.push_back(std::to_string(t.ID) + "\t" + base::formatDuration(t.Time) + " " + t.UserName + " " +
                            base::formatDate(t.Created));
     }
@@ -258,7 +268,7 @@ api::Client instanceCompletionClient(Context& ctx, cmd::Command& command) {
 }
 
 std::vector<std::string> visibleRepos(api::Client& client) {
-  const api::RepoSearch first = client.SearchRepos(1, kReposPerPage);
+  const auto first = api::fetch<api::RepoSearch>(client, api::searchRepos(1, kReposPerPage));
   int64_t pages = 1;
   const auto onFirst = static_cast<int64_t>(first.Repos.size());
   if (onFirst > 0 && onFirst < first.Total) pages = std::min((first.Total + onFirst - 1) / onFirst, kMaxRepoPages);
@@ -272,7 +282,7 @@ std::vector<std::string> visibleRepos(api::Client& client) {
     for (std::size_t i = 0; i < further; ++i) {
       tasks.emplace_back([&client, &found, &failures, i] {
         try {
-          found[i] = client.SearchRepos(static_cast<int64_t>(i) + 2, kReposPerPage).Repos;
+          found[i] = api::fetch<api::RepoSearch>(client, api::searchRepos(static_cast<int64_t>(i) + 2, kReposPerPage)).Repos;
         } catch (const std::exception& e) {
           failures[i] = "page " + std::to_string(i + 2) + ": " + e.what();
         }

@@ -10,7 +10,7 @@
 #include "base/stream_write.h"
 #include "base/terminal.h"
 #include "api/curl_transport.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cmd/command.h"
 #include "repo/repo.h"
 
@@ -64,7 +64,7 @@ Palette Context::errPalette() {
 }
 
 void Context::printAnswer(const api::Request& request, const api::HttpResponse& response) {
-  const std::string body = api::RawResult(response);
+  const std::string body = api::checkedBody(response);
   // A change that answers with nothing (204 No Content, an empty 200 or 201) prints nothing; a
   // read always has a document to show, so an empty one fails below like any invalid JSON.
   if (body.empty() && request.method != "GET") return;

@@ -1,9 +1,8 @@
 #include "cli/global.h"
 
-#include "api/endpoints.h"
 #include "base/error.h"
 #include "base/tabwriter.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cli/completion.h"
 #include "cli/instance.h"
 #include "cli/runner.h"
@@ -75,36 +74,31 @@ bool isGlobal(const ListOptions& o) {
   return false;
 }
 
-std::map<std::string, std::string> globalQuery(const ListOptions& o, ListKind kind) {
+api::IssueSearchQuery globalSearchQuery(const ListOptions& o, ListKind kind) {
   if (o.limit < 1) throw base::Error("limit must be >= 1");
   checkPage(o.page);
-  std::map<std::string, std::string> query{{"type", kindName(kind)},
-                                           {"state", o.state},
-                                           {"limit", std::to_string(o.limit)},
-                                           {"page", std::to_string(o.page)}};
   // The search endpoint has no sort parameter (it orders by its own rule), so a valid name is
   // accepted and not sent; a wrong one is still the user's mistake to hear about.
   if (!o.sort.empty()) checkedServerSort(o.sort);
-  if (!o.since.empty()) {
-    checkSince(o.since);
-    query["since"] = o.since;
-  }
-  const std::pair<const char*, std::string> texts[] = {
-      {"labels", o.labels}, {"milestones", o.milestone}, {"owner", o.owner.value_or("")}};
-  for (const auto& [param, value] : texts) {
-    if (!value.empty()) query[param] = value;
-  }
-  const std::pair<const char*, std::optional<bool>> switches[] = {
-      {"assigned", o.assigned}, {"created", o.created}, {"mentioned", o.mentioned},
-      {"review_requested", o.reviewRequested}};
-  for (const auto& [param, on] : switches) {
-    if (on.value_or(false)) query[param] = "true";
-  }
+  if (!o.since.empty()) checkSince(o.since);
+  api::IssueSearchQuery query;
+  query.type = kindName(kind);
+  query.state = o.state;
+  query.limit = o.limit;
+  query.page = o.page;
+  query.since = o.since;
+  query.labels = o.labels;
+  query.milestones = o.milestone;
+  query.owner = o.owner.value_or("");
+  query.assigned = o.assigned.value_or(false);
+  query.created = o.created.value_or(false);
+  query.mentioned = o.mentioned.value_or(false);
+  query.reviewRequested = o.reviewRequested.value_or(false);
   return query;
 }
 
 Call globalListCall(Context& ctx, const ListOptions& o, ListKind kind) {
-  const auto query = globalQuery(o, kind);
+  const api::IssueSearchQuery query = globalSearchQuery(o, kind);
   return Call{api::searchIssues(query), "", &ctx.instanceClient(o.instance.value_or(""))};
 }
 

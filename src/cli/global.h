@@ -3,12 +3,12 @@
 // (`issue list -g`, `pr list -g`): the choice between per-repository and global mode, the
 // search query and the rows.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "api/search.h"
 #include "api/types.h"
 #include "cli/context.h"
 #include "cli/spec.h"
@@ -56,8 +56,8 @@ FlagCompleters listFlagCompletion(ListKind kind);
 /// Whether a global listing was asked for; throws when global-only flags come without
 /// --global, or --assignee with it.
 bool isGlobal(const ListOptions& opts);
-/// The search parameters; throws on a bad limit, page, sort or since.
-std::map<std::string, std::string> globalQuery(const ListOptions& opts, ListKind kind);
+/// What the server-wide listing searches for; throws on a bad limit, page, sort or since.
+api::IssueSearchQuery globalSearchQuery(const ListOptions& opts, ListKind kind);
 /// The search for the issues or pull requests of every repository of the chosen instance,
 /// sent with that instance's client.
 Call globalListCall(Context& ctx, const ListOptions& opts, ListKind kind);

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "api/comments.h"
-#include "api/issue_changes.h"
+#include "api/issues.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/tabwriter.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "api/issue_write.h"
+#include "api/issues.h"
 #include "cli/completion.h"
 #include "cli/runner.h"
 #include "cli/template_session.h"

@@ -1,6 +1,5 @@
 // Setting and clearing an issue's deadline.
-#include "api/issue_deadline.h"
-
+#include "api/issues.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "cli/completion.h"

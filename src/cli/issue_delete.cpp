@@ -1,5 +1,5 @@
 // Deleting an issue after showing which one.
-#include "api/endpoints.h"
+#include "api/issues.h"
 #include "cli/changes.h"
 #include "cli/completion.h"
 #include "cli/group.h"

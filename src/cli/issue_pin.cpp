@@ -1,5 +1,5 @@
 // Pinned issues: listing them, pinning and unpinning one.
-#include "api/issue_changes.h"
+#include "api/issues.h"
 #include "cli/changes.h"
 #include "cli/completion.h"
 #include "cli/group.h"

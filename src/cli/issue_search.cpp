@@ -1,9 +1,6 @@
 #include "cli/issue_search.h"
 
-#include <map>
-
-#include "api/endpoints.h"
-#include "api/issue_search.h"
+#include "api/search.h"
 #include "base/error.h"
 #include "base/quote.h"
 #include "cli/completion.h"
@@ -46,23 +43,24 @@ void addIssueSearchFlags(cmd::Command& c, IssueSearchOptions& o) {
   f.intVar(&o.page, "page", 0, 1, "page number (for pagination)");
 }
 
-api::Request issueSearchPath(const IssueSearchOptions& o, const std::string& query) {
+api::Request issueSearchRequest(const IssueSearchOptions& o, const std::string& query) {
   if (o.type != "issues" && o.type != "pulls") throw base::Error("type must be one of: issues, pulls");
   if (o.state != "open" && o.state != "closed" && o.state != "all") {
     throw base::Error("state must be one of: open, closed, all");
   }
   if (o.limit < 1) throw base::Error("limit must be >= 1");
   checkPage(o.page);
-  std::map<std::string, std::string> params{{"q", query},
-                                            {"type", o.type},
-                                            {"state", o.state},
-                                            {"limit", std::to_string(o.limit)},
-                                            {"page", std::to_string(o.page)}};
+  api::IssueSearchQuery search;
+  search.keywords = query;
+  search.type = o.type;
+  search.state = o.state;
+  search.limit = o.limit;
+  search.page = o.page;
   if (o.repo.empty()) {
-    if (!o.owner.empty()) params["owner"] = o.owner;
-    if (o.assigned) params["assigned"] = "true";
-    if (o.created) params["created"] = "true";
-    return api::searchIssues(params);
+    search.owner = o.owner;
+    search.assigned = o.assigned;
+    search.created = o.created;
+    return api::searchIssues(search);
   }
   std::string owner = o.owner, name = o.repo;
   if (const auto slash = o.repo.find('/'); slash != std::string::npos) {
@@ -77,7 +75,7 @@ api::Request issueSearchPath(const IssueSearchOptions& o, const std::string& que
     throw base::Error("--repo needs an owner: use --owner with --repo, or --repo owner/name");
   }
   if (o.assigned || o.created) throw base::Error("--assigned and --created are not supported with --repo");
-  return api::searchRepoIssues(owner, name, params);
+  return api::searchRepoIssues(owner, name, search);
 }
 
 CommandTable issueSearchCommands() {
@@ -89,7 +87,7 @@ CommandTable issueSearchCommands() {
                                .flags = addIssueSearchFlags,
                                .flagCompletion = {{"owner", completeOwners}, {"repo", completeRepos}},
                                .call = [](Context&, const IssueSearchOptions& o, const Args& args) -> std::optional<Call> {
-                                 return Call{issueSearchPath(o, args[0]), ""};
+                                 return Call{issueSearchRequest(o, args[0]), ""};
                                },
                                .render = renderSearch,
                                .longText = kLongHelp,

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "api/endpoints.h"
+#include "api/server.h"
+#include "api/users.h"
 #include "base/error.h"
 #include "base/quote.h"
 #include "base/stream_read.h"
@@ -86,7 +87,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
   client.DebugOut = &ctx.err();
   api::ServerVersion version;
   try {
-    version = api::Result<api::ServerVersion>(client.Send(api::serverVersion()));
+    version = api::fetch<api::ServerVersion>(client, api::serverVersion());
   } catch (const std::exception& e) {
     throw base::wrap(inst.url + " does not answer like a Forgejo instance", e);
   }
@@ -144,7 +145,7 @@ std::string tokenUser(api::Client& client) {
   switch (response.status) {
     case 200:
       try {
-        return api::decodeJSON<api::User>(api::readBody(response)).Login;
+        return api::decodeJSON<api::User>(api::checkedBody(response)).Login;
       } catch (const std::exception& e) {
         throw base::wrap("decoding user", e);
       }
@@ -153,7 +154,7 @@ std::string tokenUser(api::Client& client) {
     case 403:
       return {};  // a valid token without the read:user scope
     default:
-      api::RawResult(response);
+      api::checkedBody(response);
       return {};
   }
 }

@@ -71,8 +71,10 @@ std::optional<Call> milestoneShowCall(Context& ctx, const ShowOptions& o, const 
     showInBrowser(ctx, ctx.repository().info.PageURL({"milestone", std::to_string(found.ID)}));
     return std::nullopt;
   }
-  const std::optional<int64_t> id = base::parseInt64(args[0]);
-  return Call{api::getMilestone(client, id ? *id : resolveMilestoneObj(client, args[0]).ID), ""};
+  if (const std::optional<int64_t> id = base::parseInt64(args[0])) return Call{api::getMilestone(client, *id), ""};
+  // Found by title in the listing: shown from there; only --json reads the record itself.
+  const api::Milestone found = resolveMilestoneObj(client, args[0]);
+  return Call{api::getMilestone(client, found.ID), "", nullptr, found};
 }
 
 void renderMilestone(Context& ctx, const api::Milestone& m, const ShowOptions&, const Args&) {

@@ -1,5 +1,5 @@
 // Checking out a pull request's head as a local branch that tracks the forge's pull ref.
-#include "api/endpoints.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/completion.h"
 #include "cli/root.h"

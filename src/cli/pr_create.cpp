@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "api/issue_write.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/completion.h"
 #include "cli/runner.h"

@@ -1,5 +1,5 @@
 // A pull request's changes as the forge renders them.
-#include "api/pull_flow.h"
+#include "api/pulls.h"
 #include "base/process.h"
 #include "base/terminal_text.h"
 #include "cli/completion.h"

@@ -1,7 +1,10 @@
 // Changing a pull request from flags, and closing it.
 #include <optional>
 
-#include "api/issue_changes.h"
+#include "api/issues.h"
+#include "api/labels.h"
+#include "api/milestones.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/closing.h"
 #include "cli/completion.h"

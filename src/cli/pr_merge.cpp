@@ -1,8 +1,7 @@
 // Merging a pull request after checking that the forge can merge it.
 #include <algorithm>
 
-#include "api/endpoints.h"
-#include "api/pull_flow.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/completion.h"
 #include "cli/changes.h"

@@ -33,9 +33,14 @@ inline api::HttpResponse decodeAnswer<api::HttpResponse>(const api::HttpResponse
 template <typename Options, typename Record>
 void runCall(Context& ctx, const CommandSpec<Options, Record>& spec, const Call& call, const Options& o,
              const Args& args) {
+  const bool printsAnswer = ctx.json() && spec.json == JsonRule::ServerAnswer;
+  if constexpr (!std::is_same_v<Record, NoRecord>) {
+    if (call.found.has_value() && !printsAnswer) {
+      return spec.render(ctx, std::any_cast<const Record&>(call.found), o, args);
+    }
+  }
   const api::HttpResponse response = (call.client != nullptr ? *call.client : ctx.client()).Send(call.request);
   if (spec.inspect) spec.inspect(response, args);
-  const bool printsAnswer = ctx.json() && spec.json == JsonRule::ServerAnswer;
   if constexpr (std::is_same_v<Record, NoRecord>) {
     if (printsAnswer) return ctx.printAnswer(call.request, response);
     api::checkedBody(response);

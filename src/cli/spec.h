@@ -3,6 +3,7 @@
 // the request it sends and how the answer is shown. Each family lists its commands in one
 // table (a CommandTable); the tree is built from the tables (tree.h) and every declared
 // command is carried out by one runner (runner.h).
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,9 @@ struct Call {
   api::Request request;
   std::string done;
   api::Client* client = nullptr;  ///< who sends it; nullptr: the repository's client
+  /// The record already in hand (found in a listing), shown as it is: the request is sent only
+  /// for --json, which prints the server's own answer to it.
+  std::any found = {};
 };
 
 /// Gives the completion function of a command once the tree's session is known.

@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "api/workflow.h"
+#include "api/repositories.h"
 #include "base/error.h"
 #include "base/file.h"
 #include "base/quote.h"

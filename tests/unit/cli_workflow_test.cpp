@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "api/workflow.h"
+#include "api/repositories.h"
 #include "error_of.h"
 #include "fake_transport.h"
 #include "scratch_dir.h"

@@ -4,7 +4,8 @@
 #include <iostream>
 
 #include "api/client.h"
-#include "cli/client.h"
+#include "api/labels.h"
+#include "cli/client_setup.h"
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/state.h"
@@ -22,14 +23,16 @@ int main(int argc, char** argv) {
                         [](Context& ctx, const Args& paths) {
                           vorl::api::Client& client = ctx.client();
                           for (const auto& path : paths) {
-                            ctx.out() << vorl::api::RawResult(client.Do("GET", path)) << "\n";
+                            ctx.out() << vorl::api::checkedBody(client.Do("GET", path)) << "\n";
                           }
                         })
       .args = vorl::cmd::Args::atLeast(1);
 
   // labels: the decoded label names of the detected repository.
-  vorl::cli::addCommand(*root, session, "label-names", "Label names through FetchLabels", [](Context& ctx) {
-    ctx.out() << vorl::api::LabelNames(ctx.client().FetchLabels()) << "\n";
+  vorl::cli::addCommand(*root, session, "label-names", "Label names through the label listing", [](Context& ctx) {
+    vorl::api::Client& client = ctx.client();
+    const auto labels = vorl::api::fetch<std::vector<vorl::api::Label>>(client, vorl::api::listLabels(client));
+    ctx.out() << vorl::api::LabelNames(labels) << "\n";
   });
 
   return root->execute(std::vector<std::string>(argv + 1, argv + argc));

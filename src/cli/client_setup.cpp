@@ -1,4 +1,4 @@
-#include "cli/client.h"
+#include "cli/client_setup.h"
 
 #include "api/curl_transport.h"
 #include "base/error.h"
