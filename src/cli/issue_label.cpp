@@ -20,8 +20,8 @@ using LabelRequest = api::Request (*)(const api::Client&, std::string_view, cons
 void sendLabels(Context& ctx, const Args& args, LabelRequest request, const std::string& done) {
   api::Client& client = ctx.client();
   const std::vector<std::string> names(args.begin() + 1, args.end());
-  const std::vector<int64_t> ids =
-      resolveLabels(names, api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), false, ctx.err(), ctx.errPalette().on());
+  const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(client));
+  const std::vector<int64_t> ids = resolveLabels(names, labels, false, ctx.err(), ctx.errPalette().on());
   sendChange(ctx, request(client, args[0], ids), [&](const api::HttpResponse& response) {
     api::Result<std::vector<api::Label>>(response);
     ctx.out() << done << " #" << args[0] << "\n";
@@ -39,9 +39,9 @@ void issueLabelSetRun(Context& ctx, const Args& args) {
 void issueLabelRemoveRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
   // A number is a label id and needs no lookup; a name must match exactly, letter case included.
-  const std::optional<int64_t> given = base::parseInt64(args[1]);
-  const int64_t id = given ? *given : findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[1]).ID;
-  sendStatusChange(ctx, api::removeIssueLabel(client, args[0], id), "Removed label from issue #" + args[0]);
+  std::optional<int64_t> id = base::parseInt64(args[1]);
+  if (!id) id = findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[1]).ID;
+  sendStatusChange(ctx, api::removeIssueLabel(client, args[0], *id), "Removed label from issue #" + args[0]);
 }
 
 void issueLabelClearRun(Context& ctx, const Args& args) {

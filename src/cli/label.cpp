@@ -59,7 +59,8 @@ void labelDeleteRun(Context& ctx, const Args& args) {
 
 void labelModifyRun(Context& ctx, const LabelModifyOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Label label = findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
+  const api::Label label =
+      findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
   nlohmann::json changes = nlohmann::json::object();
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"name", &o.name}, {"color", &o.color}, {"description", &o.description}};

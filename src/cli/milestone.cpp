@@ -103,8 +103,8 @@ void milestoneEditRun(Context& ctx, const MilestoneEditOptions& o, const Args& a
 void milestoneCloseRun(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
   const api::Milestone m = resolveMilestoneObj(client, args[0]);
-  const auto updated =
-      api::fetch<api::Milestone>(client, api::editMilestone(client, m.ID, nlohmann::json::object({{"state", "closed"}})));
+  const auto closing = nlohmann::json::object({{"state", "closed"}});
+  const auto updated = api::fetch<api::Milestone>(client, api::editMilestone(client, m.ID, closing));
   ctx.out() << "Closed milestone " << updated.ID << ": " << updated.Title << "\n";
 }
 

@@ -35,13 +35,14 @@ void prEditRun(Context& ctx, const PREditOptions& o, const Args& args) {
   }
   // Names are resolved before anything changes, so a bad one leaves the pull request alone.
   if (o.labels) {
-    changes["labels"] = api::labelIDs(
-        resolveLabels(*o.labels, api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), false, ctx.err(), ctx.errPalette().on()));
+    const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(client));
+    changes["labels"] = api::labelIDs(resolveLabels(*o.labels, labels, false, ctx.err(), ctx.errPalette().on()));
   }
-  if (o.milestone) {
-    changes["milestone"] = o.milestone->empty() ? 0
-                                                : resolveMilestone(*o.milestone, api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)),
-                                                                   false, ctx.err(), ctx.errPalette().on());
+  if (o.milestone && o.milestone->empty()) {
+    changes["milestone"] = 0;
+  } else if (o.milestone) {
+    const auto open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50));
+    changes["milestone"] = resolveMilestone(*o.milestone, open, false, ctx.err(), ctx.errPalette().on());
   }
   if (changes.empty()) throw base::Error("no changes specified");
   const auto pr = api::fetch<api::PullRequest>(client, api::editPull(client, args[0], changes));
