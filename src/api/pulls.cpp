@@ -23,7 +23,9 @@ Request listFirstPulls(const Client& client, std::string_view state) {
   return {"GET", client.repoPath("/pulls?state=" + base::queryEscape(state) + "&limit=50"), std::nullopt};
 }
 
-Request getPull(const Client& client, std::string_view number) { return {"GET", pullPath(client, number), std::nullopt}; }
+Request getPull(const Client& client, std::string_view number) {
+  return {"GET", pullPath(client, number), std::nullopt};
+}
 
 Request createPull(const Client& client, nlohmann::json fields) {
   return {"POST", client.repoPath("/pulls"), std::move(fields)};

@@ -55,8 +55,8 @@ Request searchRepoIssues(std::string_view owner, std::string_view name, const Is
 }
 
 Request searchRepos(int64_t page, int64_t limit) {
-  return {"GET", "repos/search?" + base::encodeQuery({{"limit", std::to_string(limit)}, {"page", std::to_string(page)}}),
-          std::nullopt};
+  const std::map<std::string, std::string> query{{"limit", std::to_string(limit)}, {"page", std::to_string(page)}};
+  return {"GET", "repos/search?" + base::encodeQuery(query), std::nullopt};
 }
 
 template <>

@@ -103,21 +103,27 @@ cmd::CompletionFunc numberedProvider(const Session& session, const std::string& 
 }
 
 cmd::CompletionFunc issueProvider(const Session& session, const std::string& state) {
-  return numberedProvider<api::Issue>(
-      session, state, [](api::Client& c, const std::string& s) { return api::fetch<std::vector<api::Issue>>(c, api::listFirstIssues(c, s)); }, issueCandidate);
+  const auto fetch = [](api::Client& c, const std::string& s) {
+    return api::fetch<std::vector<api::Issue>>(c, api::listFirstIssues(c, s));
+  };
+  return numberedProvider<api::Issue>(session, state, fetch, issueCandidate);
 }
 
 cmd::CompletionFunc pullProvider(const Session& session, const std::string& state) {
-  return numberedProvider<api::PullRequest>(
-      session, state, [](api::Client& c, const std::string& s) { return api::fetch<std::vector<api::PullRequest>>(c, api::listFirstPulls(c, s)); }, pullCandidate);
+  const auto fetch = [](api::Client& c, const std::string& s) {
+    return api::fetch<std::vector<api::PullRequest>>(c, api::listFirstPulls(c, s));
+  };
+  return numberedProvider<api::PullRequest>(session, state, fetch, pullCandidate);
 }
 
 cmd::CompletionFunc milestoneProvider(const Session& session, const std::string& state) {
   return withContext(session, [state](Context& ctx, const Args& args) {
     if (state == "all" && !args.empty()) return nothing();
-    std::vector<std::string> titles;
     api::Client& client = ctx.client();
-    for (const auto& milestone : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, state, 50))) titles.push_back(milestone.Title);
+    std::vector<std::string> titles;
+    for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, state, 50))) {
+      titles.push_back(m.Title);
+    }
     return offer(std::move(titles));
   });
 }
@@ -175,9 +181,11 @@ cmd::CompletionFunc firstArgOnly(cmd::CompletionFunc inner) {
 
 cmd::CompletionFunc completeLabels(const Session& session) {
   return withContext(session, [](Context& ctx, const Args&) {
-    std::vector<std::string> names;
     api::Client& client = ctx.client();
-    for (const auto& label : api::fetch<std::vector<api::Label>>(client, api::listLabels(client))) names.push_back(label.Name);
+    std::vector<std::string> names;
+    for (const auto& label : api::fetch<std::vector<api::Label>>(client, api::listLabels(client))) {
+      names.push_back(label.Name);
+    }
     return offer(std::move(names));
   });
 }
@@ -218,7 +226,8 @@ cmd::CompletionFunc completeCommentArgs(const Session& session) {
 cmd::CompletionFunc completeTimeArgs(const Session& session) {
   return issueThen(session, [](api::Client& client, const std::string& number) {
     std::vector<std::string> candidates;
-    for (const auto& t : api::fetch<std::vector<api::TrackedTime>>(client, api::listIssueTrackedTimes(client, number))) {
+    const auto times = api::fetch<std::vector<api::TrackedTime>>(client, api::listIssueTrackedTimes(client, number));
+    for (const auto& t : times) {
       candidates.push_back(std::to_string(t.ID) + "\t" + base::formatDuration(t.Time) + " " + t.UserName + " " +
                            base::formatDate(t.Created));
     }
@@ -282,7 +291,8 @@ std::vector<std::string> visibleRepos(api::Client& client) {
     for (std::size_t i = 0; i < further; ++i) {
       tasks.emplace_back([&client, &found, &failures, i] {
         try {
-          found[i] = api::fetch<api::RepoSearch>(client, api::searchRepos(static_cast<int64_t>(i) + 2, kReposPerPage)).Repos;
+          const int64_t page = static_cast<int64_t>(i) + 2;
+          found[i] = api::fetch<api::RepoSearch>(client, api::searchRepos(page, kReposPerPage)).Repos;
         } catch (const std::exception& e) {
           failures[i] = "page " + std::to_string(i + 2) + ": " + e.what();
         }

@@ -29,8 +29,11 @@ auto orEmpty(Fetch fetch) -> decltype(fetch()) {
 Offers fetchOffers(api::Client& client, bool withUsers) {
   Offers offers;
   offers.labels = orEmpty([&] { return api::fetch<std::vector<api::Label>>(client, api::listLabels(client)); });
-  offers.milestones = orEmpty([&] { return api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)); });
-  if (withUsers) offers.users = orEmpty([&] { return api::fetch<std::vector<api::User>>(client, api::listAssignees(client)); });
+  offers.milestones =
+      orEmpty([&] { return api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)); });
+  if (withUsers) {
+    offers.users = orEmpty([&] { return api::fetch<std::vector<api::User>>(client, api::listAssignees(client)); });
+  }
   return offers;
 }
 

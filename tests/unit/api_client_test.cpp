@@ -318,9 +318,11 @@ TEST_F(ClientTest, FetchSendsTheRequestAndDecodesTheAnswer) {
   fake.expect("POST", kBase + "/repos/alice/tool/labels")
       .body(R"({"color":"00aabb","name":"ui"})")
       .reply(201, R"({"id":8,"name":"ui","color":"00aabb"})");
-  fake.expect("GET", kBase + "/repos/alice/tool/assignees").noBody().reply(200, R"([{"login":"bob","full_name":"Bob B"}])");
-  EXPECT_EQ(fetch<Label>(client, {"POST", "repos/alice/tool/labels", nlohmann::json{{"name", "ui"}, {"color", "00aabb"}}}),
-            (Label{8, "ui", "00aabb", ""}));
+  fake.expect("GET", kBase + "/repos/alice/tool/assignees")
+      .noBody()
+      .reply(200, R"([{"login":"bob","full_name":"Bob B"}])");
+  const Request create{"POST", "repos/alice/tool/labels", nlohmann::json{{"name", "ui"}, {"color", "00aabb"}}};
+  EXPECT_EQ(fetch<Label>(client, create), (Label{8, "ui", "00aabb", ""}));
   EXPECT_EQ(fetch<std::vector<User>>(client, {"GET", "repos/alice/tool/assignees", std::nullopt}),
             (std::vector<User>{{"bob", "Bob B"}}));
 }

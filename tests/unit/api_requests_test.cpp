@@ -65,8 +65,10 @@ TEST(Requests, MethodsPathsAndBodies) {
        "repos/team/tool/issues?assigned_by=a+b%2Bc&assignee=a+b%2Bc&labels=bug%2Cui&limit=20&page=3"
        "&state=open%26x%3D1&type=issues", ""},
       {listFirstIssues(c, "all"), "GET", "repos/team/tool/issues?type=issues&state=all&limit=50", ""},
-      {listFirstIssues(c, "open&limit=1"), "GET", "repos/team/tool/issues?type=issues&state=open%26limit%3D1&limit=50", ""},
-      {createIssue(c, {{"title", "T"}, {"labels", {3}}}), "POST", "repos/team/tool/issues", R"({"labels":[3],"title":"T"})"},
+      {listFirstIssues(c, "open&limit=1"), "GET",
+       "repos/team/tool/issues?type=issues&state=open%26limit%3D1&limit=50", ""},
+      {createIssue(c, {{"title", "T"}, {"labels", {3}}}), "POST", "repos/team/tool/issues",
+       R"({"labels":[3],"title":"T"})"},
       {editIssue(c, "5", {{"state", "closed"}}), "PATCH", "repos/team/tool/issues/5", R"({"state":"closed"})"},
       {deleteIssue(c, "7"), "DELETE", "repos/team/tool/issues/7", ""},
       {setIssueDeadline(c, "7", "2026-12-31"), "POST", "repos/team/tool/issues/7/deadline",
@@ -178,7 +180,9 @@ TEST(Deadline, DatesAndTimesAndHowTheRestIsRefused) {
   }
   // The parser's own error follows, naming the text.
   EXPECT_EQ(errorOf([&] { deadlineWireValue("31.12.2026"); })
-                .rfind("invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): parsing time \"31.12.2026\": ", 0),
+                .rfind("invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): "
+                       "parsing time \"31.12.2026\": ",
+                       0),
             0u);
 }
 
@@ -203,7 +207,8 @@ TEST(SearchAnswers, IssuesWithTheTotalCountHeader) {
       {{{"X-Total-Count", "99999999999999999999"}}, -1},
   };
   for (const auto& t : cases) {
-    const auto search = Result<IssueSearch>(answer(200, R"([{"number":5,"repository":{"full_name":"bob/lib"}}])", t.headers));
+    const auto search =
+        Result<IssueSearch>(answer(200, R"([{"number":5,"repository":{"full_name":"bob/lib"}}])", t.headers));
     EXPECT_EQ(search.Total, t.total) << ::testing::PrintToString(t.headers);
     ASSERT_EQ(search.Issues.size(), 1u);
     EXPECT_EQ(search.Issues[0].Number, 5);
@@ -213,7 +218,8 @@ TEST(SearchAnswers, IssuesWithTheTotalCountHeader) {
 
 TEST(SearchAnswers, RepositoriesFromTheirEnvelope) {
   const auto search = Result<RepoSearch>(
-      answer(200, R"({"ok":true,"data":[{"full_name":"alice/tool"},{"full_name":"bob/lib"}]})", {{"X-Total-Count", "2"}}));
+      answer(200, R"({"ok":true,"data":[{"full_name":"alice/tool"},{"full_name":"bob/lib"}]})",
+             {{"X-Total-Count", "2"}}));
   EXPECT_EQ(search.Total, 2);
   EXPECT_EQ(search.Repos, (std::vector<Repo>{{"alice/tool"}, {"bob/lib"}}));
   EXPECT_EQ(errorOf([] { Result<RepoSearch>(answer(200, R"({"ok":false,"data":[]})")); }),
@@ -221,7 +227,8 @@ TEST(SearchAnswers, RepositoriesFromTheirEnvelope) {
 }
 
 TEST(SearchAnswers, FailuresPassUnchanged) {
-  EXPECT_EQ(errorOf([] { Result<IssueSearch>(answer(500, "<h1>down</h1>")); }), "500 Internal Server Error: <h1>down</h1>");
+  EXPECT_EQ(errorOf([] { Result<IssueSearch>(answer(500, "<h1>down</h1>")); }),
+            "500 Internal Server Error: <h1>down</h1>");
   EXPECT_EQ(
       errorOf([] { Result<RepoSearch>(answer(403, R"({"message":"scope"})")); }),
       "403 Forbidden: scope (token may lack required scopes; check User Settings → Applications in Forgejo)");
