@@ -141,6 +141,29 @@ def test_template_unknown_label_and_milestone_reopen_at_the_labels_line(forge, r
     assert posted(forge) == [{"title": "T", "labels": [3], "milestone": 1}]
 
 
+def test_template_reopens_with_the_report_at_the_end_of_the_file(forge, repo, env, editor):
+    # The body has lines of its own that look like the report: they stay the body's.
+    steps = [[("title: ", "title: T"), ("labels: ", "labels: bgu, o"), ("milestone: v1.0", "milestone: someday"),
+              ("\n\n#", "\n\n\\# vorl: steps\nvorl: noted\n\n#")],
+             [("labels: bug, o", "labels: bug, docs"), ("milestone: someday", "milestone: v1.0")]]
+    s = run_on_terminal(env, ["issue", "create"], repo, editor, steps)
+    report = ['ambiguous labels "o" (line 2; matches: docs, Good First Issue)',
+              'unknown milestone "someday" (line 3)']
+    assert s.err == ("Corrections applied:\n"
+                     '  labels: using "bug" for "bgu"\n'
+                     "Validation errors:\n" + "".join(f"  error: {line}\n" for line in report))
+    assert [run["argv"][:-1] for run in s.runs] == [[], ["+2"]]
+    first, reopened = s.runs[0]["before"], s.runs[1]["before"]
+    assert "# vorl: " not in first
+    assert reopened == (first.replace("title: \nlabels: \nmilestone: v1.0\nassignees: \n\n",
+                                      "title: T\nlabels: bug, o\nmilestone: someday\nassignees: \n\n"
+                                      "\\# vorl: steps\nvorl: noted\n\n")
+                        + '# vorl: corrected labels "bgu" to "bug"\n'
+                        + "".join(f"# vorl: {line}\n" for line in report))
+    assert s.code == 0 and s.out == "Created issue #7 [bug, docs] T on origin\n"
+    assert posted(forge) == [{"title": "T", "body": "# vorl: steps\nvorl: noted", "labels": [1, 3], "milestone": 1}]
+
+
 def test_template_five_failing_saves_abort_without_sending(forge, repo, env, editor):
     s = edit_on_terminal(env, ["issue", "create"], repo, editor,
                         [[("title: ", "title: T"), ("labels: ", "labels: wontfix")], "keep"])
