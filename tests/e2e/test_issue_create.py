@@ -146,7 +146,7 @@ def test_template_reopens_with_the_report_at_the_end_of_the_file(forge, repo, en
     steps = [[("title: ", "title: T"), ("labels: ", "labels: bgu, o"), ("milestone: v1.0", "milestone: someday"),
               ("\n\n#", "\n\n\\# vorl: steps\nvorl: noted\n\n#")],
              [("labels: bug, o", "labels: bug, docs"), ("milestone: someday", "milestone: v1.0")]]
-    s = run_on_terminal(env, ["issue", "create"], repo, editor, steps)
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor, steps)
     report = ['ambiguous labels "o" (line 2; matches: docs, Good First Issue)',
               'unknown milestone "someday" (line 3)']
     assert s.err == ("Corrections applied:\n"

@@ -115,6 +115,15 @@ class TestList:
         assert "\xff" not in result.out
         assert ESC.sub("", result.out) == OPEN_ROWS
 
+    @pytest.mark.parametrize("word", ["__complete", "__completeNoDesc"])
+    def test_a_completion_word_among_the_arguments_colours_the_rows(self, vorl, ssh_repo, word):
+        coloured = vorl("issue", "list", word, cwd=ssh_repo)
+        assert coloured.code == 0, coloured.err
+        assert ESC.search(coloured.out) and ESC.sub("", coloured.out) == OPEN_ROWS
+        assert not ESC.search(coloured.err)
+        plain = vorl("issue", "list", word, cwd=ssh_repo, env={"NO_COLOR": "1"})
+        assert plain.out == OPEN_ROWS
+
 
 class TestShow:
     @pytest.mark.parametrize("args", [["issue", "show", "1"], ["issue", "view", "1"], ["issue", "1"]])

@@ -44,3 +44,14 @@ def test_an_answer_without_body_prints_nothing(forge, vorl, repo, args, change):
     result = vorl("--json", *args, cwd=repo)
     assert (result.code, result.out, result.err) == (0, "", "")
     assert [(method, path) for method, path, _ in sent(forge)][-1] == change
+
+
+@pytest.mark.parametrize("args,path", [
+    (["label", "list"], "/repos/team/tool/labels"),
+    (["issue", "show", "1"], f"{ISSUE}/1"),
+])
+def test_a_read_answered_with_no_body_fails_with_nothing_printed(forge, vorl, repo, args, path):
+    forge.fault("empty", method="GET", path=path)
+    result = vorl("--json", *args, cwd=repo)
+    assert (result.code, result.out) == (1, "")
+    assert result.err == "Error: unexpected end of JSON input\n"

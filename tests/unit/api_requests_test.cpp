@@ -189,7 +189,7 @@ TEST(Deadline, DatesAndTimesAndHowTheRestIsRefused) {
 // ---- the answers of the searches ---------------------------------------------------------
 
 HttpResponse answer(int status, std::string body, HeaderList headers = {}) {
-  return HttpResponse{status, "", std::move(headers), std::move(body), std::nullopt};
+  return HttpResponse{status, "", std::move(headers), std::move(body), std::nullopt, ""};
 }
 
 TEST(SearchAnswers, IssuesWithTheTotalCountHeader) {

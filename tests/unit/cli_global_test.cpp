@@ -16,14 +16,13 @@ namespace {
 std::string runList(const std::vector<std::string>& args,
                     const std::function<std::string(const ListOptions&, ListKind)>& probe) {
   cmd::Command root("vorl", "");
-  const Session session;
   std::string report = "(handler not run)";
   ListOptions options[4];
   int next = 0;
   const auto add = [&](cmd::Command& parent, const std::string& name, ListKind kind) {
     auto& c = parent.addCommand(std::make_unique<cmd::Command>(name, ""));
     ListOptions& o = options[next++];
-    defineListFlags(c, o, kind, session);
+    defineListFlags(c, o, kind);
     c.run = [&, kind](cmd::Command&, const std::vector<std::string>&) {
       try {
         report = probe(o, kind);

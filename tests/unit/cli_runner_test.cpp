@@ -10,6 +10,7 @@
 #include "cli/tree.h"
 #include "cli/validators.h"
 #include "error_of.h"
+#include "fake_transport.h"
 
 namespace vorl::cli {
 namespace {
