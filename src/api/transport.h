@@ -1,6 +1,7 @@
 #pragma once
 // The seam between the request core and the network: one HTTP exchange at a time.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,10 @@ struct HttpRequest {
   std::string url;
   HeaderList headers;
   std::optional<std::string> body;
+  /// Headers known only later (a token still being looked up). When set, the transport opens
+  /// the connection first and calls it just before the request goes out; what it throws ends
+  /// the exchange with nothing sent and the connection closed, and is thrown on to the caller.
+  std::function<HeaderList()> lateHeaders;
 };
 
 /// One response with its whole body already read.

@@ -43,7 +43,10 @@ void defineCommentFlags(cmd::Command& c, CommentOptions& o, const std::string& b
 
 void issueCommentRun(Context& ctx, const CommentOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const std::string body = resolveBody(o.body, o.noEdit, "vorl-comment-", ctx.in(), runTerminals());
+  const Terminals terminals = runTerminals();
+  // A missing token is told before the comment is written, not after.
+  if (opensEditor(o.body, o.noEdit, terminals)) client.AwaitToken();
+  const std::string body = resolveBody(o.body, o.noEdit, "vorl-comment-", ctx.in(), terminals);
   if (body.empty()) throw base::Error("comment body is required");
   const auto comment = api::Result<api::Comment>(client.Send(api::createComment(client, args[0], body)));
   ctx.out() << "Comment added (id " << comment.ID << ") on issue #" << args[0] << "\n";
