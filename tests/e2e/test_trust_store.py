@@ -39,7 +39,9 @@ def hashed_directory(tmp_path, *cas):
         shutil.copy(ca, kept)
         digest = subprocess.run(["openssl", "x509", "-noout", "-subject_hash", "-in", str(kept)],
                                 capture_output=True, text=True, check=True).stdout.strip()
-        os.symlink(kept, store / f"{digest}.0")
+        # the other CA has the same subject: OpenSSL then tries "<hash>.0", "<hash>.1", ...
+        n = sum(1 for name in os.listdir(store) if name.startswith(digest + "."))
+        os.symlink(kept, store / f"{digest}.{n}")
     return {"SSL_CERT_FILE": None, "SSL_CERT_DIR": str(store)}
 
 
