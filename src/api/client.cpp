@@ -178,17 +178,20 @@ HttpResponse Client::Exchange(const std::string& method, const std::string& path
       std::lock_guard<std::mutex> guard(*debugLock_);
       *DebugOut << "debug: " << method << ' ' << url << '\n';
     }
-    HttpRequest request{method, url, fixed, body, {}};
+    HttpRequest request{method, url, fixed, body};
+    HttpResponse response;
     if (attempt == 1 && !tokenSettled()) {
       // The connection is made while the token is looked up; the request leaves once it is known.
-      request.lateHeaders = [this] {
+      response = hc_->sendWithLateHeaders(request, [this] {
         AwaitToken();
         return Token.empty() ? HeaderList{} : HeaderList{{"Authorization", "token " + Token}};
-      };
-    } else if (!Token.empty() && (attempt == 1 || tokenMayFollow(url, firstHost, CredentialHost))) {
-      request.headers.emplace_back("Authorization", "token " + Token);
+      });
+    } else {
+      if (!Token.empty() && (attempt == 1 || tokenMayFollow(url, firstHost, CredentialHost))) {
+        request.headers.emplace_back("Authorization", "token " + Token);
+      }
+      response = hc_->send(request);
     }
-    HttpResponse response = hc_->send(request);
     if (response.status < 300 || response.status > 399) return response;
     std::string location = response.header("Location");
     if (location.empty()) throw base::Error("redirect with no Location header");

@@ -64,13 +64,13 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 
 /// Adds a request's late headers once the connection is up, just before libcurl sends the
 /// request; a failure is kept for the caller and aborts the exchange unsent.
-struct LateHeaders {
-  const std::function<HeaderList()>* source;
+struct LateHeaderHook {
+  const LateHeaders* source;
   curl_slist* list;  // the request's header list, never empty, so appending keeps its head
   std::exception_ptr failure;
 
   static int beforeSending(void* user, char*, char*, int, int) {
-    auto* self = static_cast<LateHeaders*>(user);
+    auto* self = static_cast<LateHeaderHook*>(user);
     try {
       for (const auto& [name, value] : (*self->source)()) {
         if (curlLibrary().slist_append(self->list, (name + ": " + value).c_str()) == nullptr) {
@@ -105,7 +105,12 @@ class CurlTransport : public Transport {
 
   HttpResponse send(const HttpRequest& request) override {
     Lease lease(*this);
-    return sendWith(lease.handle, request);
+    return sendWith(lease.handle, request, nullptr);
+  }
+
+  HttpResponse sendWithLateHeaders(const HttpRequest& request, const LateHeaders& late) override {
+    Lease lease(*this);
+    return sendWith(lease.handle, request, &late);
   }
 
  private:
@@ -143,7 +148,7 @@ class CurlTransport : public Transport {
     idle_.push_back(handle);
   }
 
-  HttpResponse sendWith(CURL* handle, const HttpRequest& request) {
+  HttpResponse sendWith(CURL* handle, const HttpRequest& request, const LateHeaders* lateHeaders) {
     // Resetting keeps the live connections, DNS and TLS session caches of the handle.
     curlLibrary().easy_reset(handle);
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -172,8 +177,8 @@ class CurlTransport : public Transport {
     set(handle, CURLOPT_HEADERDATA, &sink);
     set(handle, CURLOPT_WRITEFUNCTION, onBody);
     set(handle, CURLOPT_WRITEDATA, &response.body);
-    LateHeaders late{&request.lateHeaders, headers.get(), nullptr};
-    if (request.lateHeaders) sendLateHeadersWhenConnected(handle, late);
+    LateHeaderHook late{lateHeaders, headers.get(), nullptr};
+    if (lateHeaders != nullptr) sendLateHeadersWhenConnected(handle, late);
 
     CURLcode code = curlLibrary().easy_perform(handle);
     if (late.failure) std::rethrow_exception(late.failure);
@@ -197,14 +202,14 @@ class CurlTransport : public Transport {
 
   /// Connects first and adds the late headers in between; a libcurl without that hook (before
   /// 7.80) gets them before connecting.
-  static void sendLateHeadersWhenConnected(CURL* handle, LateHeaders& late) {
+  static void sendLateHeadersWhenConnected(CURL* handle, LateHeaderHook& late) {
     using Callback = int (*)(void*, char*, char*, int, int);
-    const Callback callback = &LateHeaders::beforeSending;
+    const Callback callback = &LateHeaderHook::beforeSending;
     if (curlLibrary().easy_setopt(handle, CURLOPT_PREREQFUNCTION, callback) == CURLE_OK) {
       set(handle, CURLOPT_PREREQDATA, &late);
       return;
     }
-    if (LateHeaders::beforeSending(&late, nullptr, nullptr, 0, 0) != CURL_PREREQFUNC_OK) {
+    if (LateHeaderHook::beforeSending(&late, nullptr, nullptr, 0, 0) != CURL_PREREQFUNC_OK) {
       std::rethrow_exception(late.failure);
     }
   }

@@ -148,18 +148,19 @@ TEST(CurlTransportTest, BodyCutShortIsABodyErrorNotAFailure) {
 
 TEST(CurlTransportTest, LateHeadersGoOutWithTheRequest) {
   LoopbackServer server({{ok("{}")}});
-  HttpRequest request{"GET", server.url("/x"), {}, std::nullopt, {}};
-  request.lateHeaders = [] { return HeaderList{{"Authorization", "token late"}}; };
-  EXPECT_EQ(newCurlTransport()->send(request).status, 200);
+  const HttpRequest request{"GET", server.url("/x"), {}, std::nullopt};
+  const auto late = [] { return HeaderList{{"Authorization", "token late"}}; };
+  EXPECT_EQ(newCurlTransport()->sendWithLateHeaders(request, late).status, 200);
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_NE(server.requests()[0].find("\r\nAuthorization: token late\r\n"), std::string::npos);
 }
 
 TEST(CurlTransportTest, FailingLateHeadersSendNothingOnTheOpenedConnection) {
   LoopbackServer server({{ok("{}")}});
-  HttpRequest request{"GET", server.url("/x"), {}, std::nullopt, {}};
-  request.lateHeaders = []() -> HeaderList { throw base::Error("getting credentials: none"); };
-  EXPECT_EQ(testing::errorOf([&] { newCurlTransport()->send(request); }), "getting credentials: none");
+  const HttpRequest request{"GET", server.url("/x"), {}, std::nullopt};
+  const auto late = []() -> HeaderList { throw base::Error("getting credentials: none"); };
+  EXPECT_EQ(testing::errorOf([&] { newCurlTransport()->sendWithLateHeaders(request, late); }),
+            "getting credentials: none");
   for (int waited = 0; waited < 5000 && server.connections() == 0; waited += 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

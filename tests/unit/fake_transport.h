@@ -93,14 +93,7 @@ class FakeTransport {
   class Endpoint : public api::Transport {
    public:
     explicit Endpoint(FakeTransport& owner) : owner_(owner) {}
-    api::HttpResponse send(const api::HttpRequest& request) override {
-      if (!request.lateHeaders) return owner_.answer(request);
-      // As the transport: what the late headers throw leaves before anything is sent.
-      api::HttpRequest whole = request;
-      for (auto& header : request.lateHeaders()) whole.headers.push_back(std::move(header));
-      whole.lateHeaders = nullptr;
-      return owner_.answer(whole);
-    }
+    api::HttpResponse send(const api::HttpRequest& request) override { return owner_.answer(request); }
     void setTimeout(std::chrono::milliseconds limit) override { owner_.timeout_ = limit; }
 
    private:
