@@ -123,6 +123,27 @@ HttpResponse Client::Send(const Request& request) { return Do(request.method, re
 
 void Client::SetTimeout(std::chrono::milliseconds limit) { hc_->setTimeout(limit); }
 
+void Client::SetPendingToken(std::shared_future<TokenGrant> pending) {
+  pending_ = std::make_unique<PendingToken>();
+  pending_->grant = std::move(pending);
+}
+
+void Client::AwaitToken() {
+  if (!pending_) return;
+  std::lock_guard<std::mutex> guard(pending_->lock);
+  if (pending_->taken) return;
+  const TokenGrant& grant = pending_->grant.get();  // a failure stays for every later caller
+  Token = grant.token;
+  CredentialHost = grant.host;
+  pending_->taken = true;
+}
+
+bool Client::tokenSettled() {
+  if (!pending_) return true;
+  std::lock_guard<std::mutex> guard(pending_->lock);
+  return pending_->taken;
+}
+
 HttpResponse Client::Do(const std::string& method, const std::string& path,
                         const std::optional<nlohmann::json>& body) {
   std::optional<std::string> encoded;
@@ -158,10 +179,19 @@ HttpResponse Client::Exchange(const std::string& method, const std::string& path
       *DebugOut << "debug: " << method << ' ' << url << '\n';
     }
     HttpRequest request{method, url, fixed, body};
-    if (!Token.empty() && (attempt == 1 || tokenMayFollow(url, firstHost, CredentialHost))) {
-      request.headers.emplace_back("Authorization", "token " + Token);
+    HttpResponse response;
+    if (attempt == 1 && !tokenSettled()) {
+      // The connection is made while the token is looked up; the request leaves once it is known.
+      response = hc_->sendWithLateHeaders(request, [this] {
+        AwaitToken();
+        return Token.empty() ? HeaderList{} : HeaderList{{"Authorization", "token " + Token}};
+      });
+    } else {
+      if (!Token.empty() && (attempt == 1 || tokenMayFollow(url, firstHost, CredentialHost))) {
+        request.headers.emplace_back("Authorization", "token " + Token);
+      }
+      response = hc_->send(request);
     }
-    HttpResponse response = hc_->send(request);
     if (response.status < 300 || response.status > 399) return response;
     std::string location = response.header("Location");
     if (location.empty()) throw base::Error("redirect with no Location header");

@@ -2,6 +2,7 @@
 // The request core: one client per command run that sends requests, follows redirects itself,
 // and turns answers into bytes, records or readable errors.
 #include <chrono>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -22,6 +23,12 @@ struct Request {
   std::string method;
   std::string path;
   std::optional<nlohmann::json> body;
+};
+
+/// A token and the host whose stored credential supplied it (empty: the base address's host).
+struct TokenGrant {
+  std::string token;
+  std::string host;
 };
 
 /// The forge's API at one base address, with the token and the repository of the command.
@@ -48,6 +55,13 @@ class Client {
   Client(std::string baseURL, std::string token, std::string owner, std::string repo,
          std::unique_ptr<Transport> transport);
 
+  /// Takes Token and CredentialHost from a look-up still running: until it ends, requests open
+  /// their connection and wait for it just before sending; its failure fails them unsent.
+  void SetPendingToken(std::shared_future<TokenGrant> pending);
+  /// Waits for a pending token; throws the look-up's failure. For a command about to ask the
+  /// user for something that its first request will carry.
+  void AwaitToken();
+
   /// Limits every later request as a whole; used with short limits by completion.
   void SetTimeout(std::chrono::milliseconds limit);
 
@@ -68,7 +82,17 @@ class Client {
   std::string repoPath(std::string_view rest) const;
 
  private:
+  /// A token look-up that has not been waited for yet.
+  struct PendingToken {
+    std::shared_future<TokenGrant> grant;
+    std::mutex lock;
+    bool taken = false;
+  };
+  /// Whether Token may be read without waiting.
+  bool tokenSettled();
+
   std::unique_ptr<Transport> hc_;
+  std::unique_ptr<PendingToken> pending_;
   // Requests may be sent from several threads at once; their debug lines stay whole.
   std::unique_ptr<std::mutex> debugLock_ = std::make_unique<std::mutex>();
 };
