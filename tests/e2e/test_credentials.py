@@ -153,7 +153,8 @@ def run_held(repo, env, forge, release, *args):
     return child.returncode, err.decode()
 
 
-def test_request_waits_on_the_connection_opened_during_the_look_up(repo, env, forge, tmp_path):
+def test_request_waits_on_the_connection_opened_during_the_look_up(git_repo, env, forge, tmp_path):
+    repo = git_repo()  # no vorl.token: the token comes from the helper
     release = held_helper(repo, env, tmp_path, ALICE)
     code, err = run_held(repo, env, forge, release, "label", "list")
     assert code == 0, err
@@ -163,7 +164,8 @@ def test_request_waits_on_the_connection_opened_during_the_look_up(repo, env, fo
     assert forge.server.log.opened_connections == [get.connection]
 
 
-def test_failed_look_up_leaves_the_early_connection_unused(repo, env, forge, tmp_path):
+def test_failed_look_up_leaves_the_early_connection_unused(git_repo, env, forge, tmp_path):
+    repo = git_repo()  # no vorl.token: the token comes from the helper
     release = held_helper(repo, env, tmp_path, None)
     code, err = run_held(repo, env, forge, release, "label", "list")
     assert (code, err) == (1, "Error: getting credentials: no credentials for forge.example "
