@@ -30,13 +30,14 @@ TEST(ReadHidden, APipeIsReadWholeWithOneTrailingLineBreakRemoved) {
       {"s3cret\r", "s3cret\r"},
       {"line1\nline2\n\n", "line1\nline2\n"},
       {"", ""},
-      {std::string(10000, 'x') + "\n", std::string(10000, 'x')},
   };
   for (const auto& c : cases) {
     const auto [value, prompt] = readPiped(c.input);
     EXPECT_EQ(value, c.want) << c.input.size();
     EXPECT_EQ(prompt, "") << "no prompt when nobody types";
   }
+  const std::string big(60000, 'x');  // many reads, still within what a pipe holds
+  EXPECT_EQ(readPiped(big + "\n").first, big);
 }
 
 }  // namespace
