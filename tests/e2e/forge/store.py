@@ -522,6 +522,16 @@ class HostStore:
                 sw = dict(sw)
                 repo = self.repo(sw.pop("repo"))
                 self.add_stopwatch(repo.issue(sw.pop("issue")), **sw)
+            # Records of repositories that exist already (from this seed or an earlier one).
+            for r in data.get("reviews", []):
+                r = dict(r)
+                self.add_review(self.repo(r.pop("repo")).issue(r.pop("pull")), **r)
+            for kind, add in (("statuses", self.set_status), ("tasks", self.add_task),
+                              ("workflows", self.add_workflow), ("secrets", self.set_secret),
+                              ("variables", self.set_variable)):
+                for x in data.get(kind, []):
+                    x = dict(x)
+                    add(self.repo(x.pop("repo")), **x)
         return self
 
 
