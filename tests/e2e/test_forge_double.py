@@ -777,6 +777,21 @@ def test_variables_create_update_get_and_list_without_values(forge, curl, tool):
     assert curl("GET", path + "/region").status == 404
 
 
+def test_a_second_seed_adds_ci_records_to_existing_repositories(forge, curl):
+    forge.state.load(os.path.join(E2E_DIR, "forge", "seed", "ci.json"))
+    reviews = curl("GET", "/repos/team/tool/pulls/4/reviews").json()
+    assert [(r["user"]["login"], r["state"]) for r in reviews] == [("carol", "REQUEST_REVIEW"),
+                                                                    ("bob", "APPROVED")]
+    status = curl("GET", "/repos/team/tool/commits/retry-sync/status").json()
+    assert (status["state"], status["total_count"]) == ("pending", 2)
+    runs = curl("GET", "/repos/team/tool/actions/tasks").json()["workflow_runs"]
+    assert [(t["run_number"], t["name"]) for t in runs] == [(12, "test"), (12, "build"),
+                                                            (11, "build")]
+    assert curl("GET", "/repos/team/tool/actions/variables/REGION").json()["data"] == "eu-west"
+    assert curl("POST", "/repos/team/tool/actions/workflows/deploy.yml/dispatches",
+                body={"ref": "main", "inputs": {"environment": "x"}}).status == 204
+
+
 # -- the harness --------------------------------------------------------------------------
 
 
