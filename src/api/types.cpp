@@ -102,6 +102,7 @@ void describe(const Members& m, Branch& r) {
   m("label", r.Label);
   m("ref", r.Ref);
   m("repo", r.Repo);
+  m("sha", r.SHA);
 }
 
 void describe(const Members& m, PullRequest& r) {

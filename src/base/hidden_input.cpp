@@ -18,7 +18,7 @@ struct termios savedTerminal;
 int savedFd = -1;
 
 void restoreAndReraise(int sig) {
-  if (savedFd >= 0) ::tcsetattr(savedFd, TCSAFLUSH, &savedTerminal);
+  if (savedFd >= 0) ::tcsetattr(savedFd, TCSANOW, &savedTerminal);
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
@@ -36,7 +36,7 @@ class EchoOff {
     active_ = ::tcsetattr(fd, TCSAFLUSH, &quiet) == 0;
   }
   ~EchoOff() {
-    if (active_) ::tcsetattr(fd_, TCSAFLUSH, &savedTerminal);
+    if (active_) ::tcsetattr(fd_, TCSANOW, &savedTerminal);
     savedFd = -1;
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       if (previous_[index(sig)] != nullptr) std::signal(sig, previous_[index(sig)]);
@@ -73,8 +73,10 @@ std::string readFrom(int fd, bool oneLine) {
 std::string readHidden(int fd, std::ostream& out, std::string_view prompt) {
   std::string value;
   if (isTerminalFd(fd, false)) {
-    out << prompt << std::flush;
+    // Echo goes off before the prompt shows, so nothing typed after it can appear. The prompt
+    // goes to the terminal itself, where the answer is typed, whatever standard error is.
     EchoOff quiet(fd);
+    if (::write(fd, prompt.data(), prompt.size()) != static_cast<ssize_t>(prompt.size())) out << prompt << std::flush;
     value = readFrom(fd, true);
   } else {
     value = readFrom(fd, false);

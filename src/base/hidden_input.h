@@ -7,8 +7,9 @@
 
 namespace vorl::base {
 
-/// Reads from descriptor `fd`. A terminal: writes `prompt` on `out`, turns echo off, reads one
-/// line and restores the terminal (also when interrupted). Anything else: reads to the end.
+/// Reads from descriptor `fd`. A terminal: turns echo off, writes `prompt` on that terminal
+/// (on `out` when it cannot), reads one line and restores the terminal (also when
+/// interrupted). Anything else: reads to the end.
 /// One trailing line break ("\n" or "\r\n") is removed. Throws Error when the read fails.
 std::string readHidden(int fd, std::ostream& out, std::string_view prompt);
 

@@ -9,6 +9,7 @@ import pytest
 from command_helpers import json_body, sent
 from forge.harness import git
 from forge.store import format_time
+from terminal import run_on_terminal
 
 TASKS = "/repos/team/tool/actions/tasks"
 SECRETS = "/repos/team/tool/actions/secrets"
@@ -147,6 +148,15 @@ class TestSecret:
         assert os.listdir(env["TMPDIR"]) == []
         again = vorl("secret", "set", "DEPLOY_KEY", cwd=repo, input="new\n")
         assert outcome(again) == (0, "Updated secret DEPLOY_KEY\n", "")
+
+    def test_set_on_a_terminal_asks_without_echo(self, forge, env, repo, tool):
+        run = run_on_terminal(env, ["--debug", "secret", "set", "deploy_key"], repo,
+                              typed=SECRET + "\n", after="Value of secret DEPLOY_KEY: ")
+        assert run.code == 0, run.err
+        assert SECRET.encode() not in run.shown and SECRET not in run.err
+        assert run.out == "Value of secret DEPLOY_KEY: \nCreated secret DEPLOY_KEY\n"
+        assert tool.secrets["DEPLOY_KEY"][0] == SECRET
+        assert os.listdir(env["TMPDIR"]) == []
 
     @pytest.mark.parametrize("args,piped,err", [
         (["secret", "set", "KEY"], "\n", "Error: the secret value is empty\n"),

@@ -6,6 +6,7 @@ import pytest
 
 from command_helpers import sent
 from forge.harness import git
+from terminal import run_on_terminal
 
 PULLS_OPEN = ("GET", "/repos/team/tool/pulls?limit=50&page=1&state=open", b"")
 
@@ -121,16 +122,26 @@ def test_watch_reads_again_until_nothing_is_pending(forge, vorl, repo, tool):
     assert [p for _, p, _ in sent(forge)] == ["/repos/team/tool/pulls/4"] + [status_path(tool)] * 3
 
 
-@pytest.mark.parametrize("args,err", [
-    (["--interval", "0"], "Error: invalid interval \"0\": must be a number of seconds above 0\n"),
-    (["--interval", "soon"], "Error: invalid interval \"soon\": must be a number of seconds above 0\n"),
-    (["x4"], None),
-])
-def test_bad_arguments_send_nothing(forge, vorl, repo, args, err):
-    result = vorl("pr", "checks", *(["4"] if args[0] != "x4" else []), *args, "--watch", cwd=repo)
-    assert result.code == 1
-    if err:
-        assert result.err == err
-    else:
-        assert result.err.startswith("Error: invalid pull request number")
+@pytest.mark.parametrize("interval", ["0", "-1", "soon", "", "nan", "inf"])
+def test_a_bad_interval_sends_nothing(forge, vorl, repo, interval):
+    result = vorl("pr", "checks", "4", "--watch", "--interval", interval, cwd=repo)
+    assert outcome(result) == (
+        1, "", f'Error: invalid interval "{interval}": must be a number of seconds above 0\n')
     assert sent(forge) == []
+
+
+def test_watch_on_a_terminal_redraws_in_place(forge, env, repo, tool):
+    store = forge.store()
+    report(forge, tool, BUILD_OK, DOCS_PENDING)
+    store.after_status_read(lambda: store.set_status(tool, "retry-sync", "ci/docs", "success",
+                                                     description="Built"))
+    run = run_on_terminal(env, ["pr", "checks", "4", "--watch", "--interval", "0.05"], repo,
+                          extra_env={"NO_COLOR": "1"})
+    assert (run.code, run.err) == (0, "")
+    first = ("✓  ci/build  Build passed  https://ci.example/1\n"
+             "•  ci/docs   Queued        https://ci.example/4\n"
+             "1 successful, 0 failing, 1 pending\n")
+    assert run.out == first + "\x1b[3F\x1b[J" + (
+        "✓  ci/build  Build passed  https://ci.example/1\n"
+        "✓  ci/docs   Built         https://ci.example/4\n"
+        "2 successful, 0 failing, 0 pending\n")

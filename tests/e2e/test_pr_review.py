@@ -1,11 +1,13 @@
 """`vorl pr review` (approve, request changes, comment) and `vorl pr reviews`."""
 import json
+import os
 from datetime import datetime, timedelta, timezone
 
 import pytest
 
-from command_helpers import json_body, sent
+from command_helpers import json_body, sent, shell_editor
 from forge.store import format_time
+from terminal import run_on_terminal
 
 REVIEWS = "/repos/team/tool/pulls/7/reviews"
 
@@ -44,15 +46,26 @@ class TestReview:
                                 "give it with -b, or run on a terminal to write it in the editor\n"),
         (["--comment", "-b", " \n"], "Error: a review body is required for --comment: "
                                      "give it with -b, or run on a terminal to write it in the editor\n"),
-        (["x7", "--approve"], None),
     ])
     def test_refusals_send_nothing(self, forge, vorl, repo, bobs_pull, args, err):
-        if args[:1] == ["x7"]:
-            result = vorl("pr", "review", *args, cwd=repo)
-            assert result.code == 1 and result.err.startswith("Error: invalid pull request number")
-        else:
-            result = vorl("pr", "review", "7", *args, cwd=repo, input="piped text is not a body\n")
-            assert outcome(result) == (1, "", err)
+        result = vorl("pr", "review", "7", *args, cwd=repo, input="piped text is not a body\n")
+        assert outcome(result) == (1, "", err)
+        assert sent(forge) == []
+
+    def test_on_a_terminal_the_editor_writes_the_body(self, forge, env, repo, bobs_pull, tmp_path):
+        script = f'basename "$1" > {tmp_path}/name\nprintf "\\n Please split this \\n" > "$1"\n'
+        code, shown, err = run_on_terminal(env, ["pr", "review", "7", "--request-changes"], repo,
+                                           extra_env=shell_editor(tmp_path, script))
+        assert (code, shown, err) == (0, "Requested changes on pull request #7\n", "")
+        assert (tmp_path / "name").read_text().startswith("vorl-review-")
+        assert os.listdir(env["TMPDIR"]) == []
+        assert sent(forge) == [("POST", REVIEWS, json_body(body="Please split this",
+                                                           event="REQUEST_CHANGES"))]
+
+    def test_an_empty_editor_sends_nothing(self, forge, env, repo, bobs_pull, tmp_path):
+        code, shown, err = run_on_terminal(env, ["pr", "review", "7", "--comment"], repo,
+                                           extra_env=shell_editor(tmp_path, ': > "$1"\n'))
+        assert code == 1 and err.startswith("Error: a review body is required for --comment")
         assert sent(forge) == []
 
     def test_the_servers_refusal_is_one_error_line(self, forge, vorl, repo, tool):

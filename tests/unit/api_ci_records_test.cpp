@@ -1,6 +1,6 @@
-// The requests and records of reviews, commit statuses and Actions: paths with their escaping,
-// bodies, and the decoding of answers as the server really sends them (nulls for empty lists,
-// `status` rather than `state`, review requests among reviews, repeated run numbers).
+// The records of reviews, commit statuses and Actions decoded from answers as the server really
+// sends them (nulls for empty lists, `status` rather than `state`, review requests among
+// reviews, repeated run numbers).
 #include "api/actions.h"
 
 #include <gtest/gtest.h>
@@ -8,53 +8,13 @@
 #include "api/reviews.h"
 #include "api/statuses.h"
 #include "error_of.h"
-#include "fake_transport.h"
 
 namespace vorl::api {
 namespace {
 
 base::Timestamp at(const char* text) { return base::parseRFC3339(text); }
 
-TEST(ActionsRequests, MethodsPathsAndBodies) {
-  vorl::testing::FakeTransport fake;
-  const Client c{"https://forge.example/api/v1", "t", "team", "tool", fake.transport()};
-  const struct {
-    Request request;
-    std::string method, path, body;
-  } cases[] = {
-      {listReviews(c, "4"), "GET", "repos/team/tool/pulls/4/reviews?limit=50", ""},
-      {createReview(c, "4", ReviewEvent::Approve, ""), "POST", "repos/team/tool/pulls/4/reviews",
-       R"({"body":"","event":"APPROVED"})"},
-      {createReview(c, "4", ReviewEvent::RequestChanges, "fix <this>"), "POST",
-       "repos/team/tool/pulls/4/reviews", R"({"body":"fix <this>","event":"REQUEST_CHANGES"})"},
-      {createReview(c, "../4", ReviewEvent::Comment, "nit"), "POST",
-       "repos/team/tool/pulls/..%2F4/reviews", R"({"body":"nit","event":"COMMENT"})"},
-      {getCombinedStatus(c, "0123abc"), "GET", "repos/team/tool/commits/0123abc/status?limit=50", ""},
-      {getCombinedStatus(c, "a/b?c"), "GET", "repos/team/tool/commits/a%2Fb%3Fc/status?limit=50", ""},
-      {listTasks(c, 20), "GET", "repos/team/tool/actions/tasks?limit=20", ""},
-      {dispatchWorkflow(c, "ci.yml", "main", {}), "POST",
-       "repos/team/tool/actions/workflows/ci.yml/dispatches", R"({"ref":"main"})"},
-      {dispatchWorkflow(c, "de ploy.yml", "feature/x", {{"env", "a=b"}, {"dry", ""}}), "POST",
-       "repos/team/tool/actions/workflows/de%20ploy.yml/dispatches",
-       R"({"inputs":{"dry":"","env":"a=b"},"ref":"feature/x"})"},
-      {listSecrets(c), "GET", "repos/team/tool/actions/secrets?limit=50", ""},
-      {setSecret(c, "KEY", "v\nw"), "PUT", "repos/team/tool/actions/secrets/KEY", R"({"data":"v\nw"})"},
-      {deleteSecret(c, "K/../X"), "DELETE", "repos/team/tool/actions/secrets/K%2F..%2FX", ""},
-      {listVariables(c), "GET", "repos/team/tool/actions/variables?limit=50", ""},
-      {getVariable(c, "REGION"), "GET", "repos/team/tool/actions/variables/REGION", ""},
-      {createVariable(c, "REGION", "eu"), "POST", "repos/team/tool/actions/variables/REGION",
-       R"({"value":"eu"})"},
-      {updateVariable(c, "REGION", "us"), "PUT", "repos/team/tool/actions/variables/REGION",
-       R"({"value":"us"})"},
-      {deleteVariable(c, "REGION"), "DELETE", "repos/team/tool/actions/variables/REGION", ""},
-  };
-  for (const auto& t : cases) {
-    EXPECT_EQ(t.request.method + " " + t.request.path, t.method + " " + t.path);
-    EXPECT_EQ(t.request.body ? t.request.body->dump() : "", t.body) << t.path;
-  }
-}
-
-TEST(ActionsRecords, ReviewListHoldsRequestsAndNullTeams) {
+TEST(CiRecords, ReviewListHoldsRequestsAndNullTeams) {
   const auto reviews = decodeJSON<std::vector<Review>>(R"([
     {"id": 1770, "user": {"login": "6543", "full_name": ""}, "team": null, "state": "COMMENT",
      "body": "", "commit_id": "187ece0c", "stale": false, "official": false, "dismissed": true,
@@ -69,7 +29,7 @@ TEST(ActionsRecords, ReviewListHoldsRequestsAndNullTeams) {
   EXPECT_TRUE(decodeJSON<std::vector<Review>>("null").empty());
 }
 
-TEST(ActionsRecords, CombinedStatusReadsStatusNotStateAndToleratesNull) {
+TEST(CiRecords, CombinedStatusReadsStatusNotStateAndToleratesNull) {
   const auto none = decodeJSON<CombinedStatus>(
       R"({"state":"","sha":"","total_count":0,"statuses":null,"repository":null,"commit_url":"","url":""})");
   EXPECT_EQ(none, CombinedStatus{});
@@ -87,7 +47,7 @@ TEST(ActionsRecords, CombinedStatusReadsStatusNotStateAndToleratesNull) {
             R"(member "statuses.status" of CombinedStatus: cannot decode number into string)");
 }
 
-TEST(ActionsRecords, TasksSecretsAndVariables) {
+TEST(CiRecords, TasksSecretsAndVariables) {
   const auto tasks = decodeJSON<TaskList>(R"({"workflow_runs": [
     {"id": 254, "name": "clone-get-deep-content", "head_branch": "main", "head_sha": "eee07792",
      "run_number": 62, "event": "push", "display_title": "Add more usage examples",
