@@ -15,7 +15,6 @@
 #include "cli/checks.h"
 #include "cli/closing.h"
 #include "cli/completion.h"
-#include "cli/output.h"
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
@@ -79,7 +78,10 @@ void prChecks(Context& ctx, const ChecksOptions& o, const Args& args) {
       ctx.err() << "No checks reported on pull request #" << pull.Number << ".\n";
     } else {
       if (redraw && shown > 0) {
-        ctx.out() << tabwriterEscape("\x1b[" + std::to_string(shown) + "F\x1b[J");
+        // Our own cursor movement (up to the last reading's first line, erase below), which
+        // the text stream would show in caret notation.
+        ctx.out().flush();
+        ctx.rawOut() << "\x1b[" << shown << "F\x1b[J" << std::flush;
       } else if (!first) {
         ctx.out() << "\n";
       }

@@ -134,7 +134,8 @@ def test_watch_on_a_terminal_redraws_in_place(forge, env, repo, tool):
     store = forge.store()
     report(forge, tool, BUILD_OK, DOCS_PENDING)
     store.after_status_read(lambda: store.set_status(tool, "retry-sync", "ci/docs", "success",
-                                                     description="Built"))
+                                                     description="Built",
+                                                     target_url="https://ci.example/4"))
     run = run_on_terminal(env, ["pr", "checks", "4", "--watch", "--interval", "0.05"], repo,
                           extra_env={"NO_COLOR": "1"})
     assert (run.code, run.err) == (0, "")
