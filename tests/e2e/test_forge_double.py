@@ -689,6 +689,17 @@ def test_combined_status_keeps_the_latest_per_context_and_is_empty_without_any(f
     assert curl("GET", "/repos/team/tool/commits/nope/status").status == 404
 
 
+def test_a_status_can_be_reported_through_the_api(forge, curl, tool):
+    sha = tool.head_sha("retry-sync")
+    made = curl("POST", f"/repos/team/tool/statuses/{sha}",
+                body={"context": "ci", "state": "failure", "description": "red"})
+    assert made.status == 201 and (made.json()["status"], made.json()["id"]) == ("failure", 1)
+    assert curl("POST", f"/repos/team/tool/statuses/{sha}", body={"state": "odd"}).status == 400
+    assert curl("POST", f"/repos/team/tool/statuses/{sha}", token=CAROL,
+                body={"state": "success"}).status == 403
+    assert curl("GET", "/repos/team/tool/commits/retry-sync/status").json()["state"] == "failure"
+
+
 def test_a_status_can_change_between_reads(forge, curl, tool):
     store = forge.store()
     store.set_status(tool, "main", "ci", "pending")

@@ -56,3 +56,17 @@ class ReviewOps(Ops):
         if ctx.store.status_changes:
             ctx.store.status_changes.pop(0)()
         return self.ok(answer)
+
+    def op_repoCreateStatus(self, ctx):
+        repo = ctx.writable_repo()
+        sha = repo.resolve(ctx.params["sha"])
+        state = ctx.member("state")
+        if sha is None:
+            fail(404, NOT_FOUND)
+        if state not in ("pending", "success", "error", "failure", "warning"):
+            fail(400, f"invalid commit status state: {state}")
+        status = ctx.store.set_status(repo, sha, ctx.member("context") or "default", state,
+                                      description=ctx.member("description") or "",
+                                      target_url=ctx.member("target_url") or "",
+                                      creator=ctx.login)
+        return self.ok(render.commit_status(ctx.store, repo, status), 201)
