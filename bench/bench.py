@@ -230,6 +230,19 @@ def main():
                                             env, configured, args.runs)
         row("vorl pr diff (vorl.token)", (dw, dc), "curl (same URL)", (xw, xc))
 
+        # Two reads: the pull request, then the combined status of its head (three contexts).
+        tool = server.state.host(HOST).repo("team/tool")
+        for context in ("ci/build", "ci/test", "ci/lint"):
+            server.state.host(HOST).set_status(tool, "retry-sync", context, "success",
+                                               description="passed", target_url="https://ci.example/1")
+        mark = len(server.log.requests)
+        subprocess.run([vorl, "pr", "checks", "4"], env=env, cwd=repo, check=True,
+                       stdout=subprocess.DEVNULL)
+        checks_urls = urls_of(server, mark)
+        [(hw, hc), (uw, uc)] = side_by_side([[vorl, "pr", "checks", "4"], curl_argv(server, checks_urls)],
+                                            env, configured, args.runs)
+        row("vorl pr checks (vorl.token)", (hw, hc), f"curl --next x{len(checks_urls)}", (uw, uc))
+
         if shutil.which("jq"):
             # One process filtering with libjq against the usual two-tool pipeline.
             to_stdout = [a for a in curl_argv(server, list_urls) if a not in ("-o", "/dev/null")]

@@ -49,20 +49,6 @@ bool tokenMayFollow(const std::string& url, const std::string& firstHost, const 
   return !credentialHost.empty() && host == hostOf("https://" + credentialHost);
 }
 
-/// The "message" member of a JSON object body (exact name first, then any letter case).
-std::string serverMessage(const std::string& body) {
-  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-  if (!parsed.is_object()) return {};
-  auto it = parsed.find("message");
-  if (it == parsed.end()) {
-    for (it = parsed.begin(); it != parsed.end(); ++it) {
-      if (base::toLowerUnicode(it.key()) == "message") break;
-    }
-  }
-  if (it == parsed.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
-
 /// The most bytes of server text that an error line shows.
 constexpr std::size_t kShownBytes = 200;
 
@@ -100,6 +86,20 @@ std::string oneLine(std::string_view text) {
 }
 
 }  // namespace
+
+std::string serverMessage(const std::string& body) {
+  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+  if (!parsed.is_object()) return {};
+  auto it = parsed.find("message");
+  if (it == parsed.end()) {
+    for (it = parsed.begin(); it != parsed.end(); ++it) {
+      if (base::toLowerUnicode(it.key()) == "message") break;
+    }
+  }
+  if (it == parsed.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
 
 Client::Client(std::string baseURL, std::string token, std::string owner, std::string repo,
                std::unique_ptr<Transport> transport)

@@ -100,6 +100,10 @@ class Client {
 /// A client over libcurl with those four fields set, Remote empty and Debug off.
 Client New(std::string baseURL, std::string token, std::string owner, std::string repo);
 
+/// The "message" member of an answer's JSON object body (exact name first, then any letter
+/// case); empty when there is none, or when the server hid it (as it does for a 500).
+std::string serverMessage(const std::string& body);
+
 /// The body of a 2xx answer; any other status, or a body that could not be read, becomes an
 /// error carrying the server's message.
 std::string checkedBody(const HttpResponse& response);

@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <thread>
 #include <type_traits>
 #include <utility>
 
+#include "api/actions.h"
 #include "api/comments.h"
 #include "api/issues.h"
 #include "api/labels.h"
@@ -188,6 +190,44 @@ cmd::CompletionFunc completeLabels(const Session& session) {
     }
     return offer(std::move(names));
   });
+}
+
+cmd::CompletionFunc completeSecretNames(const Session& session) {
+  return firstArgOnly(withContext(session, [](Context& ctx, const Args&) {
+    api::Client& client = ctx.client();
+    std::vector<std::string> names;
+    for (const auto& secret : api::fetch<std::vector<api::Secret>>(client, api::listSecrets(client))) {
+      names.push_back(secret.Name);
+    }
+    return offer(std::move(names));
+  }));
+}
+
+cmd::CompletionFunc completeVariableNames(const Session& session) {
+  return firstArgOnly(withContext(session, [](Context& ctx, const Args&) {
+    api::Client& client = ctx.client();
+    std::vector<std::string> names;
+    for (const auto& variable : api::fetch<std::vector<api::Variable>>(client, api::listVariables(client))) {
+      names.push_back(variable.Name);
+    }
+    return offer(std::move(names));
+  }));
+}
+
+cmd::CompletionFunc completeWorkflowFiles(const Session& session) {
+  return firstArgOnly(withContext(session, [](Context& ctx, const Args&) {
+    std::set<std::string> files;
+    for (const char* folder : {".forgejo/workflows", ".gitea/workflows"}) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ctx.dir()) / folder, ec)) {
+        const auto extension = entry.path().extension();
+        if (entry.is_regular_file(ec) && (extension == ".yml" || extension == ".yaml")) {
+          files.insert(entry.path().filename().string());
+        }
+      }
+    }
+    return offer({files.begin(), files.end()});
+  }));
 }
 
 cmd::CompletionFunc completeMilestones(const Session& session) { return milestoneProvider(session, "open"); }

@@ -49,10 +49,15 @@ CommandTable prEditCommands();
 CommandTable prCheckoutCommands();
 CommandTable prDiffCommands();
 CommandTable prMergeCommands();
+CommandTable prReviewCommands();
+CommandTable prChecksCommands();
 CommandTable labelCommands();
 CommandTable milestoneCommands();
 CommandTable instanceCommands();
 CommandTable workflowCommands();
+CommandTable actionsCommands();
+CommandTable secretCommands();
+CommandTable variableCommands();
 CommandTable browseCommands();
 CommandTable apiCommands();
 
