@@ -60,6 +60,17 @@ cmd::CompletionFunc withContext(const Session& session, Body body) {
   };
 }
 
+/// The names of the records `list` answers with (secrets, variables), first argument only.
+template <typename Record>
+cmd::CompletionFunc actionsNames(const Session& session, api::Request (*list)(const api::Client&)) {
+  return firstArgOnly(withContext(session, [list](Context& ctx, const Args&) {
+    api::Client& client = ctx.client();
+    std::vector<std::string> names;
+    for (const auto& record : api::fetch<std::vector<Record>>(client, list(client))) names.push_back(record.Name);
+    return offer(std::move(names));
+  }));
+}
+
 /// The first argument with `first`, every later one with `later`.
 cmd::CompletionFunc firstThen(cmd::CompletionFunc first, cmd::CompletionFunc later) {
   return [first = std::move(first), later = std::move(later)](cmd::Command& command, const Args& args,
@@ -193,25 +204,11 @@ cmd::CompletionFunc completeLabels(const Session& session) {
 }
 
 cmd::CompletionFunc completeSecretNames(const Session& session) {
-  return firstArgOnly(withContext(session, [](Context& ctx, const Args&) {
-    api::Client& client = ctx.client();
-    std::vector<std::string> names;
-    for (const auto& secret : api::fetch<std::vector<api::Secret>>(client, api::listSecrets(client))) {
-      names.push_back(secret.Name);
-    }
-    return offer(std::move(names));
-  }));
+  return actionsNames<api::Secret>(session, api::listSecrets);
 }
 
 cmd::CompletionFunc completeVariableNames(const Session& session) {
-  return firstArgOnly(withContext(session, [](Context& ctx, const Args&) {
-    api::Client& client = ctx.client();
-    std::vector<std::string> names;
-    for (const auto& variable : api::fetch<std::vector<api::Variable>>(client, api::listVariables(client))) {
-      names.push_back(variable.Name);
-    }
-    return offer(std::move(names));
-  }));
+  return actionsNames<api::Variable>(session, api::listVariables);
 }
 
 cmd::CompletionFunc completeWorkflowFiles(const Session& session) {

@@ -41,12 +41,6 @@ void secretSet(Context& ctx, const NoOptions&, const Args& args) {
   ctx.out() << (response.status == 201 ? "Created" : "Updated") << " secret " << name << "\n";
 }
 
-std::optional<Call> secretDeleteCall(Context& ctx, const ConfirmOptions& o, const Args& args) {
-  const std::string name = storedName(args[0]);
-  if (!o.yes && !confirm(ctx, "Delete secret " + name + " of " + repoName(ctx) + "? [y/N] ")) return std::nullopt;
-  return Call{api::deleteSecret(ctx.client(), args[0]), "Deleted secret " + name};
-}
-
 void variableSet(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
   const std::string name = storedName(args[0]);
@@ -58,10 +52,27 @@ void variableSet(Context& ctx, const NoOptions&, const Args& args) {
   ctx.out() << (existed ? "Updated" : "Created") << " variable " << name << "\n";
 }
 
-std::optional<Call> variableDeleteCall(Context& ctx, const ConfirmOptions& o, const Args& args) {
-  const std::string name = storedName(args[0]);
-  if (!o.yes && !confirm(ctx, "Delete variable " + name + " of " + repoName(ctx) + "? [y/N] ")) return std::nullopt;
-  return Call{api::deleteVariable(ctx.client(), args[0]), "Deleted variable " + name};
+/// The request that deletes a secret or variable by name.
+using NamedRequest = api::Request (*)(const api::Client&, std::string_view);
+
+/// The entry of "<kind> delete <name>": asks first unless --yes.
+CommandEntry deleteEntry(const std::string& kind, NamedRequest request, Completer complete) {
+  return command(kind, CommandSpec<ConfirmOptions>{
+                           .use = "delete <name>",
+                           .shortText = "Delete a " + kind,
+                           .json = JsonRule::None,
+                           .args = cmd::Args::exactly(1),
+                           .validators = {checkName},
+                           .complete = std::move(complete),
+                           .flags = defineYesFlag,
+                           .call = [kind, request](Context& ctx, const ConfirmOptions& o,
+                                                   const Args& args) -> std::optional<Call> {
+                             const std::string name = storedName(args[0]);
+                             const std::string question = "Delete " + kind + " " + name + " of " + repoName(ctx) + "? [y/N] ";
+                             if (!o.yes && !confirm(ctx, question)) return std::nullopt;
+                             return Call{request(ctx.client(), args[0]), "Deleted " + kind + " " + name};
+                           },
+                       });
 }
 
 }  // namespace
@@ -100,16 +111,7 @@ CommandTable secretCommands() {
                             .complete = completeSecretNames,
                             .run = secretSet,
                         }),
-      command("secret", CommandSpec<ConfirmOptions>{
-                            .use = "delete <name>",
-                            .shortText = "Delete a secret",
-                            .json = JsonRule::None,
-                            .args = cmd::Args::exactly(1),
-                            .validators = {checkName},
-                            .complete = completeSecretNames,
-                            .flags = defineYesFlag,
-                            .call = secretDeleteCall,
-                        }),
+      deleteEntry("secret", api::deleteSecret, completeSecretNames),
   };
 }
 
@@ -153,16 +155,7 @@ CommandTable variableCommands() {
                               .complete = completeVariableNames,
                               .run = variableSet,
                           }),
-      command("variable", CommandSpec<ConfirmOptions>{
-                              .use = "delete <name>",
-                              .shortText = "Delete a variable",
-                              .json = JsonRule::None,
-                              .args = cmd::Args::exactly(1),
-                              .validators = {checkName},
-                              .complete = completeVariableNames,
-                              .flags = defineYesFlag,
-                              .call = variableDeleteCall,
-                          }),
+      deleteEntry("variable", api::deleteVariable, completeVariableNames),
   };
 }
 
