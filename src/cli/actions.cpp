@@ -82,7 +82,7 @@ void workflowRun(Context& ctx, const DispatchOptions& o, const Args& args) {
 CommandTable actionsCommands() {
   return {
       group("", "run", "See the repository's workflow runs"),
-      command("run", CommandSpec<RunListOptions, api::TaskList>{
+      command("run", CommandDecl<RunListOptions, api::TaskList>{
                          .use = "list",
                          .shortText = "List the latest workflow runs, one row per job",
                          .json = JsonRule::ServerAnswer,
@@ -97,7 +97,7 @@ CommandTable actionsCommands() {
                          },
                          .render = renderTasks,
                      }),
-      command("workflow", CommandSpec<DispatchOptions>{
+      command("workflow", CommandDecl<DispatchOptions>{
                               .use = "run <file>",
                               .shortText = "Start a workflow that runs on workflow_dispatch",
                               .json = JsonRule::None,

@@ -189,7 +189,7 @@ void apiRun(Context& ctx, const ApiOptions& o, const Args& args) {
 }  // namespace
 
 CommandTable apiCommands() {
-  return {command("", CommandSpec<ApiOptions>{
+  return {command("", CommandDecl<ApiOptions>{
                           .use = "api <endpoint>",
                           .shortText = "Make a request to any endpoint of the API",
                           .json = JsonRule::Always,

@@ -17,7 +17,7 @@ void browseRun(Context& ctx, const NoOptions&, const Args& args) {
 }  // namespace
 
 CommandTable browseCommands() {
-  return {command("", CommandSpec<>{
+  return {command("", CommandDecl<>{
                           .use = "browse [number]",
                           .shortText = "Open the repository, an issue or a pull request in the browser",
                           .json = JsonRule::None,

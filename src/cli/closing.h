@@ -38,7 +38,7 @@ template <typename Record>
 CommandEntry closeCommand(std::string parent, std::string shortText, std::string kind, std::string numberName,
                           EditRequest edit, Completer complete) {
   return command(std::move(parent),
-                 CommandSpec<CloseOptions, Record>{
+                 CommandDecl<CloseOptions, Record>{
                      .use = "close <number>",
                      .shortText = std::move(shortText),
                      .json = JsonRule::None,

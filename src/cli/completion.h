@@ -10,7 +10,7 @@
 
 #include "api/client.h"
 #include "cli/context.h"
-#include "cli/spec.h"
+#include "cli/command_decl.h"
 #include "cmd/completion.h"
 
 namespace vorl::cli {

@@ -11,7 +11,7 @@
 #include "api/search.h"
 #include "api/types.h"
 #include "cli/context.h"
-#include "cli/spec.h"
+#include "cli/command_decl.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {

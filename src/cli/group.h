@@ -17,31 +17,31 @@ inline void defineShowFlags(cmd::Command& c, ShowOptions& o) {
   c.flags().boolVar(&o.web, "web", 'w', false, "open in the web browser");
 }
 
-/// The entry of a group "`use`" under `parent` and of its "show" command, both from the spec
+/// The entry of a group "`use`" under `parent` and of its "show" command, both from the declaration
 /// `show`: the group with one argument runs it; without one it prints its help, or with --web
 /// opens the repository's list page `listPage`.
 template <typename Record>
 CommandEntry showGroup(std::string parent, std::string use, std::string shortText, std::string listPage,
-                       CommandSpec<ShowOptions, Record> show) {
+                       CommandDecl<ShowOptions, Record> show) {
   std::string groupUse = use;
   return {std::move(parent), std::move(groupUse),
           [use, shortText, listPage, show](cmd::Command& at, const Session& session) -> cmd::Command& {
-            checkSpec(at, show);
+            checkDeclared(at, show);
             auto& group = at.addCommand(std::make_unique<cmd::Command>(use, shortText));
             group.args = cmd::Args::atMost(1);
             group.argValidators = show.validators;
             if (show.complete) group.validArgsFunction = show.complete(session);
             auto options = std::make_shared<ShowOptions>();
             defineShowFlags(group, *options);
-            auto declared = std::make_shared<const CommandSpec<ShowOptions, Record>>(show);
+            auto declared = std::make_shared<const CommandDecl<ShowOptions, Record>>(show);
             group.run = [&session, options, declared, listPage](cmd::Command& self, const Args& args) {
               if (args.size() != 1 && !options->web) return self.printHelp();
               Context ctx(session, self);
-              if (args.size() == 1) return runSpec(ctx, *declared, *options, args);
+              if (args.size() == 1) return runDeclared(ctx, *declared, *options, args);
               ctx.applyJsonRule(declared->json);
               if (wantsWeb(ctx, options->web)) openListPage(ctx, listPage, "");
             };
-            addSpec(group, session, show);
+            addDeclared(group, session, show);
             return group;
           }};
 }

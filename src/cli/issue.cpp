@@ -73,7 +73,7 @@ void renderIssue(Context& ctx, const api::Issue& issue, const ShowOptions&, cons
 CommandTable issueCommands() {
   return {
       showGroup("", "issue [number]", "Manage issues", "issues",
-                CommandSpec<ShowOptions, api::Issue>{
+                CommandDecl<ShowOptions, api::Issue>{
                     .use = "show <number>",
                     .shortText = "Show issue details",
                     .json = JsonRule::ServerAnswer,
@@ -86,7 +86,7 @@ CommandTable issueCommands() {
                     .aliases = {"view"},
                 }),
       listWithTwin("issue", "issues",
-                   CommandSpec<ListOptions, api::IssueSearch>{
+                   CommandDecl<ListOptions, api::IssueSearch>{
                        .use = "list",
                        .shortText = "List issues",
                        .json = JsonRule::ServerAnswer,

@@ -110,7 +110,7 @@ CommandTable issueCommentCommands() {
   return {
       group("issue", "comment", "Manage issue comments"),
       command("issue comment",
-              CommandSpec<CommentOptions, api::Comment>{
+              CommandDecl<CommentOptions, api::Comment>{
                   .use = "create <number>",
                   .shortText = "Add a comment to an issue",
                   .json = JsonRule::None,
@@ -124,7 +124,7 @@ CommandTable issueCommentCommands() {
                   },
               }),
       command("issue comment",
-              CommandSpec<NoOptions, std::vector<api::Comment>>{
+              CommandDecl<NoOptions, std::vector<api::Comment>>{
                   .use = "list <number>",
                   .shortText = "List comments on an issue",
                   .json = JsonRule::ServerAnswer,
@@ -137,7 +137,7 @@ CommandTable issueCommentCommands() {
                   .render = renderComments,
               }),
       command("issue comment",
-              CommandSpec<CommentOptions, api::Comment>{
+              CommandDecl<CommentOptions, api::Comment>{
                   .use = "edit <number> <comment-id>",
                   .shortText = "Edit a comment",
                   .json = JsonRule::ServerAnswer,
@@ -150,7 +150,7 @@ CommandTable issueCommentCommands() {
                     ctx.out() << "Updated comment #" << updated.ID << " on issue #" << args[0] << "\n";
                   },
               }),
-      command("issue comment", CommandSpec<ConfirmOptions>{
+      command("issue comment", CommandDecl<ConfirmOptions>{
                                    .use = "delete <comment-id>",
                                    .shortText = "Delete a comment",
                                    .json = JsonRule::None,

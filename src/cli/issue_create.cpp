@@ -61,7 +61,7 @@ std::optional<Call> issueCreateCall(Context& ctx, const IssueCreateOptions& o, c
 }  // namespace
 
 CommandTable issueCreateCommands() {
-  return {command("issue", CommandSpec<IssueCreateOptions, api::Issue>{
+  return {command("issue", CommandDecl<IssueCreateOptions, api::Issue>{
                                .use = "create",
                                .shortText = "Create an issue",
                                .json = JsonRule::ServerAnswer,

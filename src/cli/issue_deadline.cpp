@@ -36,7 +36,7 @@ std::optional<Call> issueDeadlineCall(Context& ctx, const DeadlineOptions& o, co
 }  // namespace
 
 CommandTable issueDeadlineCommands() {
-  return {command("issue", CommandSpec<DeadlineOptions>{
+  return {command("issue", CommandDecl<DeadlineOptions>{
                                .use = "deadline <number> [<due-date>]",
                                .shortText = "Manage issue deadline",
                                .json = JsonRule::None,

@@ -22,7 +22,7 @@ std::optional<Call> issueDeleteCall(Context& ctx, const ConfirmOptions& o, const
 }  // namespace
 
 CommandTable issueDeleteCommands() {
-  return {command("issue", CommandSpec<ConfirmOptions>{
+  return {command("issue", CommandDecl<ConfirmOptions>{
                                .use = "delete <number>",
                                .shortText = "Delete an issue",
                                .json = JsonRule::None,

@@ -150,7 +150,7 @@ void issueEditRun(Context& ctx, const IssueEditOptions& o, const Args& args) {
 }  // namespace
 
 CommandTable issueEditCommands() {
-  return {command("issue", CommandSpec<IssueEditOptions>{
+  return {command("issue", CommandDecl<IssueEditOptions>{
                                .use = "edit <number>",
                                .shortText = "Edit an issue",
                                .json = JsonRule::None,

@@ -44,7 +44,7 @@ std::optional<Call> issueLabelClearCall(Context& ctx, const NoOptions&, const Ar
 }
 
 /// An issue-label command: the issue number first, checked; labels after it completed.
-CommandSpec<NoOptions, std::vector<api::Label>> labelChange(std::string use, std::string shortText, cmd::Args count,
+CommandDecl<NoOptions, std::vector<api::Label>> labelChange(std::string use, std::string shortText, cmd::Args count,
                                                             Completer complete) {
   return {.use = std::move(use),
           .shortText = std::move(shortText),
@@ -63,14 +63,14 @@ CommandTable issueLabelCommands() {
   auto set = labelChange("set <number> <label>...", "Set labels for an issue (replaces all labels)",
                          cmd::Args::atLeast(1), completeIssueLabelArgs);
   set.call = labelsCall(api::replaceIssueLabels, "Set labels for issue");
-  CommandSpec<> remove{.use = "remove <number> <label>",
+  CommandDecl<> remove{.use = "remove <number> <label>",
                        .shortText = "Remove a label from an issue",
                        .json = JsonRule::ServerAnswer,
                        .args = cmd::Args::exactly(2),
                        .validators = {numberArg("issue number")},
                        .complete = completeIssueLabelArgs,
                        .call = issueLabelRemoveCall};
-  CommandSpec<> clear{.use = "clear <number>",
+  CommandDecl<> clear{.use = "clear <number>",
                       .shortText = "Remove all labels from an issue",
                       .json = JsonRule::ServerAnswer,
                       .args = cmd::Args::exactly(1),

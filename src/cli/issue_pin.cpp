@@ -23,7 +23,7 @@ void reportPinned(Context& ctx, const api::HttpResponse& answer, const NoOptions
 
 CommandTable issuePinCommands() {
   return {
-      command("issue", CommandSpec<NoOptions, std::vector<api::Issue>>{
+      command("issue", CommandDecl<NoOptions, std::vector<api::Issue>>{
                            .use = "pinned",
                            .shortText = "List pinned issues",
                            .json = JsonRule::ServerAnswer,
@@ -39,7 +39,7 @@ CommandTable issuePinCommands() {
                                  writeIssueRows(ctx.out(), ctx.palette(), ctx.client(), issues);
                                },
                        }),
-      command("issue", CommandSpec<NoOptions, api::HttpResponse>{
+      command("issue", CommandDecl<NoOptions, api::HttpResponse>{
                            .use = "pin <number>",
                            .shortText = "Pin an issue",
                            .json = JsonRule::ServerAnswer,
@@ -51,7 +51,7 @@ CommandTable issuePinCommands() {
                            },
                            .render = reportPinned,
                        }),
-      command("issue", CommandSpec<>{
+      command("issue", CommandDecl<>{
                            .use = "unpin <number>",
                            .shortText = "Unpin an issue",
                            .json = JsonRule::ServerAnswer,

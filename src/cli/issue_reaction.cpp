@@ -41,7 +41,7 @@ CommandTable issueReactionCommands() {
   const std::vector<cmd::ArgValidator> numberAndReaction = {numberArg("issue number"), checkReaction};
   return {
       group("issue", "reaction", "Manage issue reactions"),
-      command("issue reaction", CommandSpec<NoOptions, std::vector<api::Reaction>>{
+      command("issue reaction", CommandDecl<NoOptions, std::vector<api::Reaction>>{
                                     .use = "list <number>",
                                     .shortText = "List reactions on an issue",
                                     .json = JsonRule::ServerAnswer,
@@ -54,7 +54,7 @@ CommandTable issueReactionCommands() {
                                     .render = renderReactions,
                                 }),
       command("issue reaction",
-              CommandSpec<NoOptions, api::Reaction>{
+              CommandDecl<NoOptions, api::Reaction>{
                   .use = "add <number> <emoji>",
                   .shortText = "Add a reaction to an issue",
                   .json = JsonRule::ServerAnswer,
@@ -69,7 +69,7 @@ CommandTable issueReactionCommands() {
                               << added.User.Login << "\n";
                   },
               }),
-      command("issue reaction", CommandSpec<>{
+      command("issue reaction", CommandDecl<>{
                                     .use = "remove <number> <emoji>",
                                     .shortText = "Remove a reaction from an issue",
                                     .json = JsonRule::ServerAnswer,

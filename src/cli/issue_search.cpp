@@ -79,7 +79,7 @@ api::Request issueSearchRequest(const IssueSearchOptions& o, const std::string& 
 }
 
 CommandTable issueSearchCommands() {
-  return {command("issue", CommandSpec<IssueSearchOptions, std::vector<api::Issue>>{
+  return {command("issue", CommandDecl<IssueSearchOptions, std::vector<api::Issue>>{
                                .use = "search <query>",
                                .shortText = "Search for issues across repositories",
                                .json = JsonRule::ServerAnswer,

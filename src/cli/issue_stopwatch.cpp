@@ -40,7 +40,7 @@ void renderStopwatches(Context& ctx, const std::vector<api::Stopwatch>& watches,
 }
 
 /// A stopwatch command on one issue: `request` for it, then "<done> #<number>".
-CommandSpec<NoOptions, api::Stopwatch> onIssue(std::string use, std::string shortText, api::Request (*request)(const api::Client&, std::string_view),
+CommandDecl<NoOptions, api::Stopwatch> onIssue(std::string use, std::string shortText, api::Request (*request)(const api::Client&, std::string_view),
                                  std::string done) {
   return {.use = std::move(use),
           .shortText = std::move(shortText),
@@ -68,7 +68,7 @@ CommandTable issueStopwatchCommands() {
       command("issue stopwatch", std::move(start)),
       command("issue stopwatch", std::move(stop)),
       command("issue stopwatch", std::move(cancel)),
-      command("issue stopwatch", CommandSpec<NoOptions, std::vector<api::Stopwatch>>{
+      command("issue stopwatch", CommandDecl<NoOptions, std::vector<api::Stopwatch>>{
                                      .use = "list",
                                      .shortText = "List active stopwatches",
                                      .json = JsonRule::ServerAnswer,

@@ -56,7 +56,7 @@ CommandTable issueTimeCommands() {
   return {
       group("issue", "time", "Manage issue time tracking"),
       command("issue time",
-              CommandSpec<NoOptions, api::TrackedTime>{
+              CommandDecl<NoOptions, api::TrackedTime>{
                   .use = "add <number> <duration>",
                   .shortText = "Add tracked time to an issue",
                   .json = JsonRule::ServerAnswer,
@@ -71,7 +71,7 @@ CommandTable issueTimeCommands() {
                     ctx.out() << "Added " << added.Time << " seconds of tracked time to issue #" << args[0] << "\n";
                   },
               }),
-      command("issue time", CommandSpec<NoOptions, std::vector<api::TrackedTime>>{
+      command("issue time", CommandDecl<NoOptions, std::vector<api::TrackedTime>>{
                                 .use = "list [<number>]",
                                 .shortText = "List tracked time entries",
                                 .json = JsonRule::ServerAnswer,
@@ -81,7 +81,7 @@ CommandTable issueTimeCommands() {
                                 .call = issueTimeListCall,
                                 .render = renderTimes,
                             }),
-      command("issue time", CommandSpec<TimeDeleteOptions>{
+      command("issue time", CommandDecl<TimeDeleteOptions>{
                                 .use = "delete <number> <time-id>",
                                 .shortText = "Delete a tracked time entry",
                                 .json = JsonRule::ServerAnswer,

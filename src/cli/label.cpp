@@ -97,7 +97,7 @@ CommandTable labelCommands() {
   return {
       group("", "label", "Manage labels"),
       listWithTwin("label", "labels",
-                   CommandSpec<NoOptions, std::vector<api::Label>>{
+                   CommandDecl<NoOptions, std::vector<api::Label>>{
                        .use = "list",
                        .shortText = "List labels",
                        .json = JsonRule::ServerAnswer,
@@ -113,7 +113,7 @@ CommandTable labelCommands() {
                              writeLabelTable(labels, ctx.palette(), ctx.out());
                            },
                    }),
-      command("label", CommandSpec<LabelCreateOptions, api::Label>{
+      command("label", CommandDecl<LabelCreateOptions, api::Label>{
                            .use = "create",
                            .shortText = "Create a label",
                            .json = JsonRule::None,
@@ -129,7 +129,7 @@ CommandTable labelCommands() {
                            .render = [](Context& ctx, const api::Label& created, const LabelCreateOptions&,
                                         const Args&) { ctx.out() << "Created label " << created.Name << "\n"; },
                        }),
-      command("label", CommandSpec<>{
+      command("label", CommandDecl<>{
                            .use = "delete <name|id>",
                            .shortText = "Delete a label by name or numeric id",
                            .json = JsonRule::None,
@@ -137,7 +137,7 @@ CommandTable labelCommands() {
                            .complete = labelNames,
                            .call = labelDeleteCall,
                        }),
-      command("label", CommandSpec<LabelModifyOptions, api::Label>{
+      command("label", CommandDecl<LabelModifyOptions, api::Label>{
                            .use = "modify <name>",
                            .shortText = "Modify a label",
                            .json = JsonRule::None,

@@ -175,7 +175,7 @@ void listInstances(std::ostream& out, std::ostream& err, const std::string& dir)
 
 CommandTable instanceCommands() {
   return {
-      command("", CommandSpec<LoginOptions>{
+      command("", CommandDecl<LoginOptions>{
                       .use = "login <url>",
                       .shortText = "Register a Forgejo instance for --global listings",
                       .json = JsonRule::None,
@@ -190,7 +190,7 @@ CommandTable instanceCommands() {
                                   "git credential fill; --with-token reads one from stdin, verifies it and\n"
                                   "hands it to your git credential helper.",
                   }),
-      command("", CommandSpec<>{
+      command("", CommandDecl<>{
                       .use = "logout <alias>",
                       .shortText = "Unregister a Forgejo instance",
                       .json = JsonRule::None,

@@ -34,7 +34,7 @@ void manRun(Context& ctx) {
 }  // namespace
 
 CommandTable manCommands() {
-  return {command("", CommandSpec<>{
+  return {command("", CommandDecl<>{
                           .use = "man",
                           .shortText = "Display the manual page",
                           .json = JsonRule::None,

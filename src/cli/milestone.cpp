@@ -43,7 +43,7 @@ struct MilestoneEditOptions {
 std::string dueText(const api::Milestone& m) { return m.DueOn ? base::formatDate(*m.DueOn) : "-"; }
 
 /// Renders a milestone change's answer as "<verb> milestone <id>: <title>".
-CommandSpec<NoOptions, api::Milestone>::RecordStep reportMilestone(std::string verb) {
+CommandDecl<NoOptions, api::Milestone>::RecordStep reportMilestone(std::string verb) {
   return [verb](Context& ctx, const api::Milestone& m, const NoOptions&, const Args&) {
     ctx.out() << verb << " milestone " << m.ID << ": " << m.Title << "\n";
   };
@@ -146,7 +146,7 @@ CommandTable milestoneCommands() {
   return {
       group("", "milestone", "Manage milestones"),
       listWithTwin("milestone", "milestones",
-                   CommandSpec<MilestoneListOptions, std::vector<api::Milestone>>{
+                   CommandDecl<MilestoneListOptions, std::vector<api::Milestone>>{
                        .use = "list",
                        .shortText = "List milestones",
                        .json = JsonRule::ServerAnswer,
@@ -160,7 +160,7 @@ CommandTable milestoneCommands() {
                        },
                        .render = renderMilestones,
                    }),
-      command("milestone", CommandSpec<ShowOptions, api::Milestone>{
+      command("milestone", CommandDecl<ShowOptions, api::Milestone>{
                                .use = "show <title|id>",
                                .shortText = "Show milestone details",
                                .json = JsonRule::ServerAnswer,
@@ -170,7 +170,7 @@ CommandTable milestoneCommands() {
                                .call = milestoneShowCall,
                                .render = renderMilestone,
                            }),
-      command("milestone", CommandSpec<MilestoneCreateOptions, api::Milestone>{
+      command("milestone", CommandDecl<MilestoneCreateOptions, api::Milestone>{
                                .use = "create",
                                .shortText = "Create a milestone",
                                .json = JsonRule::None,
@@ -187,7 +187,7 @@ CommandTable milestoneCommands() {
                                  ctx.out() << "Created milestone " << m.ID << ": " << m.Title << "\n";
                                },
                            }),
-      command("milestone", CommandSpec<MilestoneEditOptions, api::Milestone>{
+      command("milestone", CommandDecl<MilestoneEditOptions, api::Milestone>{
                                .use = "edit <title|id>",
                                .shortText = "Edit a milestone",
                                .json = JsonRule::None,
@@ -208,7 +208,7 @@ CommandTable milestoneCommands() {
                                            << "]\n";
                                },
                            }),
-      command("milestone", CommandSpec<NoOptions, api::Milestone>{
+      command("milestone", CommandDecl<NoOptions, api::Milestone>{
                                .use = "close <title|id>",
                                .shortText = "Close a milestone",
                                .json = JsonRule::None,
@@ -217,7 +217,7 @@ CommandTable milestoneCommands() {
                                .call = milestoneCloseCall,
                                .render = reportMilestone("Closed"),
                            }),
-      command("milestone", CommandSpec<>{
+      command("milestone", CommandDecl<>{
                                .use = "delete <title|id>",
                                .shortText = "Delete a milestone",
                                .json = JsonRule::None,

@@ -71,7 +71,7 @@ void renderPR(Context& ctx, const api::PullRequest& pr, const ShowOptions&, cons
 CommandTable prCommands() {
   return {
       showGroup("", "pr [number]", "Manage pull requests", "pulls",
-                CommandSpec<ShowOptions, api::PullRequest>{
+                CommandDecl<ShowOptions, api::PullRequest>{
                     .use = "show <number>",
                     .shortText = "Show pull request details",
                     .json = JsonRule::ServerAnswer,
@@ -83,7 +83,7 @@ CommandTable prCommands() {
                     .render = renderPR,
                 }),
       listWithTwin("pr", "prs",
-                   CommandSpec<ListOptions, api::HttpResponse>{
+                   CommandDecl<ListOptions, api::HttpResponse>{
                        .use = "list",
                        .shortText = "List pull requests",
                        .json = JsonRule::ServerAnswer,

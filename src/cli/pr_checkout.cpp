@@ -49,7 +49,7 @@ void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o
 }  // namespace
 
 CommandTable prCheckoutCommands() {
-  return {command("pr", CommandSpec<CheckoutOptions, api::PullRequest>{
+  return {command("pr", CommandDecl<CheckoutOptions, api::PullRequest>{
                             .use = "checkout <number>",
                             .shortText = "Check out a pull request as a local branch",
                             .json = JsonRule::ServerAnswer,

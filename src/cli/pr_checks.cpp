@@ -100,7 +100,7 @@ void prChecks(Context& ctx, const ChecksOptions& o, const Args& args) {
 
 CommandTable prChecksCommands() {
   return {
-      command("pr", CommandSpec<ChecksOptions>{
+      command("pr", CommandDecl<ChecksOptions>{
                         .use = "checks [<number>]",
                         .shortText = "Show the CI checks of a pull request (exit 1 failing, 8 pending)",
                         .json = JsonRule::ServerAnswer,

@@ -69,7 +69,7 @@ std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const A
 }  // namespace
 
 CommandTable prCreateCommands() {
-  return {command("pr", CommandSpec<PRCreateOptions, api::PullRequest>{
+  return {command("pr", CommandDecl<PRCreateOptions, api::PullRequest>{
                             .use = "create",
                             .shortText = "Create a pull request",
                             .json = JsonRule::ServerAnswer,

@@ -50,7 +50,7 @@ void renderDiff(Context& ctx, const api::HttpResponse& answer, const DiffOptions
 }  // namespace
 
 CommandTable prDiffCommands() {
-  return {command("pr", CommandSpec<DiffOptions, api::HttpResponse>{
+  return {command("pr", CommandDecl<DiffOptions, api::HttpResponse>{
                             .use = "diff <number>",
                             .shortText = "Show the changes of a pull request",
                             .json = JsonRule::None,

@@ -63,7 +63,7 @@ void definePREditFlags(cmd::Command& c, PREditOptions& o) {
 
 CommandTable prEditCommands() {
   return {
-      command("pr", CommandSpec<PREditOptions, api::PullRequest>{
+      command("pr", CommandDecl<PREditOptions, api::PullRequest>{
                         .use = "edit <number>",
                         .shortText = "Edit a pull request",
                         .json = JsonRule::None,

@@ -56,7 +56,7 @@ std::optional<Call> prMergeCall(Context& ctx, const MergeOptions& o, const Args&
 }  // namespace
 
 CommandTable prMergeCommands() {
-  return {command("pr", CommandSpec<MergeOptions>{
+  return {command("pr", CommandDecl<MergeOptions>{
                             .use = "merge <number>",
                             .shortText = "Merge a pull request",
                             .json = JsonRule::ServerAnswer,

@@ -76,7 +76,7 @@ void renderReviews(Context& ctx, const std::vector<api::Review>& reviews, const 
 
 CommandTable prReviewCommands() {
   return {
-      command("pr", CommandSpec<ReviewOptions>{
+      command("pr", CommandDecl<ReviewOptions>{
                         .use = "review <number>",
                         .shortText = "Approve, request changes on or comment on a pull request",
                         .json = JsonRule::None,
@@ -93,7 +93,7 @@ CommandTable prReviewCommands() {
                             },
                         .call = prReviewCall,
                     }),
-      command("pr", CommandSpec<NoOptions, std::vector<api::Review>>{
+      command("pr", CommandDecl<NoOptions, std::vector<api::Review>>{
                         .use = "reviews <number>",
                         .shortText = "List the reviews of a pull request",
                         .json = JsonRule::ServerAnswer,

@@ -38,7 +38,7 @@ void remoteShowRun(Context& ctx, const NoOptions&, const Args&) {
 }  // namespace
 
 CommandTable remoteCommands() {
-  const CommandSpec<> show{.use = "remote",
+  const CommandDecl<> show{.use = "remote",
                            .shortText = "Show remote information",
                            .json = JsonRule::None,
                            .run = remoteShowRun};

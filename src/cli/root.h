@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cli/context.h"
-#include "cli/spec.h"
+#include "cli/command_decl.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {

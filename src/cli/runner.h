@@ -1,5 +1,5 @@
 #pragma once
-// The one runner of declared commands: it binds a spec's options to its flags when the tree is
+// The one runner of declared commands: it binds a declaration's options to its flags when the tree is
 // built, and at run time applies the --json rule, sends the call, checks the status, prints the
 // server's answer under --json, or decodes and shows it.
 #include <memory>
@@ -11,7 +11,7 @@
 #include "api/client.h"
 #include "base/error.h"
 #include "cli/context.h"
-#include "cli/spec.h"
+#include "cli/command_decl.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -29,77 +29,77 @@ inline api::HttpResponse decodeAnswer<api::HttpResponse>(const api::HttpResponse
   return response;
 }
 
-/// Sends `call` and shows the answer as `spec` declares.
+/// Sends `call` and shows the answer as `decl` declares.
 template <typename Options, typename Record>
-void runCall(Context& ctx, const CommandSpec<Options, Record>& spec, const Call& call, const Options& o,
+void runCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Call& call, const Options& o,
              const Args& args) {
-  const bool printsAnswer = ctx.json() && spec.json == JsonRule::ServerAnswer;
+  const bool printsAnswer = ctx.json() && decl.json == JsonRule::ServerAnswer;
   if constexpr (!std::is_same_v<Record, NoRecord>) {
     if (call.found.has_value() && !printsAnswer) {
-      return spec.render(ctx, std::any_cast<const Record&>(call.found), o, args);
+      return decl.render(ctx, std::any_cast<const Record&>(call.found), o, args);
     }
   }
   const api::HttpResponse response = (call.client != nullptr ? *call.client : ctx.client()).Send(call.request);
-  if (spec.inspect) spec.inspect(response, args);
+  if (decl.inspect) decl.inspect(response, args);
   if constexpr (std::is_same_v<Record, NoRecord>) {
     if (printsAnswer) return ctx.printAnswer(call.request, response);
     api::checkedBody(response);
   } else {
-    if (printsAnswer && !spec.act) return ctx.printAnswer(call.request, response);
+    if (printsAnswer && !decl.act) return ctx.printAnswer(call.request, response);
     const Record record = decodeAnswer<Record>(response);
-    if (spec.act) spec.act(ctx, record, o, args);
+    if (decl.act) decl.act(ctx, record, o, args);
     if (printsAnswer) return ctx.printAnswer(call.request, response);
-    if (spec.render) return spec.render(ctx, record, o, args);
+    if (decl.render) return decl.render(ctx, record, o, args);
   }
   if (!call.done.empty()) ctx.out() << call.done << "\n";
 }
 
 /// Runs a declared command: the --json rule first, then its own run or its call.
 template <typename Options, typename Record>
-void runSpec(Context& ctx, const CommandSpec<Options, Record>& spec, const Options& o, const Args& args) {
-  ctx.applyJsonRule(spec.json);
-  if (spec.run) return spec.run(ctx, o, args);
-  if (const std::optional<Call> call = spec.call(ctx, o, args)) runCall(ctx, spec, *call, o, args);
+void runDeclared(Context& ctx, const CommandDecl<Options, Record>& decl, const Options& o, const Args& args) {
+  ctx.applyJsonRule(decl.json);
+  if (decl.run) return decl.run(ctx, o, args);
+  if (const std::optional<Call> call = decl.call(ctx, o, args)) runCall(ctx, decl, *call, o, args);
 }
 
-/// Refuses a spec that the runner could not carry out: a programming error, caught when the
+/// Refuses a declaration that the runner could not carry out: a programming error, caught when the
 /// tree is built.
 template <typename Options, typename Record>
-void checkSpec(const cmd::Command& parent, const CommandSpec<Options, Record>& spec) {
-  if (spec.json == JsonRule::Undeclared) {
-    throw base::Error("command \"" + spec.use + "\" under " + parent.commandPath() + " declares no --json rule");
+void checkDeclared(const cmd::Command& parent, const CommandDecl<Options, Record>& decl) {
+  if (decl.json == JsonRule::Undeclared) {
+    throw base::Error("command \"" + decl.use + "\" under " + parent.commandPath() + " declares no --json rule");
   }
-  if (!spec.run && !spec.call) throw base::Error("command \"" + spec.use + "\" has neither a call nor a run");
+  if (!decl.run && !decl.call) throw base::Error("command \"" + decl.use + "\" has neither a call nor a run");
 }
 
-/// Adds the command `spec` declares under `parent`.
+/// Adds the command `decl` declares under `parent`.
 template <typename Options, typename Record>
-cmd::Command& addSpec(cmd::Command& parent, const Session& session, CommandSpec<Options, Record> spec) {
-  checkSpec(parent, spec);
+cmd::Command& addDeclared(cmd::Command& parent, const Session& session, CommandDecl<Options, Record> decl) {
+  checkDeclared(parent, decl);
   auto options = std::make_shared<Options>();
-  auto& command = parent.addCommand(std::make_unique<cmd::Command>(spec.use, spec.shortText));
-  command.args = spec.args;
-  command.argValidators = spec.validators;
-  command.aliases = spec.aliases;
-  command.longText = spec.longText;
-  if (spec.complete) command.validArgsFunction = spec.complete(session);
-  if (spec.flags) spec.flags(command, *options);
-  for (const auto& [flag, completer] : spec.flagCompletion) command.registerFlagCompletion(flag, completer(session));
-  auto declared = std::make_shared<const CommandSpec<Options, Record>>(std::move(spec));
+  auto& command = parent.addCommand(std::make_unique<cmd::Command>(decl.use, decl.shortText));
+  command.args = decl.args;
+  command.argValidators = decl.validators;
+  command.aliases = decl.aliases;
+  command.longText = decl.longText;
+  if (decl.complete) command.validArgsFunction = decl.complete(session);
+  if (decl.flags) decl.flags(command, *options);
+  for (const auto& [flag, completer] : decl.flagCompletion) command.registerFlagCompletion(flag, completer(session));
+  auto declared = std::make_shared<const CommandDecl<Options, Record>>(std::move(decl));
   command.run = [&session, options, declared](cmd::Command& self, const Args& args) {
     Context ctx(session, self);
-    runSpec(ctx, *declared, *options, args);
+    runDeclared(ctx, *declared, *options, args);
   };
   return command;
 }
 
-/// The table entry of `spec` under the group at `parent` ("" for the root).
+/// The table entry of `decl` under the group at `parent` ("" for the root).
 template <typename Options, typename Record>
-CommandEntry command(std::string parent, CommandSpec<Options, Record> spec) {
-  std::string use = spec.use;
+CommandEntry command(std::string parent, CommandDecl<Options, Record> decl) {
+  std::string use = decl.use;
   return {std::move(parent), std::move(use),
-          [spec = std::move(spec)](cmd::Command& at, const Session& session) -> cmd::Command& {
-            return addSpec(at, session, spec);
+          [decl = std::move(decl)](cmd::Command& at, const Session& session) -> cmd::Command& {
+            return addDeclared(at, session, decl);
           }};
 }
 
@@ -107,17 +107,17 @@ CommandEntry command(std::string parent, CommandSpec<Options, Record> spec) {
 CommandEntry group(std::string parent, std::string use, std::string shortText);
 
 /// The table entry of a list command and its twin `twinName` under the root ("List x (alias
-/// for 'group list')"): one spec, two commands.
+/// for 'group list')"): one declaration, two commands.
 template <typename Options, typename Record>
-CommandEntry listWithTwin(std::string parent, std::string twinName, CommandSpec<Options, Record> spec) {
-  std::string use = spec.use;
+CommandEntry listWithTwin(std::string parent, std::string twinName, CommandDecl<Options, Record> decl) {
+  std::string use = decl.use;
   return {std::move(parent), std::move(use),
-          [spec = std::move(spec), twinName](cmd::Command& at, const Session& session) -> cmd::Command& {
-            cmd::Command& list = addSpec(at, session, spec);
-            auto twin = spec;
+          [decl = std::move(decl), twinName](cmd::Command& at, const Session& session) -> cmd::Command& {
+            cmd::Command& list = addDeclared(at, session, decl);
+            auto twin = decl;
             twin.use = twinName;
-            twin.shortText = spec.shortText + " (alias for '" + at.name() + " " + list.name() + "')";
-            addSpec(at.root(), session, std::move(twin));
+            twin.shortText = decl.shortText + " (alias for '" + at.name() + " " + list.name() + "')";
+            addDeclared(at.root(), session, std::move(twin));
             return list;
           }};
 }

@@ -57,7 +57,7 @@ using NamedRequest = api::Request (*)(const api::Client&, std::string_view);
 
 /// The entry of "<kind> delete <name>": asks first unless --yes.
 CommandEntry deleteEntry(const std::string& kind, NamedRequest request, Completer complete) {
-  return command(kind, CommandSpec<ConfirmOptions>{
+  return command(kind, CommandDecl<ConfirmOptions>{
                            .use = "delete <name>",
                            .shortText = "Delete a " + kind,
                            .json = JsonRule::None,
@@ -80,7 +80,7 @@ CommandEntry deleteEntry(const std::string& kind, NamedRequest request, Complete
 CommandTable secretCommands() {
   return {
       group("", "secret", "Manage the secrets of the repository's Actions"),
-      command("secret", CommandSpec<NoOptions, std::vector<api::Secret>>{
+      command("secret", CommandDecl<NoOptions, std::vector<api::Secret>>{
                             .use = "list",
                             .shortText = "List secret names and when they were created",
                             .json = JsonRule::ServerAnswer,
@@ -102,7 +102,7 @@ CommandTable secretCommands() {
                                   tw.flush();
                                 },
                         }),
-      command("secret", CommandSpec<>{
+      command("secret", CommandDecl<>{
                             .use = "set <name>",
                             .shortText = "Create or replace a secret; its value is read from standard input",
                             .json = JsonRule::None,
@@ -118,7 +118,7 @@ CommandTable secretCommands() {
 CommandTable variableCommands() {
   return {
       group("", "variable", "Manage the variables of the repository's Actions"),
-      command("variable", CommandSpec<NoOptions, std::vector<api::Variable>>{
+      command("variable", CommandDecl<NoOptions, std::vector<api::Variable>>{
                               .use = "list",
                               .shortText = "List variable names",
                               .json = JsonRule::ServerAnswer,
@@ -133,7 +133,7 @@ CommandTable variableCommands() {
                                     for (const auto& v : variables) ctx.out() << v.Name << "\n";
                                   },
                           }),
-      command("variable", CommandSpec<NoOptions, api::Variable>{
+      command("variable", CommandDecl<NoOptions, api::Variable>{
                               .use = "get <name>",
                               .shortText = "Print a variable's value",
                               .json = JsonRule::ServerAnswer,
@@ -146,7 +146,7 @@ CommandTable variableCommands() {
                               .render = [](Context& ctx, const api::Variable& v, const NoOptions&,
                                            const Args&) { ctx.out() << v.Data << "\n"; },
                           }),
-      command("variable", CommandSpec<>{
+      command("variable", CommandDecl<>{
                               .use = "set <name> <value>",
                               .shortText = "Create a variable or change its value",
                               .json = JsonRule::None,

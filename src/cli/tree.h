@@ -2,7 +2,7 @@
 // Building the command tree from the families' tables.
 #include <vector>
 
-#include "cli/spec.h"
+#include "cli/command_decl.h"
 
 namespace vorl::cli {
 

@@ -4,7 +4,7 @@
 namespace vorl::cli {
 
 CommandTable versionCommands() {
-  return {command("", CommandSpec<>{
+  return {command("", CommandDecl<>{
                           .use = "version",
                           .shortText = "Print version information",
                           .json = JsonRule::None,

@@ -304,7 +304,7 @@ api::Client newWorkflowSourceClient(Context& ctx, const WorkflowSource& source) 
 CommandTable workflowCommands() {
   return {
       group("", "workflow", "Workflow scaffolding"),
-      command("workflow", CommandSpec<WorkflowInitOptions>{
+      command("workflow", CommandDecl<WorkflowInitOptions>{
                               .use = "init <name>",
                               .shortText = "Copy workflow files from " + std::string(kWorkflowSourceURL),
                               .json = JsonRule::None,

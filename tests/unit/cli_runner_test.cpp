@@ -87,10 +87,10 @@ TEST(CommandTree, RefusesACommandWithoutAJsonRuleOrAParent) {
   Session session;
   cmd::Command root("vorl", "");
   const CommandTable undeclared{
-      command("", CommandSpec<>{.use = "x", .shortText = "", .run = [](Context&, const NoOptions&, const Args&) {}})};
+      command("", CommandDecl<>{.use = "x", .shortText = "", .run = [](Context&, const NoOptions&, const Args&) {}})};
   EXPECT_EQ(errorOf([&] { addCommands(root, session, {undeclared}); }),
             "command \"x\" under vorl declares no --json rule");
-  const CommandTable orphan{command("nowhere", CommandSpec<>{.use = "y",
+  const CommandTable orphan{command("nowhere", CommandDecl<>{.use = "y",
                                                              .shortText = "",
                                                              .json = JsonRule::None,
                                                              .run = [](Context&, const NoOptions&, const Args&) {}})};

@@ -44,10 +44,10 @@ class ActionOps(Ops):
             fail(500, "")
         given = {k: str(v) for k, v in (ctx.member("inputs") or {}).items()}
         inputs = {}
-        for key, spec in workflow.inputs.items():
-            value = given.get(key, spec.get("default"))
-            if value is None and spec.get("required"):
-                fail(400, f"input required for '{spec.get('description') or key}'")
+        for key, decl in workflow.inputs.items():
+            value = given.get(key, decl.get("default"))
+            if value is None and decl.get("required"):
+                fail(400, f"input required for '{decl.get('description') or key}'")
             if value is not None:
                 inputs[key] = value
         repo.dispatches.append((file, ref, inputs))

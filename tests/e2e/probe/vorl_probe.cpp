@@ -19,14 +19,14 @@ int main(int argc, char** argv) {
   vorl::cli::Session session;
   auto root = vorl::cli::newRootCommand(session);
 
-  using vorl::cli::CommandSpec;
+  using vorl::cli::CommandDecl;
   using vorl::cli::JsonRule;
   using vorl::cli::NoOptions;
   vorl::cli::addCommands(
       *root, session,
       {{
           // get PATH...: one client from the working directory, one GET per path, bodies printed.
-          vorl::cli::command("", CommandSpec<>{
+          vorl::cli::command("", CommandDecl<>{
                                      .use = "get <path>...",
                                      .shortText = "GET paths with one client",
                                      .json = JsonRule::None,
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
                                      },
                                  }),
           // label-names: the decoded label names of the detected repository.
-          vorl::cli::command("", CommandSpec<>{
+          vorl::cli::command("", CommandDecl<>{
                                      .use = "label-names",
                                      .shortText = "Label names through the label listing",
                                      .json = JsonRule::None,

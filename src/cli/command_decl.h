@@ -48,7 +48,7 @@ using FlagCompleters = std::vector<std::pair<std::string, Completer>>;
 /// One command. Either `call` (the runner sends it, applies --json and shows the answer with
 /// `render` or the done-line) or `run` (the command does its own sending) is set.
 template <typename Options = NoOptions, typename Record = NoRecord>
-struct CommandSpec {
+struct CommandDecl {
   using OptionsType = Options;
   using RecordType = Record;
   /// Hands over the decoded answer with the options and arguments.
