@@ -46,6 +46,7 @@ template <> constexpr std::string_view kRecordName<User> = "User";
 template <> constexpr std::string_view kRecordName<Label> = "Label";
 template <> constexpr std::string_view kRecordName<Milestone> = "Milestone";
 template <> constexpr std::string_view kRecordName<Repo> = "Repo";
+template <> constexpr std::string_view kRecordName<RepoParent> = "RepoParent";
 template <> constexpr std::string_view kRecordName<IssuePR> = "IssuePR";
 template <> constexpr std::string_view kRecordName<Issue> = "Issue";
 template <> constexpr std::string_view kRecordName<Branch> = "Branch";
@@ -191,7 +192,32 @@ void describe(const Members& m, Milestone& r) {
   m("closed_at", r.ClosedAt);
 }
 
-void describe(const Members& m, Repo& r) { m("full_name", r.FullName); }
+void describe(const Members& m, RepoParent& r) {
+  m("full_name", r.FullName);
+  m("clone_url", r.CloneURL);
+  m("ssh_url", r.SSHURL);
+}
+
+void describe(const Members& m, Repo& r) {
+  m("full_name", r.FullName);
+  m("name", r.Name);
+  m("owner", r.Owner);
+  m("description", r.Description);
+  m("private", r.Private);
+  m("fork", r.Fork);
+  m("archived", r.Archived);
+  m("empty", r.Empty);
+  m("default_branch", r.DefaultBranch);
+  m("stars_count", r.Stars);
+  m("forks_count", r.Forks);
+  m("open_issues_count", r.OpenIssues);
+  m("open_pr_counter", r.OpenPulls);
+  m("clone_url", r.CloneURL);
+  m("ssh_url", r.SSHURL);
+  m("html_url", r.HTMLURL);
+  m("updated_at", r.UpdatedAt);
+  m("parent", r.Parent);
+}
 
 void describe(const Members& m, IssuePR& r) {
   m("merged", r.Merged);

@@ -55,6 +55,7 @@ CommandTable instanceCommands();
 CommandTable workflowCommands();
 CommandTable browseCommands();
 CommandTable apiCommands();
+CommandTable repoCommands();
 
 /// Every family's table.
 std::vector<CommandTable> commandTables();
