@@ -200,8 +200,6 @@ void describe(const Members& m, RepoParent& r) {
 
 void describe(const Members& m, Repo& r) {
   m("full_name", r.FullName);
-  m("name", r.Name);
-  m("owner", r.Owner);
   m("description", r.Description);
   m("private", r.Private);
   m("fork", r.Fork);

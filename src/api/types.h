@@ -52,11 +52,10 @@ struct RepoParent {
 };
 
 /// A repository: a reference in other records (full name only), the whole record where the
-/// repository itself is read. Missing and null members keep their defaults.
+/// repository itself is read. Missing and null members keep their defaults. The owner and name
+/// are read from the full name: some answers write "owner" as an object, others as a string.
 struct Repo {
   std::string FullName;  ///< "owner/name"
-  std::string Name;
-  api::User Owner;
   std::string Description;
   bool Private = false;
   bool Fork = false;

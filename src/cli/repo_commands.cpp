@@ -253,10 +253,10 @@ class Spinner {
 };
 
 /// Waits until the fork `fork` can be read: the server makes it in the background.
-void waitForFork(api::Client& client, const api::Repo& fork) {
-  Spinner spinner("Waiting for " + fork.FullName + " to be ready");
+void waitForFork(api::Client& client, const RepoName& fork) {
+  Spinner spinner("Waiting for " + fork.fullName() + " to be ready");
   const auto deadline = std::chrono::steady_clock::now() + kForkWait;
-  const api::Request read = api::getRepo(fork.Owner.Login, fork.Name);
+  const api::Request read = api::getRepo(fork.owner, fork.name);
   while (true) {
     const api::HttpResponse response = client.Send(read);
     if (response.status != 404) {
@@ -264,7 +264,7 @@ void waitForFork(api::Client& client, const api::Repo& fork) {
       return;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
-      throw base::Error("fork " + fork.FullName + " did not appear within " + std::to_string(kForkWait.count()) + " s");
+      throw base::Error("fork " + fork.fullName() + " did not appear within " + std::to_string(kForkWait.count()) + " s");
     }
     for (auto slept = std::chrono::milliseconds(0); slept < kForkPoll; slept += std::chrono::milliseconds(50)) {
       spinner.step();
@@ -293,15 +293,16 @@ void forkRun(Context& ctx, const ForkOptions& o, const Args& args) {
   const api::Request request = api::forkRepo(target.repo.owner, target.repo.name, o.org, o.forkName);
   const api::HttpResponse response = client.Send(request);
   const auto fork = api::Result<api::Repo>(response);
-  if (fork.Owner.Login.empty() || fork.Name.empty()) throw base::Error("the server's answer names no fork");
-  waitForFork(client, fork);
+  const std::optional<RepoName> forkName = splitRepoName(fork.FullName);
+  if (!forkName) throw base::Error("the server's answer names no fork: " + base::quote(fork.FullName));
+  waitForFork(client, *forkName);
   if (ctx.json()) {
     ctx.printAnswer(request, response);
   } else {
     ctx.out() << "Forked " << target.repo.fullName() << " to " << fork.FullName << "\n";
   }
   const std::string forkURL = chosenCloneURL(ctx, fork.CloneURL, fork.SSHURL);
-  if (o.remote) addRemoteOnce(ctx, fork.Owner.Login, forkURL);
+  if (o.remote) addRemoteOnce(ctx, forkName->owner, forkURL);
   if (o.clone) {
     const auto original = api::fetch<api::Repo>(client, api::getRepo(target.repo.owner, target.repo.name));
     cloneWithUpstream(forkURL, destination, {}, chosenCloneURL(ctx, original.CloneURL, original.SSHURL));
@@ -314,7 +315,7 @@ void cloneRun(Context& ctx, const CloneOptions& o, const Args& args) {
   if (named > 2) throw base::Error("too many arguments; pass git clone flags after --");
   const RepoTarget target = resolveRepoTarget(ctx, args[0], o.instance);
   const auto found = api::fetch<api::Repo>(*target.client, api::getRepo(target.repo.owner, target.repo.name));
-  const std::string dir = named == 2 ? args[1] : found.Name.empty() ? target.repo.name : found.Name;
+  const std::string dir = named == 2 ? args[1] : target.repo.name;
   const std::vector<std::string> gitFlags(args.begin() + static_cast<std::ptrdiff_t>(named), args.end());
   const std::string url = chosenCloneURL(ctx, found.CloneURL, found.SSHURL);
   cloneWithUpstream(url, dir, gitFlags, upstreamURL(ctx, found));

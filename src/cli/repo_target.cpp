@@ -31,6 +31,14 @@ bool validRepoPart(std::string_view text) {
   return true;
 }
 
+std::optional<RepoName> splitRepoName(std::string_view fullName) {
+  const auto slash = fullName.find('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  RepoName parsed{"", std::string(fullName.substr(0, slash)), std::string(fullName.substr(slash + 1))};
+  if (!validRepoPart(parsed.owner) || !validRepoPart(parsed.name)) return std::nullopt;
+  return parsed;
+}
+
 RepoName parseRepoName(std::string_view text) {
   RepoName parsed;
   if (looksLikeURL(text)) {
@@ -42,10 +50,10 @@ RepoName parseRepoName(std::string_view text) {
     }
     if (info.Host.empty()) refuse(text);
     parsed = {info.Host, info.Owner, info.Name};
+  } else if (const auto split = splitRepoName(text)) {
+    return *split;
   } else {
-    const auto slash = text.find('/');
-    if (slash == std::string_view::npos) refuse(text);
-    parsed = {"", std::string(text.substr(0, slash)), std::string(text.substr(slash + 1))};
+    refuse(text);
   }
   if (!validRepoPart(parsed.owner) || !validRepoPart(parsed.name)) refuse(text);
   return parsed;

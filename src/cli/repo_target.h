@@ -24,6 +24,9 @@ struct RepoName {
 /// and '.', and neither "." nor "..".
 bool validRepoPart(std::string_view text);
 
+/// Owner and name of "OWNER/NAME" when both are valid parts, else nothing.
+std::optional<RepoName> splitRepoName(std::string_view fullName);
+
 /// `text` as OWNER/NAME or as a URL (https://host/owner/name[.git], git@host:owner/name.git);
 /// throws `invalid repository "<text>": use OWNER/NAME` for anything else.
 RepoName parseRepoName(std::string_view text);
