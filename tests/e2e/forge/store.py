@@ -403,6 +403,8 @@ class HostStore:
                 self.version = data["version"]
             if "clock" in data:
                 self.clock = data["clock"]
+            if "fork_delay" in data:
+                self.fork_delay = data["fork_delay"]
             for u in data.get("users", []):
                 self.add_user(**u)
             for r in data.get("repos", []):
