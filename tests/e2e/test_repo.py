@@ -15,6 +15,12 @@ from terminal import run_on_terminal
 WEB = "https://forge.example"
 
 
+def api_sent(forge):
+    """sent(forge) without git's own requests over smart HTTP."""
+    return [(r.method, r.api_path + (f"?{r.raw_query}" if r.raw_query else ""), r.body)
+            for r in forge.requests if r.api_path is not None]
+
+
 def remotes(env, path):
     """{name: url} of the working tree at `path`."""
     out = subprocess.run(["git", "remote", "-v"], cwd=path, env=env, check=True,
@@ -66,7 +72,10 @@ class TestView:
         assert result.out.startswith("# alice/dotfiles\n")
 
     def test_web_opens_the_page(self, vorl, forge, outside, registered):
-        result = vorl("repo", "view", "team/tool", "--web", cwd=outside, env={"BROWSER": "echo"})
+        # No browser to start: the address is printed instead.
+        result = vorl("repo", "view", "team/tool", "--web", cwd=outside,
+                      env={"PATH": "/usr/bin:/bin", "DISPLAY": None, "WAYLAND_DISPLAY": None,
+                           "BROWSER": str(outside / "missing")})
         assert (result.code, result.out) == (0, f"{WEB}/team/tool\n")
         assert forge.requests == []
 
@@ -80,18 +89,19 @@ class TestView:
 VIEW_TOOL = """\
 # team/tool
 
-| Field              | Value                                 |
-|--------------------|---------------------------------------|
-| Visibility         | public                                |
-| Default branch     | main                                  |
-| Stars              | 7                                     |
-| Forks              | 0                                     |
-| Open issues        | 3                                     |
-| Open pull requests | 1                                     |
-| HTTPS clone        | https://forge.example/team/tool.git   |
-| SSH clone          | git@forge.example:team/tool.git       |
-| Web page           | https://forge.example/team/tool       |
-| Updated            | 2024-01-03 10:00                      |
+| Field | Value |
+|-------|-------|
+| Description | The tool everyone uses |
+| Visibility | public |
+| Default branch | main |
+| Stars | 7 |
+| Forks | 0 |
+| Open issues | 3 |
+| Open pull requests | 1 |
+| HTTPS clone | https://forge.example/team/tool.git |
+| SSH clone | git@forge.example:team/tool.git |
+| Web page | https://forge.example/team/tool |
+| Updated | 2024-01-03 10:00 |
 """
 
 
@@ -154,7 +164,7 @@ class TestCreate:
                       "--clone", cwd=outside)
         assert result.code == 0, result.err
         assert result.out == f"Created repository team/kit: {WEB}/team/kit\n"
-        assert sent(forge)[0] == ("POST", "/orgs/team/repos", json_body(
+        assert api_sent(forge)[0] == ("POST", "/orgs/team/repos", json_body(
             auto_init=True, default_branch="trunk", name="kit", private=False))
         assert (outside / "kit" / "README.md").exists()
         assert remotes(env, outside / "kit") == {"origin": f"{WEB}/team/kit.git"}
@@ -227,7 +237,7 @@ class TestClone:
         assert log.read_text().splitlines() == [
             "clone", "--depth", "1", "--origin", "up", "--", f"{WEB}/team/tool.git", "work"]
         assert remotes(env, outside / "work") == {"up": f"{WEB}/team/tool.git"}
-        assert sent(forge) == [("GET", "/repos/team/tool", b"")]
+        assert api_sent(forge) == [("GET", "/repos/team/tool", b"")]
 
     def test_ssh_takes_the_servers_ssh_url(self, vorl, forge, outside, registered, env, logged_git):
         extra, log = logged_git
