@@ -2,13 +2,11 @@
 `repo delete` against the forge double, its smart HTTP for the clones, and a pseudo-terminal for
 the typed confirmation of a deletion."""
 import json
-import os
-import shutil
 import subprocess
 
 import pytest
 
-from command_helpers import json_body, sent
+from command_helpers import json_body, logged_calls, logging_git, sent
 from forge.harness import git
 from terminal import run_on_terminal
 
@@ -30,16 +28,15 @@ def remotes(env, path):
 
 @pytest.fixture
 def logged_git(env, tmp_path):
-    """`env` with a git wrapper first on PATH that logs the argument vector of every git clone."""
-    wrapper_dir = tmp_path / "wrapper"
-    wrapper_dir.mkdir()
-    log = tmp_path / "git-clone.log"
-    wrapper = wrapper_dir / "git"
-    wrapper.write_text("#!/bin/sh\n"
-                       f"if [ \"$1\" = clone ]; then printf '%s\\n' \"$@\" >'{log}'; fi\n"
-                       f"exec '{shutil.which('git')}' \"$@\"\n")
-    wrapper.chmod(0o755)
-    return {"PATH": f"{wrapper_dir}{os.pathsep}{env['PATH']}"}, log
+    """Additions to `env` that put a git wrapper logging its argument vectors first on PATH."""
+    logged, log = logging_git(env, tmp_path)
+    return {"PATH": logged["PATH"]}, log
+
+
+def clone_call(log):
+    """The argument vector of the one git clone logged."""
+    [call] = [c for c in logged_calls(log) if c[:1] == ["clone"]]
+    return call
 
 
 class TestView:
@@ -234,7 +231,7 @@ class TestClone:
         result = vorl("repo", "clone", "team/tool", "work", "--", "--depth", "1", "--origin", "up",
                       cwd=outside, env=extra)
         assert result.code == 0, result.err
-        assert log.read_text().splitlines() == [
+        assert clone_call(log) == [
             "clone", "--depth", "1", "--origin", "up", "--", f"{WEB}/team/tool.git", "work"]
         assert remotes(env, outside / "work") == {"up": f"{WEB}/team/tool.git"}
         assert api_sent(forge) == [("GET", "/repos/team/tool", b"")]
@@ -246,7 +243,7 @@ class TestClone:
         # No SSH server here: the clone fails as it would against an unreachable host.
         result = vorl("repo", "clone", "https://forge.example/team/tool", cwd=outside,
                       env=dict(extra, GIT_SSH_COMMAND="false"))
-        assert log.read_text().splitlines() == [
+        assert clone_call(log) == [
             "clone", "--", "ssh://git@forge.example:2222/team/tool.git", "tool"]
         assert result.code == 1
         assert result.err.splitlines()[-1] == (

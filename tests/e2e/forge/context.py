@@ -93,8 +93,8 @@ class Context:
         return int(value)
 
 
-def paginate(ctx, items):
-    """(page of items, total) by the page and limit query parameters."""
+def page_and_limit(ctx):
+    """The page (from 1) and page size the page and limit query parameters ask for."""
     try:
         page = max(int(ctx.q("page", "1") or 1), 1)
     except ValueError:
@@ -105,7 +105,12 @@ def paginate(ctx, items):
         limit = 0
     if limit <= 0:
         limit = DEFAULT_LIMIT
-    limit = min(limit, MAX_LIMIT)
+    return page, min(limit, MAX_LIMIT)
+
+
+def paginate(ctx, items):
+    """(page of items, total) by the page and limit query parameters."""
+    page, limit = page_and_limit(ctx)
     start = (page - 1) * limit
     return items[start:start + limit], len(items)
 
@@ -113,15 +118,7 @@ def paginate(ctx, items):
 def page_links(ctx, total):
     """The Link header Forgejo sends with a page of a listing: next and last while pages
     follow, first and prev after the first page; None when there is a single page."""
-    try:
-        page = max(int(ctx.q("page", "1") or 1), 1)
-    except ValueError:
-        page = 1
-    try:
-        limit = int(ctx.q("limit", "0") or 0)
-    except ValueError:
-        limit = 0
-    limit = min(limit if limit > 0 else DEFAULT_LIMIT, MAX_LIMIT)
+    page, limit = page_and_limit(ctx)
     last = max((total + limit - 1) // limit, 1)
     base = f"{ctx.store.base_url()}{ctx.request.path}"
     rels = []
