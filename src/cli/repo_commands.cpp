@@ -409,7 +409,7 @@ CommandTable repoCommands() {
                           .run = forkRun,
                       }),
       command("repo", CommandSpec<CloneOptions>{
-                          .use = "clone <OWNER/NAME|URL> [DIRECTORY] [-- GIT-CLONE-FLAGS...]",
+                          .use = "clone <OWNER/NAME|URL> [DIRECTORY] [--] [GIT-CLONE-FLAGS...]",
                           .shortText = "Clone a repository",
                           .json = JsonRule::None,
                           .args = cmd::Args::atLeast(1),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "repo_named.h"
 #include "api/comments.h"
 #include "api/issues.h"
 #include "api/json_body.h"
@@ -228,7 +229,7 @@ TEST(SearchAnswers, IssuesWithTheTotalCountHeader) {
     EXPECT_EQ(search.Total, t.total) << ::testing::PrintToString(t.headers);
     ASSERT_EQ(search.Issues.size(), 1u);
     EXPECT_EQ(search.Issues[0].Number, 5);
-    EXPECT_EQ(search.Issues[0].Repository, Repo{"bob/lib"});
+    EXPECT_EQ(search.Issues[0].Repository, vorl::testing::repoNamed("bob/lib"));
   }
 }
 
@@ -237,7 +238,7 @@ TEST(SearchAnswers, RepositoriesFromTheirEnvelope) {
       answer(200, R"({"ok":true,"data":[{"full_name":"alice/tool"},{"full_name":"bob/lib"}]})",
              {{"X-Total-Count", "2"}}));
   EXPECT_EQ(search.Total, 2);
-  EXPECT_EQ(search.Repos, (std::vector<Repo>{{"alice/tool"}, {"bob/lib"}}));
+  EXPECT_EQ(search.Repos, (std::vector<Repo>{vorl::testing::repoNamed("alice/tool"), vorl::testing::repoNamed("bob/lib")}));
   EXPECT_EQ(errorOf([] { Result<RepoSearch>(answer(200, R"({"ok":false,"data":[]})")); }),
             "repos/search: server reported failure");
 }
