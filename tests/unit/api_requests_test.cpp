@@ -21,6 +21,7 @@
 #include "api/tracking.h"
 #include "api/users.h"
 #include "error_of.h"
+#include "repo_named.h"
 #include "fake_transport.h"
 
 namespace vorl::api {
