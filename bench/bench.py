@@ -206,6 +206,17 @@ def main():
                                             env, configured, args.runs)
         row("vorl issue list (vorl.token)", (kw, kc), "curl (same URL)", (cw, cc))
 
+        # One repository record: the current repository's (with vorl.token), against curl.
+        mark = len(server.log.requests)
+        subprocess.run([vorl, "repo", "view"], env=env, cwd=configured, check=True, stdout=subprocess.DEVNULL)
+        view_urls = urls_of(server, mark)
+        [(rw, rc), (cw, cc)] = side_by_side([[vorl, "repo", "view"], curl_argv(server, view_urls)],
+                                            env, configured, args.runs)
+        row("vorl repo view (vorl.token)", (rw, rc), "curl (same URL)", (cw, cc))
+        [(rw, rc), (cw, cc)] = side_by_side([[vorl, "repo", "view", "team/tool"], curl_argv(server, view_urls)],
+                                            env, repo, args.runs)
+        row("vorl repo view team/tool", (rw, rc), "curl (same URL)", (cw, cc))
+
         # Three requests: the labels, the open milestones, the new issue.
         create = [vorl, "issue", "create", "--title", "Bench", "--label", "bug", "--milestone", "v1.0",
                   "--no-edit"]

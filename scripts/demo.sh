@@ -72,4 +72,9 @@ tour vorl issues --global --state all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true
 tour vorl login --list
+tour vorl repo view team/tool
+tour vorl repo list team
+tour vorl repo fork team/tool
+tour vorl repo clone team/tool "$work/tool-copy"
+tour git -C "$work/tool-copy" log --oneline -1
 echo

@@ -30,7 +30,8 @@ std::map<std::string, std::string> searchParams(const IssueSearchQuery& q, bool 
   return params;
 }
 
-/// The "X-Total-Count" header as a decimal integer; -1 when missing or not a number.
+}  // namespace
+
 int64_t totalCount(const HttpResponse& response) {
   std::string text = response.header("X-Total-Count");
   std::string_view digits = text;
@@ -40,8 +41,6 @@ int64_t totalCount(const HttpResponse& response) {
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) return -1;
   return value;
 }
-
-}  // namespace
 
 Request searchIssues(const IssueSearchQuery& query) {
   return {"GET", "repos/issues/search?" + base::encodeQuery(searchParams(query, true)), std::nullopt};

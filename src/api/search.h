@@ -45,6 +45,9 @@ struct IssueSearch {
   int64_t Total = -1;
 };
 
+/// The "X-Total-Count" header as a decimal integer; -1 when missing or not a number.
+int64_t totalCount(const HttpResponse& response);
+
 /// One page of a repository search and the server's total count (-1 when it sent none).
 struct RepoSearch {
   std::vector<Repo> Repos;

@@ -37,6 +37,7 @@ std::string_view recordName(Tag<User>) { return "User"; }
 std::string_view recordName(Tag<Label>) { return "Label"; }
 std::string_view recordName(Tag<Milestone>) { return "Milestone"; }
 std::string_view recordName(Tag<Repo>) { return "Repo"; }
+std::string_view recordName(Tag<RepoParent>) { return "RepoParent"; }
 std::string_view recordName(Tag<IssuePR>) { return "IssuePR"; }
 std::string_view recordName(Tag<Issue>) { return "Issue"; }
 std::string_view recordName(Tag<Branch>) { return "Branch"; }
@@ -73,7 +74,30 @@ void describe(const Members& m, Milestone& r) {
   m("closed_at", r.ClosedAt);
 }
 
-void describe(const Members& m, Repo& r) { m("full_name", r.FullName); }
+void describe(const Members& m, RepoParent& r) {
+  m("full_name", r.FullName);
+  m("clone_url", r.CloneURL);
+  m("ssh_url", r.SSHURL);
+}
+
+void describe(const Members& m, Repo& r) {
+  m("full_name", r.FullName);
+  m("description", r.Description);
+  m("private", r.Private);
+  m("fork", r.Fork);
+  m("archived", r.Archived);
+  m("empty", r.Empty);
+  m("default_branch", r.DefaultBranch);
+  m("stars_count", r.Stars);
+  m("forks_count", r.Forks);
+  m("open_issues_count", r.OpenIssues);
+  m("open_pr_counter", r.OpenPulls);
+  m("clone_url", r.CloneURL);
+  m("ssh_url", r.SSHURL);
+  m("html_url", r.HTMLURL);
+  m("updated_at", r.UpdatedAt);
+  m("parent", r.Parent);
+}
 
 void describe(const Members& m, IssuePR& r) {
   m("merged", r.Merged);

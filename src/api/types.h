@@ -43,9 +43,34 @@ struct Milestone {
   bool operator==(const Milestone&) const = default;
 };
 
-/// A repository reference.
+/// The repository a fork was made from, as a repository record names it.
+struct RepoParent {
+  std::string FullName;  ///< "owner/name"
+  std::string CloneURL;  ///< HTTPS clone address
+  std::string SSHURL;    ///< SSH clone address as the server writes it
+  bool operator==(const RepoParent&) const = default;
+};
+
+/// A repository: a reference in other records (full name only), the whole record where the
+/// repository itself is read. Missing and null members keep their defaults. The owner and name
+/// are read from the full name: some answers write "owner" as an object, others as a string.
 struct Repo {
   std::string FullName;  ///< "owner/name"
+  std::string Description;
+  bool Private = false;
+  bool Fork = false;
+  bool Archived = false;
+  bool Empty = false;
+  std::string DefaultBranch;
+  int64_t Stars = 0;
+  int64_t Forks = 0;
+  int64_t OpenIssues = 0;
+  int64_t OpenPulls = 0;
+  std::string CloneURL;  ///< HTTPS clone address
+  std::string SSHURL;    ///< SSH clone address as the server writes it
+  std::string HTMLURL;   ///< its web page
+  std::optional<base::Timestamp> UpdatedAt;
+  std::optional<RepoParent> Parent;  ///< set for a fork
   bool operator==(const Repo&) const = default;
 };
 

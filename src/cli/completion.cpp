@@ -301,6 +301,30 @@ cmd::CompletionFunc completeRepos(const Session& session) {
   });
 }
 
+cmd::CompletionFunc completeRepoNames(const Session& session) {
+  return firstArgOnly(withContext(session, [](Context& ctx, cmd::Command& command, const Args&, const std::string& word) {
+    api::Client client = instanceCompletionClient(ctx, command);
+    const std::vector<std::string> fullNames = visibleRepos(client);
+    const auto slash = word.find('/');
+    if (slash == std::string::npos) {
+      // The owner first, kept open for the name that follows.
+      std::vector<std::string> owners;
+      std::set<std::string> seen;
+      for (const auto& fullName : fullNames) {
+        const auto parts = splitFullName(fullName);
+        if (parts && seen.insert(parts->first).second) owners.push_back(parts->first + "/");
+      }
+      return offer(std::move(owners), cmd::DirectiveNoFileComp | cmd::DirectiveNoSpace);
+    }
+    const std::string owner = word.substr(0, slash + 1);
+    std::vector<std::string> names;
+    for (const auto& fullName : fullNames) {
+      if (fullName.starts_with(owner)) names.push_back(fullName);
+    }
+    return offer(std::move(names));
+  }));
+}
+
 const std::vector<std::string>& reactionNames() {
   static const std::vector<std::string> names{"+1", "-1", "laugh", "confused", "heart", "hooray", "rocket", "eyes"};
   return names;

@@ -70,6 +70,9 @@ FlagCompleters templateFlagCompletion(bool assignees);
 cmd::CompletionFunc completeOwners(const Session& session);
 /// "owner/name" of every visible repository; with --owner, that owner's repository names.
 cmd::CompletionFunc completeRepos(const Session& session);
+/// A repository argument: "OWNER/" (no space after it) while the word has no "/", then the
+/// "OWNER/NAME" of that owner's repositories; nothing once an argument is given.
+cmd::CompletionFunc completeRepoNames(const Session& session);
 
 // Support operations, exposed for their tests.
 

@@ -66,6 +66,9 @@ class Context {
   /// Standard output for bytes passed on unchanged (the --json stream).
   std::ostream& rawOut();
 
+  /// The command being run, as its command line was parsed.
+  const cmd::Command& command() const { return command_; }
+
   /// --json was given.
   bool json() const { return session_.global.json; }
   /// --jq was given.

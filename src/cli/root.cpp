@@ -62,7 +62,8 @@ std::vector<CommandTable> commandTables() {
           prCreateCommands(),     prEditCommands(),       prCheckoutCommands(),    prDiffCommands(),
           prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
           workflowCommands(),     browseCommands(),       apiCommands(),           prReviewCommands(),
-          prChecksCommands(),     actionsCommands(),      secretCommands(),        variableCommands()};
+          prChecksCommands(),     actionsCommands(),      secretCommands(),        variableCommands(),
+          repoCommands()};
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {

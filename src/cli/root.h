@@ -60,6 +60,7 @@ CommandTable secretCommands();
 CommandTable variableCommands();
 CommandTable browseCommands();
 CommandTable apiCommands();
+CommandTable repoCommands();
 
 /// Every family's table.
 std::vector<CommandTable> commandTables();

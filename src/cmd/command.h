@@ -7,6 +7,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ class Command {
   std::vector<ArgValidator> argValidators;  // the i-th checks positional argument i, when given
   Handler run;                       // empty: running the command prints its help
   CompletionFunc validArgsFunction;  // completes positional arguments; may be empty
+  /// How many positional arguments stood before a "--" on the last parsed command line; none
+  /// when there was no "--" (words after it are passed on, as `repo clone` does to git).
+  std::optional<std::size_t> argsBeforeDash;
 
   /// Adopts `child` and returns it.
   Command& addCommand(std::unique_ptr<Command> child);

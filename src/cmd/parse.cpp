@@ -100,9 +100,11 @@ Resolved findCommand(Command& root, const std::vector<std::string>& args) {
 
 std::vector<std::string> parseFlags(Command& cmd, const std::vector<std::string>& args) {
   std::vector<std::string> positionals;
+  cmd.argsBeforeDash.reset();
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word == "--") {
+      cmd.argsBeforeDash = positionals.size();
       positionals.insert(positionals.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1,
                          args.end());
       break;

@@ -1,6 +1,8 @@
 """Helpers for the command suites: a repository that authenticates as alice, and the request
 log in a form that compares whole requests at once."""
 import json
+import os
+import shutil
 import subprocess
 
 ALICE_TOKEN = "alice-token-0123456789"
@@ -36,3 +38,22 @@ def shell_editor(tmp_path, script):
     editor.write_text("#!/bin/sh\n" + script)
     editor.chmod(0o755)
     return {"EDITOR": str(editor)}
+
+
+def logging_git(env, directory):
+    """(`env` with a git wrapper first on PATH, the log): the wrapper, made in `directory`, writes
+    each argument vector it is run with to the log (arguments NUL-terminated, one line each)."""
+    wrapper_dir = directory / "wrapper"
+    wrapper_dir.mkdir()
+    log = directory / "git-argv.log"
+    wrapper = wrapper_dir / "git"
+    wrapper.write_text("#!/bin/sh\n"
+                       f"for a in \"$@\"; do printf '%s\\0' \"$a\" >>'{log}'; done; echo >>'{log}'\n"
+                       f"exec '{shutil.which('git')}' \"$@\"\n")
+    wrapper.chmod(0o755)
+    return dict(env, PATH=f"{wrapper_dir}{os.pathsep}{env['PATH']}"), log
+
+
+def logged_calls(log):
+    """The argument vectors a logging_git wrapper has written, in order."""
+    return [line.split("\0")[:-1] for line in log.read_text().splitlines()]

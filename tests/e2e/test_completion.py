@@ -8,8 +8,8 @@ import pytest
 def test_complete_sub_commands_and_directive(vorl):
     result = vorl("__complete", "re")
     assert result.code == 0
-    assert result.out == "remote\tShow remote information\n:4\n"
-    assert vorl("__completeNoDesc", "re").out == "remote\n:4\n"
+    assert result.out == "remote\tShow remote information\nrepo\tManage repositories\n:4\n"
+    assert vorl("__completeNoDesc", "rem").out == "remote\n:4\n"
 
 
 def test_complete_color_values(vorl):

@@ -265,3 +265,12 @@ def test_assignees_of_a_new_issue_complete_as_a_comma_list(forge, vorl, repo):
     candidates, directive = complete(vorl, ["issue", "create", "--assignees", "alice,"], repo)
     assert candidates == ["alice,bob"]
     assert directive == NO_FILES | NO_SPACE
+
+
+@pytest.mark.parametrize("command", ["view", "fork", "clone", "delete"])
+def test_repository_arguments_complete_the_owner_then_its_repositories(forge, vorl, repo, command):
+    owners, directive = complete(vorl, ["repo", command, ""], repo)
+    assert (owners, directive) == (["alice/", "team/"], NO_FILES | NO_SPACE)
+    names, directive = complete(vorl, ["repo", command, "team/"], repo)
+    assert (names, directive) == (["team/tool", "team/workflows"], NO_FILES)
+    assert complete(vorl, ["repo", command, "team/tool", ""], repo) == ([], NO_FILES)

@@ -6,6 +6,7 @@ import gzip
 import json
 import os
 import subprocess
+import time
 
 import pytest
 
@@ -907,3 +908,43 @@ def test_the_forge_fixture_fails_the_test_that_broke_the_api(pytester):
         "*request violated the API: GET /api/v1/repos/team/tool/issues?colour=red "
         "(host forge.example): query parameter 'colour' is not declared for issueListIssues*",
     ])
+
+
+def test_repository_listings_page_with_link_and_total_as_forgejo(forge, curl):
+    for n in range(5):
+        forge.store().add_repo("bob", f"r{n}")
+    first = curl("GET", "/users/bob/repos?limit=2&page=1")
+    assert [r["full_name"] for r in first.json()] == ["bob/r0", "bob/r1"]
+    assert first.header("X-Total-Count") == "5"
+    assert first.header("Link") == (
+        f'<https://{HOST}/api/v1/users/bob/repos?limit=2&page=2>; rel="next",'
+        f'<https://{HOST}/api/v1/users/bob/repos?limit=2&page=3>; rel="last"')
+    last = curl("GET", "/users/bob/repos?limit=2&page=3")
+    assert [r["full_name"] for r in last.json()] == ["bob/r4"]
+    assert last.header("Link") == (
+        f'<https://{HOST}/api/v1/users/bob/repos?limit=2&page=1>; rel="first",'
+        f'<https://{HOST}/api/v1/users/bob/repos?limit=2&page=2>; rel="prev"')
+    assert (curl("GET", "/orgs/team").status, curl("GET", "/orgs/bob").status) == (200, 404)
+    assert curl("GET", "/orgs/bob/repos").status == 404
+
+
+def test_a_fork_is_answered_202_and_readable_after_the_delay(forge, curl):
+    forge.store().fork_delay = 0.5
+    made = curl("POST", "/repos/team/tool/forks", body={})
+    assert made.status == 202
+    assert (made.json()["full_name"], made.json()["fork"], made.json()["parent"]["full_name"]) == (
+        "alice/tool", True, "team/tool")
+    assert curl("GET", "/repos/alice/tool").status == 404
+    time.sleep(0.6)
+    assert curl("GET", "/repos/alice/tool").json()["parent"]["full_name"] == "team/tool"
+    assert curl("POST", "/repos/team/tool/forks", body={}).status == 409
+
+
+def test_repositories_are_created_and_deleted(forge, curl):
+    made = curl("POST", "/user/repos", body={"name": "kit", "private": True, "auto_init": True})
+    assert made.status == 201 and (made.json()["full_name"], made.json()["private"]) == ("alice/kit", True)
+    assert curl("POST", "/user/repos", body={"name": "kit"}).status == 409
+    assert curl("POST", "/orgs/team/repos", body={"name": "kit"}, token=CAROL).status == 403
+    assert curl("DELETE", "/repos/alice/kit", token=BOB).status == 404  # private: not even seen
+    assert curl("DELETE", "/repos/alice/kit").status == 204
+    assert curl("GET", "/repos/alice/kit").status == 404

@@ -2,12 +2,11 @@
 it to no child process in an argument vector (a `git` first on PATH logs each one), and leaves
 no temporary file behind."""
 import os
-import shutil
 import subprocess
 
 import pytest
 
-from command_helpers import ALICE_TOKEN
+from command_helpers import ALICE_TOKEN, logging_git
 
 SECRET = ALICE_TOKEN
 
@@ -34,15 +33,7 @@ COMMANDS = [
 @pytest.fixture
 def logged_env(env, tmp_path):
     """`env` with a git wrapper first on PATH that logs every argument vector."""
-    wrapper_dir = tmp_path / "wrapper"
-    wrapper_dir.mkdir()
-    log = tmp_path / "git-argv.log"
-    wrapper = wrapper_dir / "git"
-    wrapper.write_text("#!/bin/sh\n"
-                       f"for a in \"$@\"; do printf '%s\\0' \"$a\" >>'{log}'; done; echo >>'{log}'\n"
-                       f"exec '{shutil.which('git')}' \"$@\"\n")
-    wrapper.chmod(0o755)
-    return dict(env, PATH=f"{wrapper_dir}{os.pathsep}{env['PATH']}"), log
+    return logging_git(env, tmp_path)
 
 
 @pytest.mark.parametrize("source", ["vorl.token", "credential helper"])

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "api/repositories.h"
 #include "api/actions.h"
 #include "api/comments.h"
 #include "api/issues.h"
@@ -12,6 +13,7 @@
 #include "api/labels.h"
 #include "api/milestones.h"
 #include "api/pulls.h"
+#include "api/repositories.h"
 #include "api/reviews.h"
 #include "api/search.h"
 #include "api/server.h"
@@ -19,6 +21,7 @@
 #include "api/tracking.h"
 #include "api/users.h"
 #include "error_of.h"
+#include "repo_named.h"
 #include "fake_transport.h"
 
 namespace vorl::api {
@@ -182,6 +185,21 @@ TEST(Requests, MethodsPathsAndBodies) {
        "repos/a%20b/x%2Fy/issues?labels=bug%2Cui&limit=20&milestones=v1+beta&page=2&q=crash+%26+burn%2Fx"
        "&since=2026-01-01T00%3A00%3A00%2B02%3A00&state=open&type=issues", ""},
       {searchRepos(2, 50), "GET", "repos/search?limit=50&page=2", ""},
+      // repositories: typed owners and names are one escaped segment each
+      {getRepo("team", "tool"), "GET", "repos/team/tool", ""},
+      {getRepo("a b", "x/y"), "GET", "repos/a%20b/x%2Fy", ""},
+      {deleteRepo("team", "tool"), "DELETE", "repos/team/tool", ""},
+      {listMyRepos(2, 50), "GET", "user/repos?limit=50&page=2", ""},
+      {listOrgRepos("my org", 1, 30), "GET", "orgs/my%20org/repos?limit=30&page=1", ""},
+      {listUserRepos("bob/..", 1, 30), "GET", "users/bob%2F../repos?limit=30&page=1", ""},
+      {getOrg("team"), "GET", "orgs/team", ""},
+      {createRepo("", {"kit", "", false, false, ""}), "POST", "user/repos",
+       R"({"auto_init":false,"name":"kit","private":false})"},
+      {createRepo("team", {"kit", "A kit", true, true, "trunk"}), "POST", "orgs/team/repos",
+       R"({"auto_init":true,"default_branch":"trunk","description":"A kit","name":"kit","private":true})"},
+      {forkRepo("team", "tool", "", ""), "POST", "repos/team/tool/forks", "{}"},
+      {forkRepo("team", "tool", "crew", "tool2"), "POST", "repos/team/tool/forks",
+       R"({"name":"tool2","organization":"crew"})"},
   };
   for (const auto& t : cases) {
     EXPECT_EQ(t.request.method + " " + t.request.path, t.method + " " + t.path);
@@ -241,7 +259,7 @@ TEST(SearchAnswers, IssuesWithTheTotalCountHeader) {
     EXPECT_EQ(search.Total, t.total) << ::testing::PrintToString(t.headers);
     ASSERT_EQ(search.Issues.size(), 1u);
     EXPECT_EQ(search.Issues[0].Number, 5);
-    EXPECT_EQ(search.Issues[0].Repository, Repo{"bob/lib"});
+    EXPECT_EQ(search.Issues[0].Repository, vorl::testing::repoNamed("bob/lib"));
   }
 }
 
@@ -250,7 +268,7 @@ TEST(SearchAnswers, RepositoriesFromTheirEnvelope) {
       answer(200, R"({"ok":true,"data":[{"full_name":"alice/tool"},{"full_name":"bob/lib"}]})",
              {{"X-Total-Count", "2"}}));
   EXPECT_EQ(search.Total, 2);
-  EXPECT_EQ(search.Repos, (std::vector<Repo>{{"alice/tool"}, {"bob/lib"}}));
+  EXPECT_EQ(search.Repos, (std::vector<Repo>{vorl::testing::repoNamed("alice/tool"), vorl::testing::repoNamed("bob/lib")}));
   EXPECT_EQ(errorOf([] { Result<RepoSearch>(answer(200, R"({"ok":false,"data":[]})")); }),
             "repos/search: server reported failure");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "repo_named.h"
 #include "api/json_body.h"
 #include "base/error.h"
 
@@ -41,7 +42,7 @@ TEST(DecodeJSON, IssueWithEveryMember) {
   want.Comments = 3;
   want.CreatedAt = at("2024-02-29T14:34:56+02:00");
   want.UpdatedAt = at("2024-03-01T08:00:00Z");
-  want.Repository = Repo{"team/tool"};
+  want.Repository = vorl::testing::repoNamed("team/tool");
   EXPECT_EQ(issue, want);
   EXPECT_FALSE(issue.Assignee.has_value());     // null
   EXPECT_FALSE(issue.PullRequest.has_value());  // missing: a plain issue
@@ -143,7 +144,7 @@ TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
   const auto pr = decodeJSON<PullRequest>(
       R"({"number": 9, "head": {"label": "ana:fix", "ref": "fix", "repo": {"full_name": "ana/tool"}, "sha": "1a2b"},
           "base": {"ref": "main", "repo": null}, "mergeable": true, "merged_at": "2024-01-02T03:04:05-07:00"})");
-  EXPECT_EQ(pr.Head, (Branch{"ana:fix", "fix", Repo{"ana/tool"}, "1a2b"}));
+  EXPECT_EQ(pr.Head, (Branch{"ana:fix", "fix", vorl::testing::repoNamed("ana/tool"), "1a2b"}));
   EXPECT_EQ(pr.Base, (Branch{"", "main", std::nullopt, ""}));
   EXPECT_TRUE(pr.Mergeable);
   ASSERT_TRUE(pr.MergedAt.has_value());
@@ -184,7 +185,7 @@ TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
   EXPECT_THROW(decodeJSON<Stopwatch>(R"({"duration": true})"), base::Error);
 
   const auto search = decodeJSON<RepoSearchResult>(R"({"ok": false, "data": [{"full_name": "a/b"}, {"full_name": "c/d"}]})");
-  EXPECT_EQ(search, (RepoSearchResult{false, {{"a/b"}, {"c/d"}}}));
+  EXPECT_EQ(search, (RepoSearchResult{false, {vorl::testing::repoNamed("a/b"), vorl::testing::repoNamed("c/d")}}));
   EXPECT_EQ(decodeJSON<ServerVersion>(R"({"version": "11.0.1+gitea-1.22.0"})").Version, "11.0.1+gitea-1.22.0");
   EXPECT_EQ(decodeJSON<std::vector<ContentEntry>>(R"([{"name": "ci.yml", "path": "w/ci.yml", "type": "file", "size": 9}])"),
             (std::vector<ContentEntry>{{"ci.yml", "w/ci.yml", "file"}}));

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "repo_named.h"
 #include "api/search.h"
 #include "base/error.h"
 
@@ -139,7 +140,7 @@ api::Issue item(int64_t number, std::string title, std::string state, std::strin
   issue.State = std::move(state);
   issue.User.Login = std::move(author);
   issue.Labels = std::move(labels);
-  if (repo) issue.Repository = api::Repo{*repo};
+  if (repo) issue.Repository = vorl::testing::repoNamed(*repo);
   if (merged) issue.PullRequest = api::IssuePR{*merged, ""};
   return issue;
 }

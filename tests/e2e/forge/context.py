@@ -3,6 +3,7 @@
 import re
 from datetime import datetime, timezone
 
+from . import render
 from .store import NotFound, format_time, parse_time
 from .swagger import is_rfc3339
 
@@ -92,8 +93,8 @@ class Context:
         return int(value)
 
 
-def paginate(ctx, items):
-    """(page of items, total) by the page and limit query parameters."""
+def page_and_limit(ctx):
+    """The page (from 1) and page size the page and limit query parameters ask for."""
     try:
         page = max(int(ctx.q("page", "1") or 1), 1)
     except ValueError:
@@ -104,9 +105,30 @@ def paginate(ctx, items):
         limit = 0
     if limit <= 0:
         limit = DEFAULT_LIMIT
-    limit = min(limit, MAX_LIMIT)
+    return page, min(limit, MAX_LIMIT)
+
+
+def paginate(ctx, items):
+    """(page of items, total) by the page and limit query parameters."""
+    page, limit = page_and_limit(ctx)
     start = (page - 1) * limit
     return items[start:start + limit], len(items)
+
+
+def page_links(ctx, total):
+    """The Link header Forgejo sends with a page of a listing: next and last while pages
+    follow, first and prev after the first page; None when there is a single page."""
+    page, limit = page_and_limit(ctx)
+    last = max((total + limit - 1) // limit, 1)
+    base = f"{ctx.store.base_url()}{ctx.request.path}"
+    rels = []
+    if page < last:
+        rels += [("next", page + 1), ("last", last)]
+    if page > 1:
+        rels += [("first", 1), ("prev", min(page - 1, last))]
+    if not rels:
+        return None
+    return ",".join(f'<{base}?limit={limit}&page={n}>; rel="{rel}"' for rel, n in rels)
 
 
 def time_key(text):
@@ -141,8 +163,17 @@ class Ops:
         return Reply(status, payload, headers)
 
     def _visible_repos(self, ctx):
-        return [r for r in ctx.store.repos.values()
-                if not r.private or r.can_write(ctx.login) or (ctx.viewer and ctx.viewer.is_admin)]
+        return [r for r in ctx.store.repos.values() if r.ready and (not r.private or r.can_write(ctx.login) or (ctx.viewer and ctx.viewer.is_admin))]
+
+    def paged_repos(self, ctx, repos):
+        """One page of `repos` in name order, with X-Total-Count and Link as the server sends."""
+        repos = sorted(repos, key=lambda r: r.full_name.lower())
+        page, total = paginate(ctx, repos)
+        reply = self.ok([render.repository(ctx.store, r, ctx.login) for r in page], total=total)
+        link = page_links(ctx, total)
+        if link:
+            reply.headers.append(("Link", link))
+        return reply
 
     def _user_filter(self, ctx, name):
         login = ctx.q(name)

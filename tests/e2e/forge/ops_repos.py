@@ -1,9 +1,10 @@
 """Handlers for the server, users, repositories, contents, labels and milestones."""
 
 import re
+import time
 
 from . import render
-from .context import Ops, Reply, end_of_day, fail, nonempty, paginate
+from .context import NOT_FOUND, Ops, Reply, end_of_day, fail, nonempty, paginate
 from .store import NotFound
 
 
@@ -44,6 +45,93 @@ class RepoOps(Ops):
 
     def op_repoGet(self, ctx):
         return self.ok(render.repository(ctx.store, ctx.repo(), ctx.login))
+
+    def op_repoDelete(self, ctx):
+        repo = ctx.repo()
+        # The owner, an administrator, or for an organization's repository one who writes to it.
+        if not (ctx.login == repo.owner or ctx._admin() or
+                (ctx.store.users[repo.owner].is_org and repo.can_write(ctx.login))):
+            fail(403, "repository deletion needs the owner's or an administrator's rights")
+        del ctx.store.repos[repo.full_name]
+        for other in ctx.store.repos.values():
+            if other.parent is repo:
+                other.parent = None
+        return Reply(204)
+
+    def op_userCurrentListRepos(self, ctx):
+        ctx.require_login()
+        login = ctx.login
+        repos = [r for r in self._visible_repos(ctx)
+                 if r.owner == login or login in r.collaborators
+                 or (ctx.store.users[r.owner].is_org and login in ctx.store.org_members(r.owner))]
+        return self.paged_repos(ctx, repos)
+
+    def _account(self, ctx, name, org):
+        user = ctx.store.users.get(name)
+        if user is None or (org and not user.is_org):
+            fail(404, NOT_FOUND if org else f"user redirect does not exist [name: {name}]")
+        return user
+
+    def op_orgGet(self, ctx):
+        org = self._account(ctx, ctx.params["org"], org=True)
+        base = ctx.store.base_url()
+        return self.ok({
+            "id": org.id, "name": org.login, "username": org.login, "full_name": org.full_name,
+            "email": "", "avatar_url": f"{base}/avatars/{org.id}", "description": "",
+            "website": "", "location": "", "visibility": "public",
+            "repo_admin_change_team_access": False})
+
+    def op_orgListRepos(self, ctx):
+        org = self._account(ctx, ctx.params["org"], org=True)
+        return self.paged_repos(ctx, [r for r in self._visible_repos(ctx) if r.owner == org.login])
+
+    def op_userListRepos(self, ctx):
+        user = self._account(ctx, ctx.params["username"], org=False)
+        return self.paged_repos(ctx, [r for r in self._visible_repos(ctx) if r.owner == user.login])
+
+    def _create_repo(self, ctx, owner):
+        name = ctx.member("name")
+        if not isinstance(name, str) or not re.fullmatch(r"[A-Za-z0-9_.-]+", name) or name in (".", ".."):
+            fail(422, "[Name]: Invalid repository name")
+        if any(full.lower() == f"{owner}/{name}".lower() for full in ctx.store.repos):
+            fail(409, "The repository with the same name already exists.")
+        branch = ctx.member("default_branch") or "main"
+        init = bool(ctx.member("auto_init"))
+        description = ctx.member("description") or ""
+        files = {"README.md": f"# {name}\n\n{description}\n"} if init else {}
+        now = ctx.store.now()
+        repo = ctx.store.add_repo(owner, name, description=description,
+                                  private=bool(ctx.member("private")), default_branch=branch,
+                                  files=files, created_at=now, empty=not init)
+        return self.ok(render.repository(ctx.store, repo, ctx.login), 201)
+
+    def op_createCurrentUserRepo(self, ctx):
+        return self._create_repo(ctx, ctx.login)
+
+    def op_createOrgRepo(self, ctx):
+        org = self._account(ctx, ctx.params["org"], org=True)
+        if ctx.login not in ctx.store.org_members(org.login) and not ctx._admin():
+            fail(403, "Given user is not owner of organization.")
+        return self._create_repo(ctx, org.login)
+
+    def op_createFork(self, ctx):
+        source = ctx.repo()
+        owner = ctx.member("organization") or ctx.login
+        if ctx.member("organization"):
+            org = self._account(ctx, owner, org=True)
+            if ctx.login not in ctx.store.org_members(org.login) and not ctx._admin():
+                fail(403, "Given user is not owner of organization.")
+        name = ctx.member("name") or source.name
+        if any(full.lower() == f"{owner}/{name}".lower() for full in ctx.store.repos):
+            fail(409, "The repository with the same name already exists.")
+        fork = ctx.store.add_repo(owner, name, description=source.description,
+                                  private=source.private, default_branch=source.default_branch,
+                                  files=source.files, created_at=ctx.store.now(), parent=source)
+        for branch, files in source.branches.items():
+            fork.branches[branch] = dict(files)
+        if ctx.store.fork_delay:
+            fork.ready_at = time.monotonic() + ctx.store.fork_delay
+        return self.ok(render.repository(ctx.store, fork, ctx.login), 202)
 
     def op_repoGetAssignees(self, ctx):
         repo = ctx.repo()

@@ -43,23 +43,32 @@ def milestone(store, repo, m):
     }
 
 
+def _ssh_url(store, repo):
+    if store.ssh_port:
+        return f"ssh://git@{store.name}:{store.ssh_port}/{repo.full_name}.git"
+    return f"git@{store.name}:{repo.full_name}.git"
+
+
 def repository(store, repo, viewer=None):
     base = store.base_url()
+    forks = sum(1 for r in store.repos.values() if r.parent is repo)
     open_issues = sum(1 for i in repo.issues.values() if i.state == "open" and not i.is_pull)
     open_pulls = sum(1 for i in repo.issues.values() if i.state == "open" and i.is_pull)
     can_write = repo.can_write(viewer)
     return {
         "id": repo.id, "owner": user(store, repo.owner), "name": repo.name,
-        "full_name": repo.full_name, "description": repo.description, "empty": False,
-        "private": repo.private, "fork": False, "template": False, "parent": None,
+        "full_name": repo.full_name, "description": repo.description, "empty": repo.empty,
+        "private": repo.private, "fork": repo.parent is not None, "template": False,
+        "parent": repository(store, repo.parent, viewer) if repo.parent else None,
         "mirror": False, "size": 42, "language": "", "languages_url":
             f"{base}/api/v1/repos/{repo.full_name}/languages",
         "html_url": f"{base}/{repo.full_name}", "url": f"{base}/api/v1/repos/{repo.full_name}",
-        "link": "", "ssh_url": f"git@{store.name}:{repo.full_name}.git",
+        "link": "", "ssh_url": _ssh_url(store, repo),
         "clone_url": f"{base}/{repo.full_name}.git", "original_url": "", "website": "",
-        "stars_count": 0, "forks_count": 0, "watchers_count": 1, "open_issues_count": open_issues,
+        "stars_count": repo.stars, "forks_count": forks, "watchers_count": 1, "open_issues_count": open_issues,
         "open_pr_counter": open_pulls, "release_counter": 0, "default_branch": repo.default_branch,
-        "archived": False, "created_at": repo.created_at, "updated_at": repo.created_at,
+        "archived": repo.archived, "created_at": repo.created_at,
+        "updated_at": repo.updated_at or repo.created_at,
         "archived_at": "1970-01-01T00:00:00Z",
         "permissions": {"admin": can_write, "push": can_write, "pull": True},
         "has_issues": True, "internal_tracker": {

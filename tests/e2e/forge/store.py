@@ -3,6 +3,7 @@
 import hashlib
 import json
 import threading
+import time
 from datetime import datetime, timedelta, timezone
 
 from .swagger import is_rfc3339
@@ -138,8 +139,13 @@ class Issue:
 
 class Repo:
     def __init__(self, id, owner, name, description="", private=False, default_branch="main",
-                 files=None, branches=None, collaborators=(), created_at=None):
+                 files=None, branches=None, collaborators=(), created_at=None, archived=False,
+                 stars=0, parent=None, empty=False, updated_at=None):
         self.id, self.owner, self.name, self.description = id, owner, name, description
+        self.archived, self.stars, self.empty = archived, stars, empty
+        self.parent = parent            # the Repo this one is a fork of, or None
+        self.updated_at = updated_at
+        self.ready_at = None            # time.monotonic() from which a new fork can be read
         self.private, self.default_branch = private, default_branch
         # branch name -> {path: text}; the default branch holds `files`
         self.branches = {default_branch: dict(files or {})}
@@ -179,6 +185,11 @@ class Repo:
     @property
     def files(self):
         return self.branches[self.default_branch]
+
+    @property
+    def ready(self):
+        """False while a fork is still being made: the server does not show it yet."""
+        return self.ready_at is None or time.monotonic() >= self.ready_at
 
     def can_write(self, login):
         return login is not None and (login == self.owner or login in self.collaborators)
@@ -232,6 +243,8 @@ class HostStore:
         self.stopwatches = []   # Stopwatch
         self.status_changes = []  # callables run after combined-status reads
         self.clock = None       # fixed RFC 3339 "now", or None for the real time
+        self.fork_delay = 0.3   # seconds before a new fork can be read (0: at once)
+        self.ssh_port = None    # set: ssh_url is ssh://git@host:PORT/owner/name.git
         self.tz = timezone.utc  # offset in which the server writes new times
         self.lock = threading.RLock()
         self._ids = {}
@@ -275,7 +288,7 @@ class HostStore:
         """A repository by "owner/name" or (owner, name)."""
         key = owner if name is None else f"{owner}/{name}"
         for full, repo in self.repos.items():
-            if full.lower() == key.lower():
+            if full.lower() == key.lower() and repo.ready:
                 return repo
         raise NotFound(f"repository does not exist [id: 0, uid: 0, owner_name: {key.split('/')[0]}, name: {key.split('/')[-1]}]")
 
@@ -292,19 +305,31 @@ class HostStore:
             self.users[login] = user
             return user
 
+    def org_members(self, org):
+        """Who may create repositories in organization `org`: its listed members and the
+        collaborators of its repositories."""
+        members = set(getattr(self.users[org], "members", ()))
+        for repo in self.repos.values():
+            if repo.owner == org:
+                members |= repo.collaborators
+        return members
+
     def _ensure_user(self, login):
         if login not in self.users:
             self.add_user(login)
         return self.users[login]
 
     def add_repo(self, owner, name, description="", private=False, default_branch="main",
-                 files=None, branches=None, collaborators=(), id=None, created_at=None):
-        """Add a repository; its owner becomes a user if unknown."""
+                 files=None, branches=None, collaborators=(), id=None, created_at=None, **extra):
+        """Add a repository; its owner becomes a user if unknown. `extra`: archived, stars,
+        parent (a Repo or "owner/name"), empty, updated_at."""
         with self.lock:
             owner_user = self.users.get(owner) or self.add_user(owner, is_org=True)
             rid = self._reserve_id("repo", id) if id else self.next_id("repo")
+            if isinstance(extra.get("parent"), str):
+                extra["parent"] = self.repo(extra["parent"])
             repo = Repo(rid, owner_user.login, name, description, private, default_branch, files,
-                        branches, collaborators, created_at or "2024-01-03T10:00:00Z")
+                        branches, collaborators, created_at or "2024-01-03T10:00:00Z", **extra)
             self.repos[repo.full_name] = repo
             return repo
 
@@ -504,6 +529,8 @@ class HostStore:
                 self.version = data["version"]
             if "clock" in data:
                 self.clock = data["clock"]
+            if "fork_delay" in data:
+                self.fork_delay = data["fork_delay"]
             for u in data.get("users", []):
                 self.add_user(**u)
             for r in data.get("repos", []):

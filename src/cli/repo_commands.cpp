@@ -1,0 +1,438 @@
+// Repositories themselves: view, list, create, fork, clone and delete.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "api/repositories.h"
+#include "api/search.h"
+#include "api/users.h"
+#include "base/error.h"
+#include "base/quote.h"
+#include "base/tabwriter.h"
+#include "base/terminal.h"
+#include "base/timefmt.h"
+#include "cli/browser.h"
+#include "cli/completion.h"
+#include "cli/confirm.h"
+#include "cli/group.h"
+#include "cli/instance.h"
+#include "cli/output.h"
+#include "cli/repo_target.h"
+#include "cli/root.h"
+#include "cli/runner.h"
+#include "repo/clone.h"
+#include "repo/git.h"
+#include "repo/repo.h"
+
+namespace vorl::cli {
+namespace {
+
+/// How long a new fork may take to become readable, and how often it is asked for.
+constexpr std::chrono::seconds kForkWait{30};
+constexpr std::chrono::milliseconds kForkPoll{250};
+/// The most repositories one listing page asks for (the server's usual ceiling).
+constexpr int64_t kReposPerPage = 50;
+
+struct ViewOptions {
+  bool web = false;
+  std::string instance;
+};
+
+struct ListOptions {
+  int64_t limit = 30;
+  std::string instance;
+};
+
+struct CreateOptions {
+  std::string org;
+  bool isPrivate = false;
+  std::string description;
+  bool init = false;
+  std::string defaultBranch;
+  bool clone = false;
+  std::string remote;
+  std::string instance;
+};
+
+struct ForkOptions {
+  std::string org;
+  std::string forkName;
+  bool clone = false;
+  bool remote = false;
+  std::string instance;
+};
+
+struct CloneOptions {
+  std::string instance;
+};
+
+struct DeleteOptions {
+  bool yes = false;
+  std::string instance;
+};
+
+void addInstanceFlag(cmd::Command& c, std::string* target) {
+  c.flags().stringVar(target, "instance", 0, "",
+                      "instance alias or URL (default: repository host, then vorl.default)");
+  c.registerFlagCompletion("instance", completeInstances);
+}
+
+std::optional<std::string> firstArg(const Args& args) {
+  return args.empty() ? std::nullopt : std::optional<std::string>(args[0]);
+}
+
+std::string visibility(const api::Repo& r) { return r.Private ? "private" : "public"; }
+
+/// The first line of `text`.
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+void renderRepo(Context& ctx, const api::Repo& r, const ViewOptions&, const Args&) {
+  std::vector<Field> fields = {{"Description", r.Description.empty() ? std::nullopt : std::optional(r.Description)},
+                               {"Visibility", visibility(r)}};
+  if (r.Parent) fields.push_back({"Fork of", r.Parent->FullName});
+  if (r.Archived) fields.push_back({"Archived", "yes"});
+  fields.insert(fields.end(), {{"Default branch", r.DefaultBranch},
+                               {"Stars", std::to_string(r.Stars)},
+                               {"Forks", std::to_string(r.Forks)},
+                               {"Open issues", std::to_string(r.OpenIssues)},
+                               {"Open pull requests", std::to_string(r.OpenPulls)},
+                               {"HTTPS clone", r.CloneURL},
+                               {"SSH clone", r.SSHURL},
+                               {"Web page", r.HTMLURL}});
+  if (r.UpdatedAt) fields.push_back({"Updated", base::formatDisplay(*r.UpdatedAt)});
+  writeFieldTable(ctx.out(), r.FullName, fields, "");
+}
+
+std::optional<Call> viewCall(Context& ctx, const ViewOptions& o, const Args& args) {
+  const RepoTarget target = resolveRepoTarget(ctx, firstArg(args), o.instance);
+  if (wantsWeb(ctx, o.web)) {
+    showInBrowser(ctx, target.pageURL());
+    return std::nullopt;
+  }
+  return Call{api::getRepo(target.repo.owner, target.repo.name), "", target.client};
+}
+
+/// The listing request of page `page` for `owner`: the user's own (empty), an organization's or
+/// a user's.
+using ListPage = std::function<api::Request(int64_t page, int64_t limit)>;
+
+ListPage listingOf(api::Client& client, const std::string& owner) {
+  if (owner.empty()) return api::listMyRepos;
+  const api::HttpResponse org = client.Send(api::getOrg(owner));
+  if (org.status == 404) {
+    return [owner](int64_t page, int64_t limit) { return api::listUserRepos(owner, page, limit); };
+  }
+  api::checkedBody(org);
+  return [owner](int64_t page, int64_t limit) { return api::listOrgRepos(owner, page, limit); };
+}
+
+void writeRepoList(Context& ctx, const std::vector<api::Repo>& repos) {
+  base::TabWriter table(ctx.out());
+  for (const auto& r : repos) {
+    std::string marks = visibility(r);
+    if (r.Fork) marks += ", fork";
+    if (r.Archived) marks += ", archived";
+    table << r.FullName << "\t" << marks << "\t" << firstLine(r.Description) << "\t"
+          << (r.UpdatedAt ? base::formatDisplay(*r.UpdatedAt) : std::string()) << "\n";
+  }
+  table.flush();
+}
+
+void listRun(Context& ctx, const ListOptions& o, const Args& args) {
+  const std::string owner = args.empty() ? "" : args[0];
+  if (!owner.empty()) checkOwner(owner, "owner");
+  if (o.limit < 1) throw base::Error("limit must be >= 1");
+  api::Client& client = ctx.instanceClient(o.instance);
+  const ListPage listing = listingOf(client, owner);
+  const int64_t perPage = std::min(o.limit, kReposPerPage);
+  std::vector<api::Repo> repos;
+  nlohmann::json merged = nlohmann::json::array();
+  for (int64_t page = 1; static_cast<int64_t>(repos.size()) < o.limit; ++page) {
+    const api::HttpResponse response = client.Send(listing(page, perPage));
+    const auto found = api::Result<std::vector<api::Repo>>(response);
+    // Kept as the server wrote it for --json; the decoding above has checked it is a list.
+    const nlohmann::json raw = nlohmann::json::parse(response.body, nullptr, false);
+    for (std::size_t i = 0; i < found.size() && static_cast<int64_t>(repos.size()) < o.limit; ++i) {
+      repos.push_back(found[i]);
+      if (raw.is_array() && i < raw.size()) merged.push_back(raw[i]);
+    }
+    const int64_t total = api::totalCount(response);
+    if (found.empty() || (total >= 0 && page * perPage >= total)) break;
+  }
+  if (ctx.json()) return ctx.writeJSON(merged.dump());
+  if (repos.empty()) {
+    ctx.err() << "No repositories.\n";
+    return;
+  }
+  writeRepoList(ctx, repos);
+}
+
+/// Clones `url` into `dir` (git clone flags `gitFlags`) and, when `upstream` is set, adds it as
+/// remote "upstream".
+void cloneWithUpstream(const std::string& url, const std::string& dir, const std::vector<std::string>& gitFlags,
+                       const std::optional<std::string>& upstream) {
+  repo::Clone(url, dir, gitFlags);
+  if (upstream) repo::AddRemote(dir, "upstream", *upstream);
+}
+
+/// The upstream clone address of a fork in the chosen protocol, or nothing for a repository
+/// that is no fork.
+std::optional<std::string> upstreamURL(Context& ctx, const api::Repo& r) {
+  if (!r.Parent) return std::nullopt;
+  return chosenCloneURL(ctx, r.Parent->CloneURL, r.Parent->SSHURL);
+}
+
+/// Adds remote `name` for `url` in the working tree; a remote of that name with the same URL is
+/// kept, one pointing elsewhere is refused (existing remotes are never changed).
+void addRemoteOnce(Context& ctx, const std::string& name, const std::string& url) {
+  if (const auto existing = repo::RemoteURL("", name)) {
+    if (*existing == url) {
+      ctx.err() << "Remote " << name << " already points to " << url << "\n";
+      return;
+    }
+    throw base::Error("remote " + base::quote(name) + " already exists and points to " + *existing);
+  }
+  repo::AddRemote("", name, url);
+  ctx.err() << "Added remote " << name << " (" << url << ")\n";
+}
+
+void createRun(Context& ctx, const CreateOptions& o, const Args& args) {
+  const std::string& name = args[0];
+  checkOwner(name, "repository name");
+  if (!o.org.empty()) checkOwner(o.org, "organization");
+  if (o.clone && !o.remote.empty()) throw base::Error("--clone and --remote cannot be used together");
+  if (!o.remote.empty()) {
+    if (!repo::runGit("", {"check-ref-format", "refs/remotes/" + o.remote + "/x"}).ok()) {
+      throw base::Error("invalid remote name " + base::quote(o.remote));
+    }
+    if (repo::RemoteURL("", o.remote)) throw base::Error("remote " + base::quote(o.remote) + " already exists");
+  }
+  if (o.clone && std::filesystem::exists(name)) {
+    throw base::Error("destination " + base::quote(name) + " already exists");
+  }
+  api::Client& client = ctx.instanceClient(o.instance);
+  const api::Request request = api::createRepo(o.org, {name, o.description, o.isPrivate, o.init, o.defaultBranch});
+  const api::HttpResponse response = client.Send(request);
+  const auto created = api::Result<api::Repo>(response);
+  if (ctx.json()) {
+    ctx.printAnswer(request, response);
+  } else {
+    ctx.out() << "Created repository " << created.FullName << ": " << created.HTMLURL << "\n";
+  }
+  if (o.clone) cloneWithUpstream(chosenCloneURL(ctx, created.CloneURL, created.SSHURL), name, {}, std::nullopt);
+  if (!o.remote.empty()) addRemoteOnce(ctx, o.remote, chosenCloneURL(ctx, created.CloneURL, created.SSHURL));
+}
+
+/// Shows a turning bar on standard error while waiting, when it is a terminal.
+class Spinner {
+ public:
+  explicit Spinner(std::string text) : text_(std::move(text)), on_(base::isTerminalFd(STDERR_FILENO, false)) {}
+  Spinner(const Spinner&) = delete;
+  Spinner& operator=(const Spinner&) = delete;
+  ~Spinner() {
+    if (on_ && shown_) std::fputs("\r\033[K", stderr);
+  }
+  void step() {
+    if (!on_) return;
+    static constexpr char kFrames[] = {'|', '/', '-', '\\'};
+    std::fprintf(stderr, "\r%c %s", kFrames[frame_++ % 4], text_.c_str());
+    std::fflush(stderr);
+    shown_ = true;
+  }
+
+ private:
+  std::string text_;
+  bool on_;
+  bool shown_ = false;
+  std::size_t frame_ = 0;
+};
+
+/// Waits until the fork `fork` can be read: the server makes it in the background.
+void waitForFork(api::Client& client, const RepoName& fork) {
+  Spinner spinner("Waiting for " + fork.fullName() + " to be ready");
+  const auto deadline = std::chrono::steady_clock::now() + kForkWait;
+  const api::Request read = api::getRepo(fork.owner, fork.name);
+  while (true) {
+    const api::HttpResponse response = client.Send(read);
+    if (response.status != 404) {
+      api::checkedBody(response);
+      return;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw base::Error("fork " + fork.fullName() + " did not appear within " + std::to_string(kForkWait.count()) + " s");
+    }
+    for (auto slept = std::chrono::milliseconds(0); slept < kForkPoll; slept += std::chrono::milliseconds(50)) {
+      spinner.step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+}
+
+void forkRun(Context& ctx, const ForkOptions& o, const Args& args) {
+  if (!o.org.empty()) checkOwner(o.org, "organization");
+  if (!o.forkName.empty()) checkOwner(o.forkName, "fork name");
+  if (o.clone && o.remote) throw base::Error("--clone and --remote cannot be used together");
+  const RepoTarget target = resolveRepoTarget(ctx, firstArg(args), o.instance);
+  if (o.remote) {
+    // The fork becomes a remote of the working tree it was made from only.
+    const repo::Info& here = ctx.repository().info;
+    if (here.Owner != target.repo.owner || here.Name != target.repo.name) {
+      throw base::Error("--remote needs the repository of the current working tree");
+    }
+  }
+  const std::string destination = o.forkName.empty() ? target.repo.name : o.forkName;
+  if (o.clone && std::filesystem::exists(destination)) {
+    throw base::Error("destination " + base::quote(destination) + " already exists");
+  }
+  api::Client& client = *target.client;
+  const api::Request request = api::forkRepo(target.repo.owner, target.repo.name, o.org, o.forkName);
+  const api::HttpResponse response = client.Send(request);
+  const auto fork = api::Result<api::Repo>(response);
+  const std::optional<RepoName> forkName = splitRepoName(fork.FullName);
+  if (!forkName) throw base::Error("the server's answer names no fork: " + base::quote(fork.FullName));
+  waitForFork(client, *forkName);
+  if (ctx.json()) {
+    ctx.printAnswer(request, response);
+  } else {
+    ctx.out() << "Forked " << target.repo.fullName() << " to " << fork.FullName << "\n";
+  }
+  const std::string forkURL = chosenCloneURL(ctx, fork.CloneURL, fork.SSHURL);
+  if (o.remote) addRemoteOnce(ctx, forkName->owner, forkURL);
+  if (o.clone) {
+    const auto original = api::fetch<api::Repo>(client, api::getRepo(target.repo.owner, target.repo.name));
+    cloneWithUpstream(forkURL, destination, {}, chosenCloneURL(ctx, original.CloneURL, original.SSHURL));
+  }
+}
+
+void cloneRun(Context& ctx, const CloneOptions& o, const Args& args) {
+  const std::size_t named = ctx.command().argsBeforeDash.value_or(args.size());
+  if (named == 0) throw base::Error("missing repository: use OWNER/NAME or a URL");
+  if (named > 2) throw base::Error("too many arguments; pass git clone flags after --");
+  const RepoTarget target = resolveRepoTarget(ctx, args[0], o.instance);
+  const auto found = api::fetch<api::Repo>(*target.client, api::getRepo(target.repo.owner, target.repo.name));
+  const std::string dir = named == 2 ? args[1] : target.repo.name;
+  const std::vector<std::string> gitFlags(args.begin() + static_cast<std::ptrdiff_t>(named), args.end());
+  const std::string url = chosenCloneURL(ctx, found.CloneURL, found.SSHURL);
+  cloneWithUpstream(url, dir, gitFlags, upstreamURL(ctx, found));
+}
+
+std::optional<Call> deleteCall(Context& ctx, const DeleteOptions& o, const Args& args) {
+  const RepoTarget target = resolveRepoTarget(ctx, args[0], o.instance);
+  const std::string fullName = target.repo.fullName();
+  if (!o.yes) {
+    if (!isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
+    const std::string answer =
+        askLine(ctx.err(), ctx.in(), "Type " + fullName + " to delete the repository and all its data: ");
+    if (!singleWordIn(answer, {fullName})) {
+      ctx.err() << "Aborted.\n";
+      return std::nullopt;
+    }
+  }
+  return Call{api::deleteRepo(target.repo.owner, target.repo.name), "Deleted repository " + fullName, target.client};
+}
+
+}  // namespace
+
+CommandTable repoCommands() {
+  return {
+      group("", "repo", "Work with repositories"),
+      command("repo", CommandSpec<ViewOptions, api::Repo>{
+                          .use = "view [OWNER/NAME]",
+                          .shortText = "Show a repository",
+                          .json = JsonRule::ServerAnswer,
+                          .args = cmd::Args::atMost(1),
+                          .validators = {repoNameArg()},
+                          .complete = completeRepoNames,
+                          .flags =
+                              [](cmd::Command& c, ViewOptions& o) {
+                                c.flags().boolVar(&o.web, "web", 'w', false, "open in the web browser");
+                                addInstanceFlag(c, &o.instance);
+                              },
+                          .call = viewCall,
+                          .render = renderRepo,
+                      }),
+      command("repo", CommandSpec<ListOptions>{
+                          .use = "list [OWNER]",
+                          .shortText = "List repositories of the user, an organization or another user",
+                          .json = JsonRule::ServerAnswer,
+                          .args = cmd::Args::atMost(1),
+                          .complete = [](const Session& s) { return firstArgOnly(completeOwners(s)); },
+                          .flags =
+                              [](cmd::Command& c, ListOptions& o) {
+                                c.flags().intVar(&o.limit, "limit", 'L', 30, "max number of repositories");
+                                addInstanceFlag(c, &o.instance);
+                              },
+                          .run = listRun,
+                      }),
+      command("repo", CommandSpec<CreateOptions>{
+                          .use = "create <name>",
+                          .shortText = "Create a repository",
+                          .json = JsonRule::ServerAnswer,
+                          .args = cmd::Args::exactly(1),
+                          .flags =
+                              [](cmd::Command& c, CreateOptions& o) {
+                                auto& f = c.flags();
+                                f.stringVar(&o.org, "org", 0, "", "create it in this organization");
+                                f.boolVar(&o.isPrivate, "private", 0, false, "make it private");
+                                f.stringVar(&o.description, "description", 'd', "", "repository description");
+                                f.boolVar(&o.init, "init", 0, false, "start it with a README commit");
+                                f.stringVar(&o.defaultBranch, "default-branch", 0, "", "name of the default branch");
+                                f.boolVar(&o.clone, "clone", 0, false, "clone it into ./<name>");
+                                f.stringVar(&o.remote, "remote", 0, "", "add it as this remote of the working tree");
+                                addInstanceFlag(c, &o.instance);
+                              },
+                          .flagCompletion = {{"org", completeOwners}},
+                          .run = createRun,
+                      }),
+      command("repo", CommandSpec<ForkOptions>{
+                          .use = "fork [OWNER/NAME]",
+                          .shortText = "Fork a repository",
+                          .json = JsonRule::ServerAnswer,
+                          .args = cmd::Args::atMost(1),
+                          .validators = {repoNameArg()},
+                          .complete = completeRepoNames,
+                          .flags =
+                              [](cmd::Command& c, ForkOptions& o) {
+                                auto& f = c.flags();
+                                f.stringVar(&o.org, "org", 0, "", "fork into this organization");
+                                f.stringVar(&o.forkName, "fork-name", 0, "", "name of the fork");
+                                f.boolVar(&o.clone, "clone", 0, false, "clone the fork, with the original as upstream");
+                                f.boolVar(&o.remote, "remote", 0, false, "add the fork as a remote of the working tree");
+                                addInstanceFlag(c, &o.instance);
+                              },
+                          .flagCompletion = {{"org", completeOwners}},
+                          .run = forkRun,
+                      }),
+      command("repo", CommandSpec<CloneOptions>{
+                          .use = "clone <OWNER/NAME|URL> [DIRECTORY] [--] [GIT-CLONE-FLAGS...]",
+                          .shortText = "Clone a repository",
+                          .json = JsonRule::None,
+                          .args = cmd::Args::atLeast(1),
+                          .validators = {repoNameArg()},
+                          .complete = completeRepoNames,
+                          .flags = [](cmd::Command& c, CloneOptions& o) { addInstanceFlag(c, &o.instance); },
+                          .run = cloneRun,
+                      }),
+      command("repo", CommandSpec<DeleteOptions>{
+                          .use = "delete <OWNER/NAME>",
+                          .shortText = "Delete a repository",
+                          .json = JsonRule::None,
+                          .args = cmd::Args::exactly(1),
+                          .validators = {repoNameArg()},
+                          .complete = completeRepoNames,
+                          .flags =
+                              [](cmd::Command& c, DeleteOptions& o) {
+                                c.flags().boolVar(&o.yes, "yes", 'y', false, "skip confirmation");
+                                addInstanceFlag(c, &o.instance);
+                              },
+                          .call = deleteCall,
+                      }),
+  };
+}
+
+}  // namespace vorl::cli
