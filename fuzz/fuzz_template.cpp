@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)fieldLineNumbers(text);
   // The first line, split at '|', gives corrections to apply to the rest.
   const auto firstNl = text.find('\n');
-  const std::string_view spec = text.substr(0, firstNl);
+  const std::string_view fields = text.substr(0, firstNl);
   const std::string_view body = firstNl == std::string_view::npos ? std::string_view() : text.substr(firstNl + 1);
   std::vector<std::string> parts;
   for (std::size_t start = 0;;) {
-    const auto bar = spec.find('|', start);
-    parts.emplace_back(spec.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+    const auto bar = fields.find('|', start);
+    parts.emplace_back(fields.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
     if (bar == std::string_view::npos) break;
     start = bar + 1;
   }

@@ -341,7 +341,7 @@ std::optional<Call> deleteCall(Context& ctx, const DeleteOptions& o, const Args&
 CommandTable repoCommands() {
   return {
       group("", "repo", "Work with repositories"),
-      command("repo", CommandSpec<ViewOptions, api::Repo>{
+      command("repo", CommandDecl<ViewOptions, api::Repo>{
                           .use = "view [OWNER/NAME]",
                           .shortText = "Show a repository",
                           .json = JsonRule::ServerAnswer,
@@ -356,7 +356,7 @@ CommandTable repoCommands() {
                           .call = viewCall,
                           .render = renderRepo,
                       }),
-      command("repo", CommandSpec<ListOptions>{
+      command("repo", CommandDecl<ListOptions>{
                           .use = "list [OWNER]",
                           .shortText = "List repositories of the user, an organization or another user",
                           .json = JsonRule::ServerAnswer,
@@ -369,7 +369,7 @@ CommandTable repoCommands() {
                               },
                           .run = listRun,
                       }),
-      command("repo", CommandSpec<CreateOptions>{
+      command("repo", CommandDecl<CreateOptions>{
                           .use = "create <name>",
                           .shortText = "Create a repository",
                           .json = JsonRule::ServerAnswer,
@@ -389,7 +389,7 @@ CommandTable repoCommands() {
                           .flagCompletion = {{"org", completeOwners}},
                           .run = createRun,
                       }),
-      command("repo", CommandSpec<ForkOptions>{
+      command("repo", CommandDecl<ForkOptions>{
                           .use = "fork [OWNER/NAME]",
                           .shortText = "Fork a repository",
                           .json = JsonRule::ServerAnswer,
@@ -408,7 +408,7 @@ CommandTable repoCommands() {
                           .flagCompletion = {{"org", completeOwners}},
                           .run = forkRun,
                       }),
-      command("repo", CommandSpec<CloneOptions>{
+      command("repo", CommandDecl<CloneOptions>{
                           .use = "clone <OWNER/NAME|URL> [DIRECTORY] [--] [GIT-CLONE-FLAGS...]",
                           .shortText = "Clone a repository",
                           .json = JsonRule::None,
@@ -418,7 +418,7 @@ CommandTable repoCommands() {
                           .flags = [](cmd::Command& c, CloneOptions& o) { addInstanceFlag(c, &o.instance); },
                           .run = cloneRun,
                       }),
-      command("repo", CommandSpec<DeleteOptions>{
+      command("repo", CommandDecl<DeleteOptions>{
                           .use = "delete <OWNER/NAME>",
                           .shortText = "Delete a repository",
                           .json = JsonRule::None,
