@@ -5,13 +5,15 @@ import threading
 
 from .context import NOT_FOUND, Answer, Context, Reply, fail
 from .ops_issues import IssueOps
+from .ops_notifications import NotificationOps
 from .ops_pulls import PullOps
+from .ops_releases import ReleaseOps
 from .ops_repos import RepoOps
 from .ops_tracking import TrackingOps
 from .store import NotFound
 
 
-class ForgeApp(RepoOps, IssueOps, TrackingOps, PullOps):
+class ForgeApp(RepoOps, IssueOps, TrackingOps, PullOps, ReleaseOps, NotificationOps):
     """Dispatches documented operations (by operationId) to the op_<operationId> handlers."""
 
     def __init__(self, state):
