@@ -2,6 +2,7 @@
 // The request core: one client per command run that sends requests, follows redirects itself,
 // and turns answers into bytes, records or readable errors.
 #include <chrono>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,14 @@ struct Request {
   std::string method;
   std::string path;
   std::optional<nlohmann::json> body;
+};
+
+/// The streamed parts of an exchange (see HttpRequest): a body read while it is sent, where a
+/// 2xx answer's body goes, and who is told of the progress.
+struct Streaming {
+  std::optional<BodySource> source;
+  BodySink sink;
+  std::function<void(const TransferProgress&)> progress;
 };
 
 /// The forge's API at one base address, with the token and the repository of the command.
@@ -61,6 +70,13 @@ class Client {
   /// (Content-Type, Accept) of the same name; the token's header is always the client's own.
   HttpResponse Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
                         const std::optional<std::string>& body);
+
+  /// As Exchange, with the parts in `streaming` streamed. `target` is a path below BaseURL or
+  /// an absolute http(s) address the server gave (a file's download address), which gets the
+  /// token only on the terms of a redirect: https (or this machine), and BaseURL's host or
+  /// the credential's.
+  HttpResponse Stream(const std::string& method, const std::string& target, const HeaderList& headers,
+                      const Streaming& streaming);
 
   /// Do(request.method, request.path, request.body).
   HttpResponse Send(const Request& request);
@@ -108,6 +124,10 @@ class Client {
   std::vector<User> FetchAssignees();
 
  private:
+  /// Sends `first` (its url absolute) and follows redirects: the token goes with the first
+  /// attempt when `tokenFirst`, with a redirect on the terms of tokenMayFollow for `tokenHost`.
+  HttpResponse follow(HttpRequest first, bool tokenFirst, const std::string& tokenHost);
+
   std::unique_ptr<Transport> hc_;
   // Requests may be sent from several threads at once; their debug lines stay whole.
   std::unique_ptr<std::mutex> debugLock_ = std::make_unique<std::mutex>();

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/json_body.h"
+#include "api/notifications.h"
+#include "api/releases.h"
 #include "base/duration.h"
 #include "base/error.h"
 #include "base/quote.h"
@@ -57,6 +59,10 @@ template <> constexpr std::string_view kRecordName<TrackedTime> = "TrackedTime";
 template <> constexpr std::string_view kRecordName<RepoSearchResult> = "RepoSearchResult";
 template <> constexpr std::string_view kRecordName<ServerVersion> = "ServerVersion";
 template <> constexpr std::string_view kRecordName<ContentEntry> = "ContentEntry";
+template <> constexpr std::string_view kRecordName<ReleaseAsset> = "ReleaseAsset";
+template <> constexpr std::string_view kRecordName<Release> = "Release";
+template <> constexpr std::string_view kRecordName<NotificationSubject> = "NotificationSubject";
+template <> constexpr std::string_view kRecordName<Notification> = "Notification";
 
 template <typename T>
 struct ListElement {
@@ -298,6 +304,48 @@ void describe(const Members& m, ContentEntry& r) {
   m("type", r.Type);
 }
 
+void describe(const Members& m, ReleaseAsset& r) {
+  m("id", r.ID);
+  m("name", r.Name);
+  m("size", r.Size);
+  m("download_count", r.DownloadCount);
+  m("created_at", r.CreatedAt);
+  m("uuid", r.UUID);
+  m("browser_download_url", r.BrowserDownloadURL);
+}
+
+void describe(const Members& m, Release& r) {
+  m("id", r.ID);
+  m("tag_name", r.TagName);
+  m("target_commitish", r.TargetCommitish);
+  m("name", r.Name);
+  m("body", r.Body);
+  m("html_url", r.HTMLURL);
+  m("draft", r.Draft);
+  m("prerelease", r.Prerelease);
+  m("created_at", r.CreatedAt);
+  m("published_at", r.PublishedAt);
+  m("author", r.Author);
+  m("assets", r.Assets);
+}
+
+void describe(const Members& m, NotificationSubject& r) {
+  m("title", r.Title);
+  m("type", r.Type);
+  m("state", r.State);
+  m("url", r.URL);
+  m("html_url", r.HTMLURL);
+}
+
+void describe(const Members& m, Notification& r) {
+  m("id", r.ID);
+  m("unread", r.Unread);
+  m("pinned", r.Pinned);
+  m("repository", r.Repository);
+  m("subject", r.Subject);
+  m("updated_at", r.UpdatedAt);
+}
+
 /// Any record: an object whose members are read by the record's describe().
 template <typename T>
 void decodeValue(const json& value, T& out, const Where& where) {
@@ -344,6 +392,9 @@ VORL_DECODABLE(Reaction)
 VORL_DECODABLE(Stopwatch)
 VORL_DECODABLE(TrackedTime)
 VORL_DECODABLE(ContentEntry)
+VORL_DECODABLE(ReleaseAsset)
+VORL_DECODABLE(Release)
+VORL_DECODABLE(Notification)
 #undef VORL_DECODABLE
 template RepoSearchResult decodeJSON<RepoSearchResult>(std::string_view);
 template ServerVersion decodeJSON<ServerVersion>(std::string_view);

@@ -1,0 +1,33 @@
+#include "api/notifications.h"
+
+#include <map>
+
+#include "base/url.h"
+
+namespace vorl::api {
+namespace {
+
+std::string listQuery(const NotificationQuery& q) {
+  std::map<std::string, std::string> query{{"limit", std::to_string(q.limit)}, {"page", std::to_string(q.page)}};
+  if (q.all) query["all"] = "true";
+  if (!q.subjectType.empty()) query["subject-type"] = q.subjectType;
+  return "?" + base::encodeQuery(query);
+}
+
+}  // namespace
+
+Request listNotifications(const NotificationQuery& query) {
+  return {"GET", "notifications" + listQuery(query), std::nullopt};
+}
+
+Request listRepoNotifications(const Client& client, const NotificationQuery& query) {
+  return {"GET", client.repoPath("/notifications" + listQuery(query)), std::nullopt};
+}
+
+Request markNotificationRead(std::string_view id) {
+  return {"PATCH", "notifications/threads/" + base::pathEscape(id) + "?to-status=read", std::nullopt};
+}
+
+Request markAllNotificationsRead() { return {"PUT", "notifications?to-status=read", std::nullopt}; }
+
+}  // namespace vorl::api
