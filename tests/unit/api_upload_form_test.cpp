@@ -25,7 +25,8 @@ std::string whole(const BodySource& source, std::size_t piece) {
 TEST(FileForm, FramesTheFileAsOnePartReadByOffsetInAnyPieces) {
   testing::ScratchDir dir("vorl-form-");
   const std::string path = (dir.path() / "data.bin").string();
-  const std::string data = std::string("\0\r\n--x", 6) + std::string(100000, 'z');
+  std::string data(100006, 'z');
+  data.replace(0, 6, std::string_view("\0\r\n--x", 6));
   std::ofstream(path, std::ios::binary) << data;
   FileForm form(path, "attachment", "a \"b\"\r\n.bin");
   const std::string type = form.contentType();

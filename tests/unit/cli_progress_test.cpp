@@ -15,14 +15,14 @@ TEST(FormatBytes, BinaryUnitsWithOneDecimal) {
     std::uint64_t bytes;
     const char* text;
   } cases[] = {{0, "0 B"},           {1023, "1023 B"},          {1024, "1.0 KiB"},
-               {1536, "1.5 KiB"},    {1048524, "1.0 MiB"},      {50ull << 20, "50.0 MiB"},
+               {1536, "1.5 KiB"},    {1048524, "1023.9 KiB"}, {1048525, "1.0 MiB"},      {50ull << 20, "50.0 MiB"},
                {3ull << 30, "3.0 GiB"}, {5ull << 40, "5.0 TiB"}, {5ull << 50, "5120.0 TiB"}};
   for (const auto& c : cases) EXPECT_EQ(base::formatBytes(c.bytes), c.text) << c.bytes;
 }
 
 TEST(ProgressLine, NameBarFiguresRateAndTimeLeft) {
   EXPECT_EQ(progressLine("a.bin", 1 << 20, 4 << 20, 2.0, 80),
-            "a.bin                           [#####               ]  1.0 MiB / 4.0 MiB  512.0 KiB/s  0:06 left");
+            "a.bin          [#####               ]  1.0 MiB / 4.0 MiB  512.0 KiB/s  0:06 left");
   // no rate before time has passed; complete: no time left
   EXPECT_EQ(progressLine("a", 0, 10, 0, 40).find("/s"), std::string::npos);
   const std::string done = progressLine("a", 10, 10, 1, 60);
@@ -33,11 +33,13 @@ TEST(ProgressLine, NameBarFiguresRateAndTimeLeft) {
 }
 
 TEST(ProgressLine, ANameIsCutToFitAndShownWithoutItsControlCharacters) {
-  const std::string line = progressLine("very-long-name-\x1b[2J-of-a-file.tar.gz", 1, 2, 1, 64);
-  EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
-  EXPECT_EQ(line.rfind("very-long-name-^[[2J", 0), 0u) << line;
-  EXPECT_NE(line.find("\u2026 ["), std::string::npos) << line;
-  EXPECT_LE(line.size() - 2, 64u);  // "…" is 3 bytes, one column
+  const std::string name = "very-long-name-\x1b[2J-of-a-file.tar.gz";
+  const std::string wide = progressLine(name, 1, 2, 1, 100);
+  EXPECT_EQ(wide.find('\x1b'), std::string::npos) << wide;
+  EXPECT_EQ(wide.rfind("very-long-name-^[[2J-of-a-file.tar.gz ", 0), 0u) << wide;
+  const std::string narrow = progressLine(name, 1, 2, 1, 64);
+  EXPECT_EQ(narrow.rfind("very-long-n\u2026 [", 0), 0u) << narrow;
+  EXPECT_EQ(narrow.size() - 2, 64u);  // "…" is 3 bytes, one column
 }
 
 TEST(ProgressBar, RedrawsInPlaceAtMostTenTimesASecondAndEndsTheLine) {
