@@ -10,23 +10,22 @@ TRUE = ("true", "1", "t", "T", "TRUE", "True")
 class ReleaseOps(Ops):
     """Release, release-file and tag operations."""
 
-    def _release(self, ctx, repo, key="id"):
+    def _readable(self, ctx, repo, find):
+        """The release `find()` returns, as a plain 404 when missing or a draft the caller may
+        not see."""
         try:
-            rel = repo.release(ctx.int_param(key))
+            rel = find()
         except NotFound:
             fail(404, NOT_FOUND)
         if rel.draft and not repo.can_write(ctx.login):
             fail(404, NOT_FOUND)
         return rel
 
+    def _release(self, ctx, repo):
+        return self._readable(ctx, repo, lambda: repo.release(ctx.int_param("id")))
+
     def _by_tag(self, ctx, repo):
-        try:
-            rel = repo.release_by_tag(ctx.params["tag"])
-        except NotFound:
-            fail(404, NOT_FOUND)
-        if rel.draft and not repo.can_write(ctx.login):
-            fail(404, NOT_FOUND)
-        return rel
+        return self._readable(ctx, repo, lambda: repo.release_by_tag(ctx.params["tag"]))
 
     @staticmethod
     def _newest_first(releases):
