@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Seconds each fuzz target runs; test-asan runs them briefly.
 FUZZ_SECONDS ?= 600
 
-.PHONY: all deps configure build test test-asan fuzz install package demo bench clean
+.PHONY: all deps configure build check-includes test test-asan fuzz install package demo bench clean
 
 all: build
 
@@ -16,9 +16,13 @@ configure:
 	@cmake --preset $(PRESET) >/dev/null
 
 build: configure
-	@cmake --build --preset $(PRESET) -j $(JOBS)
+	@cmake --build --preset $(PRESET) -j $(JOBS) $(if $(TARGETS),--target $(TARGETS))
 
-test: deps
+# The include arrows of ARCHITECTURE.md.
+check-includes:
+	@/usr/bin/env python3 scripts/check-includes.py
+
+test: deps check-includes
 	@$(MAKE) --no-print-directory build PRESET=$(PRESET)
 	@ctest --preset $(PRESET) -j $(JOBS)
 
@@ -38,8 +42,9 @@ package: deps
 	@$(MAKE) --no-print-directory build PRESET=release
 	@cd build/release && cpack -G DEB >/dev/null && ls -1 "$$PWD"/vorl_*.deb
 
+# The tour needs the program alone: none of the tests are built for it.
 demo: deps
-	@$(MAKE) --no-print-directory build PRESET=default
+	@$(MAKE) --no-print-directory build PRESET=default TARGETS=vorl
 	@scripts/demo.sh
 
 bench: deps

@@ -205,7 +205,7 @@ HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::str
   throw base::Error("too many redirects");
 }
 
-std::string readBody(const HttpResponse& response) {
+std::string checkedBody(const HttpResponse& response) {
   if (response.bodyError) throw base::Error("reading response: " + *response.bodyError);
   if (response.status >= 200 && response.status <= 299) return response.body;
   std::string message = serverMessage(response.body);
@@ -218,7 +218,5 @@ std::string readBody(const HttpResponse& response) {
   }
   throw base::Error(text);
 }
-
-std::string RawResult(const HttpResponse& response) { return readBody(response); }
 
 }  // namespace vorl::api

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "api/repo.h"
 #include "api/transport.h"
 #include "api/types.h"
 #include "base/error.h"
@@ -84,45 +83,6 @@ class Client {
   /// "repos/OWNER/REPO" followed by `rest`, the owner and name inserted as they are.
   std::string repoPath(std::string_view rest) const;
 
-  /// Sets (a date or RFC 3339 time) or clears (empty or "none") the deadline of issue `number`.
-  void SetDeadline(const std::string& number, const std::string& date);
-  /// Deletes issue `number`.
-  void DeleteIssue(const std::string& number);
-
-  /// The repository's labels (first 50).
-  std::vector<Label> FetchLabels();
-  /// Creates a label; an empty description is left out.
-  Label CreateLabel(const std::string& name, const std::string& color, const std::string& description);
-  /// Changes the members of label `id` given in `fields`.
-  Label UpdateLabel(int64_t id, const nlohmann::json& fields);
-  /// Deletes label `id`.
-  void DeleteLabel(int64_t id);
-
-  /// The repository's milestones in `state` ("open", "closed", "all"; first 50).
-  std::vector<Milestone> FetchMilestones(const std::string& state);
-  /// Milestone `id`.
-  Milestone FetchMilestone(int64_t id);
-  /// Creates a milestone from `fields`.
-  Milestone CreateMilestone(const nlohmann::json& fields);
-  /// Changes the members of milestone `id` given in `fields`.
-  Milestone UpdateMilestone(int64_t id, const nlohmann::json& fields);
-  /// Deletes milestone `id`.
-  void DeleteMilestone(int64_t id);
-
-  /// The repository's issues (not pull requests) in `state` (first 50).
-  std::vector<Issue> FetchIssues(const std::string& state);
-  /// The repository's issues with "type=issues&limit=50" plus `filters` (which may replace them).
-  std::vector<Issue> FetchIssuesWithFilters(const IssueFilters& filters);
-  /// Issues across every repository the token sees, matching `query`.
-  IssueSearch SearchIssues(const std::map<std::string, std::string>& query);
-  /// Page `page` of the repositories the token sees, `limit` to a page.
-  RepoSearch SearchRepos(int64_t page, int64_t limit);
-
-  /// The repository's pull requests in `state` (first 50).
-  std::vector<PullRequest> FetchPRs(const std::string& state);
-  /// Users who can be assigned to the repository's issues (the endpoint takes no paging: all).
-  std::vector<User> FetchAssignees();
-
  private:
   /// Sends `first` (its url absolute) and follows redirects: the token goes with the first
   /// attempt when `tokenFirst`, with a redirect on the terms of tokenMayFollow for `tokenHost`.
@@ -136,22 +96,27 @@ class Client {
 /// A client over libcurl with those four fields set, Remote empty and Debug off.
 Client New(std::string baseURL, std::string token, std::string owner, std::string repo);
 
-/// The body of a 2xx answer; any other status becomes an error carrying the server's message.
-std::string readBody(const HttpResponse& response);
+/// The body of a 2xx answer; any other status, or a body that could not be read, becomes an
+/// error carrying the server's message.
+std::string checkedBody(const HttpResponse& response);
 
-/// The exported form of readBody, for callers that need only success or the raw bytes.
-std::string RawResult(const HttpResponse& response);
-
-/// The answer decoded as T; an empty body gives T{}.
+/// The answer decoded as T; an empty body gives T{}. Records whose answer carries more than its
+/// body (a search's total count) specialise this beside their declaration.
 template <typename T>
 T Result(const HttpResponse& response) {
-  std::string body = readBody(response);
+  std::string body = checkedBody(response);
   if (body.empty()) return T{};
   try {
     return decodeJSON<T>(body);
   } catch (const std::exception& e) {
     throw base::wrap("unmarshaling response", e);
   }
+}
+
+/// Sends `request` with `client` and decodes the answer as T.
+template <typename T>
+T fetch(Client& client, const Request& request) {
+  return Result<T>(client.Send(request));
 }
 
 }  // namespace vorl::api

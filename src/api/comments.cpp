@@ -1,6 +1,6 @@
 #include "api/comments.h"
 
-#include "base/url.h"
+#include "api/issues.h"
 
 namespace vorl::api {
 namespace {
@@ -10,7 +10,7 @@ std::string commentPath(const Client& client, int64_t id) {
 }
 
 std::string issueCommentsPath(const Client& client, std::string_view number) {
-  return client.repoPath("/issues/" + base::pathEscape(number) + "/comments");
+  return issuePath(client, number, "/comments");
 }
 
 }  // namespace

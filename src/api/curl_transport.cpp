@@ -36,6 +36,7 @@ struct HeaderSink {
       response->reason.clear();
       std::size_t codeStart = text.find(' ');
       if (codeStart == std::string::npos) return;
+      response->protocol = text.substr(0, codeStart);
       std::size_t reasonStart = text.find(' ', codeStart + 1);
       if (reasonStart != std::string::npos) response->reason = text.substr(reasonStart + 1);
       int code = std::atoi(text.c_str() + codeStart + 1);

@@ -1,15 +1,9 @@
 #include "api/tracking.h"
 
+#include "api/issues.h"
 #include "base/url.h"
 
 namespace vorl::api {
-namespace {
-
-std::string issuePath(const Client& client, std::string_view number, std::string_view rest) {
-  return client.repoPath("/issues/" + base::pathEscape(number) + std::string(rest));
-}
-
-}  // namespace
 
 Request listIssueReactions(const Client& client, std::string_view number) {
   return {"GET", issuePath(client, number, "/reactions"), std::nullopt};

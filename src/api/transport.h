@@ -59,6 +59,8 @@ struct HttpResponse {
   std::string body;
   /// Set when the status line arrived but the body could not be read.
   std::optional<std::string> bodyError;
+  /// Protocol of the status line ("HTTP/1.1", "HTTP/2"); empty when the transport does not say.
+  std::string protocol;
 
   /// Value of the first header called `name` (any letter case); empty when there is none.
   std::string header(std::string_view name) const;

@@ -13,7 +13,7 @@
 #include "base/quote.h"
 #include "base/utf8.h"
 #include "cli/api_fields.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cli/completion.h"
 #include "cli/instance.h"
 #include "cli/root.h"
@@ -31,7 +31,6 @@ constexpr const char* kApiHelp =
     "A JSON answer is printed indented, or filtered with --jq.";
 
 struct ApiOptions {
-  static constexpr bool printsJSON = true;
   std::optional<std::string> method;
   std::vector<std::string> rawFields;
   std::vector<std::string> fields;
@@ -93,7 +92,11 @@ Fields parseFields(const ApiOptions& o, Sources& sources) {
 
 /// The status line and header fields of an answer, then a blank line.
 void writeHead(Context& ctx, const api::HttpResponse& response) {
-  ctx.out() << "HTTP " << response.statusText() << '\n';
+  // The status line as it came: the protocol the transport used, the code and the reason
+  // phrase when the server sent one (HTTP/2 has none).
+  ctx.out() << (response.protocol.empty() ? "HTTP" : response.protocol) << " " << response.status;
+  if (!response.reason.empty()) ctx.out() << " " << response.reason;
+  ctx.out() << '\n';
   for (const auto& [name, value] : response.headers) ctx.out() << name << ": " << value << '\n';
   ctx.out() << '\n';
 }
@@ -113,7 +116,7 @@ void writeBody(Context& ctx, const std::string& body) {
 void show(Context& ctx, const ApiOptions& o, const api::HttpResponse& response) {
   if (o.include) writeHead(ctx, response);
   writeBody(ctx, response.body);
-  if (response.status >= 400 || response.bodyError) api::readBody(response);
+  if (response.status >= 400 || response.bodyError) api::checkedBody(response);
 }
 
 /// Pages 1, 2, ... of a listing until a short or empty page or the total count, merged.
@@ -185,23 +188,33 @@ void apiRun(Context& ctx, const ApiOptions& o, const Args& args) {
 
 }  // namespace
 
-void addApiCommand(cmd::Command& root, const Session& session) {
-  auto& api = addCommand<ApiOptions>(
-      root, session, "api <endpoint>", "Make a request to any endpoint of the API", apiRun,
-      [](cmd::Command& c, ApiOptions& o) {
-        auto& f = c.flags();
-        f.optionalStringVar(&o.method, "method", 'X', "HTTP method (default GET, or POST with fields or --input)");
-        f.stringArrayVar(&o.rawFields, "raw-field", 'f', "add a string field key=value");
-        f.stringArrayVar(&o.fields, "field", 'F', "add a typed field key=value (true, false, null, integers, @file, @-)");
-        f.stringArrayVar(&o.headers, "header", 'H', "add a request header \"Name: value\"");
-        f.optionalStringVar(&o.input, "input", 0, "send the body from a file (- for standard input)");
-        f.boolVar(&o.include, "include", 'i', false, "print the status line and headers before the body");
-        f.boolVar(&o.paginate, "paginate", 0, false, "follow the pages of a listing and print one merged array");
-        f.optionalStringVar(&o.instance, "instance", 0, "instance alias or URL (default: repository host, then vorl.default)");
-        c.registerFlagCompletion("instance", completeInstances);
-      });
-  api.args = cmd::Args::exactly(1);
-  api.longText = kApiHelp;
+CommandTable apiCommands() {
+  return {command("", CommandSpec<ApiOptions>{
+                          .use = "api <endpoint>",
+                          .shortText = "Make a request to any endpoint of the API",
+                          .json = JsonRule::Always,
+                          .args = cmd::Args::exactly(1),
+                          .flags =
+                              [](cmd::Command& c, ApiOptions& o) {
+                                auto& f = c.flags();
+                                f.optionalStringVar(&o.method, "method", 'X',
+                                                    "HTTP method (default GET, or POST with fields or --input)");
+                                f.stringArrayVar(&o.rawFields, "raw-field", 'f', "add a string field key=value");
+                                f.stringArrayVar(&o.fields, "field", 'F',
+                                                 "add a typed field key=value (true, false, null, integers, @file, @-)");
+                                f.stringArrayVar(&o.headers, "header", 'H', "add a request header \"Name: value\"");
+                                f.optionalStringVar(&o.input, "input", 0, "send the body from a file (- for standard input)");
+                                f.boolVar(&o.include, "include", 'i', false,
+                                          "print the status line and headers before the body");
+                                f.boolVar(&o.paginate, "paginate", 0, false,
+                                          "follow the pages of a listing and print one merged array");
+                                f.optionalStringVar(&o.instance, "instance", 0,
+                                                    "instance alias or URL (default: repository host, then vorl.default)");
+                                c.registerFlagCompletion("instance", completeInstances);
+                              },
+                          .run = apiRun,
+                          .longText = kApiHelp,
+                      })};
 }
 
 }  // namespace vorl::cli

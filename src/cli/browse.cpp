@@ -9,17 +9,23 @@
 namespace vorl::cli {
 namespace {
 
-void browseRun(Context& ctx, const Args& args) {
+void browseRun(Context& ctx, const NoOptions&, const Args& args) {
   const repo::Info& repository = ctx.repository().info;
   showInBrowser(ctx, args.empty() ? repository.PageURL() : repository.PageURL({"issues", args[0]}));
 }
 
 }  // namespace
 
-void addBrowseCommand(cmd::Command& root, const Session& session) {
-  takesIssueNumber(addCommand(root, session, "browse [number]",
-                              "Open the repository, an issue or a pull request in the browser", browseRun),
-                   session, cmd::Args::atMost(1));
+CommandTable browseCommands() {
+  return {command("", CommandSpec<>{
+                          .use = "browse [number]",
+                          .shortText = "Open the repository, an issue or a pull request in the browser",
+                          .json = JsonRule::None,
+                          .args = cmd::Args::atMost(1),
+                          .validators = {numberArg("issue number")},
+                          .complete = completeIssues,
+                          .run = browseRun,
+                      })};
 }
 
 }  // namespace vorl::cli

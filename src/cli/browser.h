@@ -30,7 +30,7 @@ std::string listPageURL(const repo::Info& repository, std::string_view page, std
 /// the repository's page below `fallback`.
 template <typename Record>
 void openRecordPage(Context& ctx, const api::Request& request, std::initializer_list<std::string_view> fallback) {
-  const auto record = api::Result<Record>(ctx.client().Send(request));
+  const auto record = api::fetch<Record>(ctx.client(), request);
   showInBrowser(ctx, webAddressOr(record.HTMLURL, ctx.repository().info.PageURL(fallback)));
 }
 

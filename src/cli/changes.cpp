@@ -4,18 +4,11 @@
 
 namespace vorl::cli {
 
-void sendStatusChange(Context& ctx, const api::Request& request, const std::string& line) {
-  sendChange(ctx, request, [&](const api::HttpResponse& response) {
-    api::RawResult(response);
-    ctx.out() << line << "\n";
-  });
-}
-
 void defineYesFlag(cmd::Command& command, ConfirmOptions& options) {
   command.flags().boolVar(&options.yes, "yes", 'y', false, "skip confirmation");
 }
 
-bool confirmDeletion(Context& ctx, std::string_view question) {
+bool confirm(Context& ctx, std::string_view question) {
   if (singleWordIn(askLine(ctx.err(), ctx.in(), question), {"y", "Y"})) return true;
   ctx.err() << "Aborted.\n";
   return false;

@@ -16,7 +16,7 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
   api::Client& client = ctx.client();
   const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), runTerminals());
   if (comment.empty()) return;
-  api::Result<api::Comment>(client.Send(api::createComment(client, number, comment)));
+  api::fetch<api::Comment>(client, api::createComment(client, number, comment));
 }
 
 }  // namespace vorl::cli

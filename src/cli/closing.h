@@ -31,22 +31,29 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
 /// The PATCH of an issue or pull request by number.
 using EditRequest = api::Request (*)(const api::Client&, std::string_view, const nlohmann::json&);
 
-/// Adds "close <number>" under `parent`: the closing comment first, then {"state": "closed"}
-/// sent with `edit`; the answer, decoded as Record, gives "Closed <kind> #<number>: <title>".
+/// The entry of "close <number>" under `parent`: the closing comment first, then
+/// {"state": "closed"} sent with `edit`; the answer, decoded as Record, gives
+/// "Closed <kind> #<number>: <title>".
 template <typename Record>
-cmd::Command& addCloseCommand(cmd::Command& parent, const Session& session, std::string shortText,
-                              std::string kind, std::string numberName, EditRequest edit) {
-  auto run = [kind, edit](Context& ctx, const CloseOptions& o, const Args& args) {
-    api::Client& client = ctx.client();
-    postClosingComment(ctx, o, args[0]);
-    const auto closed = api::Result<Record>(client.Send(edit(client, args[0], {{"state", "closed"}})));
-    ctx.out() << "Closed " << kind << " #" << closed.Number << ": " << closed.Title << "\n";
-  };
-  auto& close = addCommand<CloseOptions>(parent, session, "close <number>", std::move(shortText), run,
-                                         defineCloseFlags);
-  close.args = cmd::Args::exactly(1);
-  close.argValidators = {numberArg(std::move(numberName))};
-  return close;
+CommandEntry closeCommand(std::string parent, std::string shortText, std::string kind, std::string numberName,
+                          EditRequest edit, Completer complete) {
+  return command(std::move(parent),
+                 CommandSpec<CloseOptions, Record>{
+                     .use = "close <number>",
+                     .shortText = std::move(shortText),
+                     .json = JsonRule::None,
+                     .args = cmd::Args::exactly(1),
+                     .validators = {numberArg(std::move(numberName))},
+                     .complete = std::move(complete),
+                     .flags = defineCloseFlags,
+                     .call = [edit](Context& ctx, const CloseOptions& o, const Args& args) -> std::optional<Call> {
+                       postClosingComment(ctx, o, args[0]);
+                       return Call{edit(ctx.client(), args[0], {{"state", "closed"}}), ""};
+                     },
+                     .render = [kind](Context& ctx, const Record& closed, const CloseOptions&, const Args&) {
+                       ctx.out() << "Closed " << kind << " #" << closed.Number << ": " << closed.Title << "\n";
+                     },
+                 });
 }
 
 }  // namespace vorl::cli

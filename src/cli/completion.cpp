@@ -8,12 +8,19 @@
 #include <type_traits>
 #include <utility>
 
-#include "api/issue_items.h"
+#include "api/comments.h"
+#include "api/issues.h"
+#include "api/labels.h"
+#include "api/milestones.h"
+#include "api/pulls.h"
+#include "api/search.h"
+#include "api/tracking.h"
+#include "api/users.h"
 #include "base/duration.h"
 #include "base/error.h"
 #include "base/timefmt.h"
 #include "base/utf8.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cli/instance.h"
 #include "cmd/command.h"
 
@@ -96,20 +103,27 @@ cmd::CompletionFunc numberedProvider(const Session& session, const std::string& 
 }
 
 cmd::CompletionFunc issueProvider(const Session& session, const std::string& state) {
-  return numberedProvider<api::Issue>(
-      session, state, [](api::Client& c, const std::string& s) { return c.FetchIssues(s); }, issueCandidate);
+  const auto fetch = [](api::Client& c, const std::string& s) {
+    return api::fetch<std::vector<api::Issue>>(c, api::listFirstIssues(c, s));
+  };
+  return numberedProvider<api::Issue>(session, state, fetch, issueCandidate);
 }
 
 cmd::CompletionFunc pullProvider(const Session& session, const std::string& state) {
-  return numberedProvider<api::PullRequest>(
-      session, state, [](api::Client& c, const std::string& s) { return c.FetchPRs(s); }, pullCandidate);
+  const auto fetch = [](api::Client& c, const std::string& s) {
+    return api::fetch<std::vector<api::PullRequest>>(c, api::listFirstPulls(c, s));
+  };
+  return numberedProvider<api::PullRequest>(session, state, fetch, pullCandidate);
 }
 
 cmd::CompletionFunc milestoneProvider(const Session& session, const std::string& state) {
   return withContext(session, [state](Context& ctx, const Args& args) {
     if (state == "all" && !args.empty()) return nothing();
+    api::Client& client = ctx.client();
     std::vector<std::string> titles;
-    for (const auto& milestone : ctx.client().FetchMilestones(state)) titles.push_back(milestone.Title);
+    for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, state, 50))) {
+      titles.push_back(m.Title);
+    }
     return offer(std::move(titles));
   });
 }
@@ -167,8 +181,11 @@ cmd::CompletionFunc firstArgOnly(cmd::CompletionFunc inner) {
 
 cmd::CompletionFunc completeLabels(const Session& session) {
   return withContext(session, [](Context& ctx, const Args&) {
+    api::Client& client = ctx.client();
     std::vector<std::string> names;
-    for (const auto& label : ctx.client().FetchLabels()) names.push_back(label.Name);
+    for (const auto& label : api::fetch<std::vector<api::Label>>(client, api::listLabels(client))) {
+      names.push_back(label.Name);
+    }
     return offer(std::move(names));
   });
 }
@@ -180,7 +197,8 @@ cmd::CompletionFunc completeMilestonesAll(const Session& session) { return miles
 cmd::CompletionFunc completeAssignees(const Session& session) {
   return withContext(session, [](Context& ctx, const Args&) {
     std::vector<std::string> candidates;
-    for (const auto& user : ctx.client().FetchAssignees()) {
+    api::Client& client = ctx.client();
+    for (const auto& user : api::fetch<std::vector<api::User>>(client, api::listAssignees(client))) {
       candidates.push_back(user.FullName.empty() ? user.Login : user.Login + "\t" + user.FullName);
     }
     return offer(std::move(candidates));
@@ -198,7 +216,7 @@ cmd::CompletionFunc completeOpenPRs(const Session& session) { return pullProvide
 cmd::CompletionFunc completeCommentArgs(const Session& session) {
   return issueThen(session, [](api::Client& client, const std::string& number) {
     std::vector<std::string> candidates;
-    for (const auto& c : api::Result<std::vector<api::Comment>>(client.Send(api::listIssueComments(client, number)))) {
+    for (const auto& c : api::fetch<std::vector<api::Comment>>(client, api::listComments(client, number))) {
       candidates.push_back(std::to_string(c.ID) + "\t" + c.User.Login + ": " + firstLine(c.Body, kCommentPreview));
     }
     return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
@@ -208,7 +226,8 @@ cmd::CompletionFunc completeCommentArgs(const Session& session) {
 cmd::CompletionFunc completeTimeArgs(const Session& session) {
   return issueThen(session, [](api::Client& client, const std::string& number) {
     std::vector<std::string> candidates;
-    for (const auto& t : api::Result<std::vector<api::TrackedTime>>(client.Send(api::listIssueTimes(client, number)))) {
+    const auto times = api::fetch<std::vector<api::TrackedTime>>(client, api::listIssueTrackedTimes(client, number));
+    for (const auto& t : times) {
       candidates.push_back(std::to_string(t.ID) + "\t" + base::formatDuration(t.Time) + " " + t.UserName + " " +
                            base::formatDate(t.Created));
     }
@@ -258,7 +277,7 @@ api::Client instanceCompletionClient(Context& ctx, cmd::Command& command) {
 }
 
 std::vector<std::string> visibleRepos(api::Client& client) {
-  const api::RepoSearch first = client.SearchRepos(1, kReposPerPage);
+  const auto first = api::fetch<api::RepoSearch>(client, api::searchRepos(1, kReposPerPage));
   int64_t pages = 1;
   const auto onFirst = static_cast<int64_t>(first.Repos.size());
   if (onFirst > 0 && onFirst < first.Total) pages = std::min((first.Total + onFirst - 1) / onFirst, kMaxRepoPages);
@@ -272,7 +291,8 @@ std::vector<std::string> visibleRepos(api::Client& client) {
     for (std::size_t i = 0; i < further; ++i) {
       tasks.emplace_back([&client, &found, &failures, i] {
         try {
-          found[i] = client.SearchRepos(static_cast<int64_t>(i) + 2, kReposPerPage).Repos;
+          const int64_t page = static_cast<int64_t>(i) + 2;
+          found[i] = api::fetch<api::RepoSearch>(client, api::searchRepos(page, kReposPerPage)).Repos;
         } catch (const std::exception& e) {
           failures[i] = "page " + std::to_string(i + 2) + ": " + e.what();
         }
@@ -334,6 +354,14 @@ std::string pullCandidate(const api::PullRequest& pull, const api::Client& clien
   std::string text = withState ? pull.State + "  " : "";
   text += pull.Title + "  " + pull.Base.Ref + " \u2190 " + pull.Head.Ref + "  " + repoAuthor(client, pull.User);
   return std::to_string(pull.Number) + "\t" + withLabels(std::move(text), pull.Labels);
+}
+
+FlagCompleters templateFlagCompletion(bool assignees) {
+  FlagCompleters completers{{"label", completeLabels}, {"milestone", completeMilestones}};
+  if (assignees) {
+    completers.push_back({"assignees", [](const Session& s) { return commaList(completeAssignees(s)); }});
+  }
+  return completers;
 }
 
 }  // namespace vorl::cli

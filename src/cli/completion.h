@@ -10,6 +10,7 @@
 
 #include "api/client.h"
 #include "cli/context.h"
+#include "cli/spec.h"
 #include "cmd/completion.h"
 
 namespace vorl::cli {
@@ -51,6 +52,9 @@ cmd::CompletionFunc completeIssueReactionAddArgs(const Session& session);
 cmd::CompletionFunc completeIssueReactionRemoveArgs(const Session& session);
 /// The issue, then label names for every later argument.
 cmd::CompletionFunc completeIssueLabelArgs(const Session& session);
+/// Completion of the label, milestone and (with `assignees`) assignees flags of the commands
+/// that write an issue or pull request.
+FlagCompleters templateFlagCompletion(bool assignees);
 
 // Instance-wide providers (the instance of --instance, else the repository's host, else
 // vorl.default), each request limited to five seconds.

@@ -9,7 +9,8 @@
 #include "base/json_indent.h"
 #include "base/stream_write.h"
 #include "base/terminal.h"
-#include "cli/client.h"
+#include "api/curl_transport.h"
+#include "cli/client_setup.h"
 #include "cmd/command.h"
 #include "repo/repo.h"
 
@@ -46,7 +47,7 @@ bool Context::computeColor(int fd) const {
   if (envSet("NO_COLOR")) return false;
   if (envSet("CLICOLOR_FORCE")) return true;
   // A completion answer is read by the shell script, which shows descriptions in colour.
-  if (fd == STDOUT_FILENO && completing_) return true;
+  if (fd == STDOUT_FILENO && (completing_ || session_.completionRequest)) return true;
   return base::isTerminalFd(fd, false);
 }
 
@@ -62,10 +63,11 @@ Palette Context::errPalette() {
   return Palette(*stderrColor_);
 }
 
-void Context::printJSON(const api::HttpResponse& response) {
-  const std::string body = api::RawResult(response);
-  // A success with nothing to show (204 No Content, an empty 200 or 201) prints nothing.
-  if (body.empty()) return;
+void Context::printAnswer(const api::Request& request, const api::HttpResponse& response) {
+  const std::string body = api::checkedBody(response);
+  // A change that answers with nothing (204 No Content, an empty 200 or 201) prints nothing; a
+  // read always has a document to show, so an empty one fails below like any invalid JSON.
+  if (body.empty() && request.method != "GET") return;
   writeJSON(body);
 }
 
@@ -75,10 +77,12 @@ void Context::writeJSON(const std::string& body) {
   base::writeAll(rawOut(), text);
 }
 
-void Context::refuseJQWithoutJSON() const {
-  if (session_.global.jq && !session_.global.json) {
-    throw base::Error("--jq filters JSON output: add --json (or use it with `vorl api`)");
-  }
+void Context::applyJsonRule(JsonRule rule) const {
+  const std::string path = command_.commandPath();
+  const std::size_t space = path.find(' ');
+  const std::optional<std::string> refusal = jqRefusal(rule, json(), filtering(),
+                                                       space == std::string::npos ? path : path.substr(space + 1));
+  if (refusal) throw base::Error(*refusal);
 }
 
 const std::string& Context::dir() {
@@ -98,6 +102,20 @@ const Repository& Context::repository() {
     repository_ = std::move(found);
   }
   return *repository_;
+}
+
+const Instance& Context::instance(const std::string& value) {
+  if (!instance_) instance_ = resolveInstance(dir(), value);
+  return *instance_;
+}
+
+api::Client& Context::instanceClient(const std::string& value) {
+  if (!instanceClient_) instanceClient_ = std::make_unique<api::Client>(newInstanceClient(*this, instance(value)));
+  return *instanceClient_;
+}
+
+std::unique_ptr<api::Transport> Context::newTransport() const {
+  return session_.transport ? session_.transport() : api::newCurlTransport();
 }
 
 api::Client& Context::client() {

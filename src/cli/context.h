@@ -1,6 +1,7 @@
 #pragma once
 // What one run of the command tree gives its handler: the streams, the global settings, the
 // colour decisions and the repository's API client, each made on first use.
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "api/client.h"
+#include "cli/instance.h"
+#include "cli/json_rule.h"
 #include "cli/output.h"
 #include "repo/repo.h"
 
@@ -25,11 +28,17 @@ struct GlobalOptions {
   std::optional<std::string> jq;  ///< --jq: filter for JSON output
 };
 
-/// What every handler of one tree shares for a run: the global flags and the stream that
-/// --json output goes to unchanged (the tree's own output stream shows text safely).
+/// Makes the transport of each client a run builds.
+using TransportFactory = std::function<std::unique_ptr<api::Transport>()>;
+
+/// What every handler of one tree shares for a run: the global flags, the stream that --json
+/// output goes to unchanged (the tree's own output stream shows text safely), whether the
+/// command line is a completion request, and how clients reach the network.
 struct Session {
   GlobalOptions global;
   std::ostream* jsonOut = nullptr;  ///< nullptr: the tree's output stream
+  bool completionRequest = false;   ///< "__complete" or "__completeNoDesc" among the arguments
+  TransportFactory transport;       ///< empty: libcurl
 };
 
 /// The repository in the working directory and how it was found.
@@ -73,13 +82,14 @@ class Context {
   /// The colour rule for `fd` (1 or 2) with this run's --color, evaluated now and never cached.
   bool computeColor(int fd) const;
 
-  /// Writes a 2xx answer's body re-indented, as the server sent it, to standard output; an
-  /// empty body writes nothing; throws on a status error or invalid JSON and writes nothing then.
-  void printJSON(const api::HttpResponse& response);
+  /// Writes the answer to `request` re-indented, as the server sent it, to standard output.
+  /// Throws on a status error and on a body that is not JSON, writing nothing then; only the
+  /// empty answer to a change (204, an empty 200 or 201) writes nothing and succeeds.
+  void printAnswer(const api::Request& request, const api::HttpResponse& response);
   /// Writes a JSON document to standard output: re-indented, or through the --jq filter.
   void writeJSON(const std::string& body);
-  /// Refuses --jq for a run that prints no JSON.
-  void refuseJQWithoutJSON() const;
+  /// Refuses --jq where the command's rule lets none through (before anything is sent).
+  void applyJsonRule(JsonRule rule) const;
 
   /// The working directory, read once.
   const std::string& dir();
@@ -87,6 +97,13 @@ class Context {
   const Repository& repository();
   /// The client of that repository, made on first use.
   api::Client& client();
+  /// The instance `value` names (alias, host or URL; empty: the repository's host, then
+  /// vorl.default), resolved on first use.
+  const Instance& instance(const std::string& value);
+  /// The client of that instance, made on first use.
+  api::Client& instanceClient(const std::string& value);
+  /// A transport for a new client: the session's, else libcurl.
+  std::unique_ptr<api::Transport> newTransport() const;
 
  private:
   const Session& session_;
@@ -98,6 +115,8 @@ class Context {
   std::optional<std::string> dir_;
   std::optional<Repository> repository_;
   std::unique_ptr<api::Client> client_;
+  std::optional<Instance> instance_;
+  std::unique_ptr<api::Client> instanceClient_;
 };
 
 }  // namespace vorl::cli

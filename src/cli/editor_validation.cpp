@@ -13,6 +13,7 @@ namespace vorl::cli {
 namespace {
 
 constexpr int kMaxEditorRuns = 5;
+constexpr std::string_view kReportPrefix = "# vorl: ";
 
 int64_t lineOf(const std::map<std::string, int64_t>& lines, const std::string& key) {
   const auto it = lines.find(key);
@@ -168,6 +169,32 @@ std::string applyHeaderCorrections(std::string_view text, const std::vector<Fiel
   return out;
 }
 
+std::vector<std::string> reportComments(const ValidationResult& result) {
+  std::vector<std::string> comments;
+  const auto comment = [&](std::string_view text) { comments.emplace_back(kReportPrefix).append(text); };
+  for (const FieldCorrection& c : result.Corrections) {
+    comment("corrected " + c.Field + " " + base::quote(c.Original) + " to " + base::quote(c.Corrected));
+  }
+  for (const FieldError& e : result.Errors) comment(e.Error());
+  return comments;
+}
+
+std::string withReportComments(std::string_view text, const std::vector<std::string>& comments) {
+  std::vector<std::string_view> lines = splitLines(text);
+  if (lines.back().empty()) lines.pop_back();  // the end of the last line, not a line
+  // The old report: the last lines, from the first "# vorl: " line of the trailing run of such
+  // lines and blank ones (which the user may have added below it).
+  const auto isReport = [](std::string_view l) { return l.starts_with(kReportPrefix); };
+  std::size_t start = lines.size();
+  while (start > 0 && (isReport(lines[start - 1]) || base::trimSpace(lines[start - 1]).empty())) --start;
+  while (start < lines.size() && !isReport(lines[start])) ++start;
+  if (start < lines.size()) lines.resize(start);
+  std::string out;
+  for (std::string_view line : lines) (out += line) += '\n';
+  for (const std::string& comment : comments) out += comment + '\n';
+  return out;
+}
+
 std::optional<TemplateFields> reEditLoop(const std::string& path, TemplateKind kind,
                                          const std::vector<api::Label>& availableLabels,
                                          const std::vector<api::Milestone>& availableMilestones,
@@ -192,19 +219,25 @@ std::optional<TemplateFields> reEditLoop(const std::string& path, TemplateKind k
     const ValidationResult result =
         validateIssueFields(fields.Labels, fields.Milestone, fields.Assignees, fieldLineNumbers(text),
                             availableLabels, availableMilestones, users);
-    if (!result.Corrections.empty()) {
+    const bool reopen = !result.OK() && attempt < kMaxEditorRuns;
+    if (!result.Corrections.empty() || reopen) {
+      std::string updated =
+          result.Corrections.empty() ? text : applyHeaderCorrections(text, result.Corrections, kind);
+      if (reopen) updated = withReportComments(updated, reportComments(result));
       try {
-        base::writeFile(path, applyHeaderCorrections(text, result.Corrections, kind));
+        base::writeFile(path, updated);
       } catch (const std::exception& e) {
-        throw base::wrap("writing corrections", e);
+        throw base::wrap(result.Corrections.empty() ? "writing the report" : "writing corrections", e);
       }
+    }
+    if (!result.Corrections.empty()) {
       printCorrections(result.Corrections, err);
       fields.Labels = result.Labels;
       fields.Milestone = result.Milestone;
       if (kind == TemplateKind::Issue) fields.Assignees = result.Assignees;
     }
     if (result.OK()) return fields;
-    if (attempt == kMaxEditorRuns) {
+    if (!reopen) {
       err << "Too many re-edit attempts, aborting.\n";
       return std::nullopt;
     }

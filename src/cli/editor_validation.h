@@ -77,8 +77,17 @@ void printCorrections(const std::vector<FieldCorrection>& corrections, std::ostr
 std::string applyHeaderCorrections(std::string_view text, const std::vector<FieldCorrection>& corrections,
                                    TemplateKind kind);
 
+/// The report of a validation as comment lines for the reopened editor, one "# vorl: " line
+/// per correction and then per error, in the order they are reported on standard error.
+std::vector<std::string> reportComments(const ValidationResult& result);
+
+/// `text` with its trailing block of "# vorl: " lines (if any) replaced by `comments`: the
+/// report sits at the very end, below the template's comment block, so every header line keeps
+/// its number; being comment lines, it never reaches the title or the body.
+std::string withReportComments(std::string_view text, const std::vector<std::string>& comments);
+
 /// Edits, parses and (when `validate` is set) checks the template at `path` until it is clean,
-/// at most five editor runs. Returns the fields, or nothing when the session was aborted (an
+/// at most five editor runs; a reopened file ends with the report of the save before. Returns the fields, or nothing when the session was aborted (an
 /// empty title or head, or too many attempts; said on `err`).
 std::optional<TemplateFields> reEditLoop(const std::string& path, TemplateKind kind,
                                          const std::vector<api::Label>& availableLabels,

@@ -1,9 +1,8 @@
 #include "cli/global.h"
 
-#include "api/endpoints.h"
 #include "base/error.h"
 #include "base/tabwriter.h"
-#include "cli/client.h"
+#include "cli/client_setup.h"
 #include "cli/completion.h"
 #include "cli/instance.h"
 #include "cli/runner.h"
@@ -20,7 +19,7 @@ void addStateFlag(cmd::Command& c, std::string* target) {
   c.registerFlagCompletion("state", completeEnum({"open", "closed", "all"}));
 }
 
-void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Session& session) {
+void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind) {
   auto& f = c.flags();
   addStateFlag(c, &o.state);
   f.intVar(&o.limit, "limit", 0, 20, "max number of results");
@@ -31,9 +30,6 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Sessi
     f.stringVar(&o.since, "since", 0, "", "filter by creation date (ISO 8601; with --global: last update)");
     f.stringVar(&o.sort, "sort", 0, "created", "sort by field (created, updated, comments)");
     c.registerFlagCompletion("sort", completeEnum({"created", "updated", "comments"}));
-    c.registerFlagCompletion("labels", commaList(completeLabels(session)));
-    c.registerFlagCompletion("milestone", completeMilestones(session));
-    c.registerFlagCompletion("assignee", completeAssignees(session));
   }
   f.intVar(&o.page, "page", 0, 1, "page number (>= 1)");
   f.boolVar(&o.web, "web", 'w', false, "open the list in the web browser");
@@ -48,7 +44,17 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind, const Sessi
     f.optionalBoolVar(&o.reviewRequested, "review-requested", 0, "with --global: only pull requests requesting my review");
   }
   c.registerFlagCompletion("instance", completeInstances);
-  c.registerFlagCompletion("owner", completeOwners(session));
+}
+
+FlagCompleters listFlagCompletion(ListKind kind) {
+  FlagCompleters completers{{"owner", completeOwners}};
+  if (kind == ListKind::Issues) {
+    completers.insert(completers.end(),
+                      {{"labels", [](const Session& s) { return commaList(completeLabels(s)); }},
+                       {"milestone", completeMilestones},
+                       {"assignee", completeAssignees}});
+  }
+  return completers;
 }
 
 bool isGlobal(const ListOptions& o) {
@@ -68,55 +74,51 @@ bool isGlobal(const ListOptions& o) {
   return false;
 }
 
-std::map<std::string, std::string> globalQuery(const ListOptions& o, ListKind kind) {
+api::IssueSearchQuery globalSearchQuery(const ListOptions& o, ListKind kind) {
   if (o.limit < 1) throw base::Error("limit must be >= 1");
   checkPage(o.page);
-  std::map<std::string, std::string> query{{"type", kindName(kind)},
-                                           {"state", o.state},
-                                           {"limit", std::to_string(o.limit)},
-                                           {"page", std::to_string(o.page)}};
   // The search endpoint has no sort parameter (it orders by its own rule), so a valid name is
   // accepted and not sent; a wrong one is still the user's mistake to hear about.
   if (!o.sort.empty()) checkedServerSort(o.sort);
-  if (!o.since.empty()) {
-    checkSince(o.since);
-    query["since"] = o.since;
-  }
-  const std::pair<const char*, std::string> texts[] = {
-      {"labels", o.labels}, {"milestones", o.milestone}, {"owner", o.owner.value_or("")}};
-  for (const auto& [param, value] : texts) {
-    if (!value.empty()) query[param] = value;
-  }
-  const std::pair<const char*, std::optional<bool>> switches[] = {
-      {"assigned", o.assigned}, {"created", o.created}, {"mentioned", o.mentioned},
-      {"review_requested", o.reviewRequested}};
-  for (const auto& [param, on] : switches) {
-    if (on.value_or(false)) query[param] = "true";
-  }
+  if (!o.since.empty()) checkSince(o.since);
+  api::IssueSearchQuery query;
+  query.type = kindName(kind);
+  query.state = o.state;
+  query.limit = o.limit;
+  query.page = o.page;
+  query.since = o.since;
+  query.labels = o.labels;
+  query.milestones = o.milestone;
+  query.owner = o.owner.value_or("");
+  query.assigned = o.assigned.value_or(false);
+  query.created = o.created.value_or(false);
+  query.mentioned = o.mentioned.value_or(false);
+  query.reviewRequested = o.reviewRequested.value_or(false);
   return query;
 }
 
-void globalListRun(Context& ctx, const ListOptions& o, ListKind kind) {
-  const auto query = globalQuery(o, kind);
-  const Instance inst = resolveInstance(ctx.dir(), o.instance.value_or(""));
-  api::Client client = newInstanceClient(ctx, inst);
-  fetchAndShow<api::IssueSearch>(ctx, client, api::searchIssues(query), [&](const api::IssueSearch& search) {
-    if (search.Issues.empty()) {
-      ctx.err() << "No " << query.at("state") << " " << kindNoun(kind) << " on " << inst.url << ".\n";
-      return;
-    }
-    writeGlobalList(ctx.out(), ctx.palette(), search.Issues);
-    // A page so far out that its offset overflows lies past any total the server can send.
-    int64_t offset = 0, last = 0;
-    if (__builtin_mul_overflow(o.limit, o.page - 1, &offset) ||
-        __builtin_add_overflow(offset, static_cast<int64_t>(search.Issues.size()), &last)) {
-      return;
-    }
-    if (last < search.Total) {
-      ctx.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
-                << "; see --page and --limit)\n";
-    }
-  });
+Call globalListCall(Context& ctx, const ListOptions& o, ListKind kind) {
+  const api::IssueSearchQuery query = globalSearchQuery(o, kind);
+  return Call{api::searchIssues(query), "", &ctx.instanceClient(o.instance.value_or(""))};
+}
+
+void renderGlobalList(Context& ctx, const api::IssueSearch& search, const ListOptions& o, ListKind kind) {
+  if (search.Issues.empty()) {
+    ctx.err() << "No " << o.state << " " << kindNoun(kind) << " on " << ctx.instance(o.instance.value_or("")).url
+              << ".\n";
+    return;
+  }
+  writeGlobalList(ctx.out(), ctx.palette(), search.Issues);
+  // A page so far out that its offset overflows lies past any total the server can send.
+  int64_t offset = 0, last = 0;
+  if (__builtin_mul_overflow(o.limit, o.page - 1, &offset) ||
+      __builtin_add_overflow(offset, static_cast<int64_t>(search.Issues.size()), &last)) {
+    return;
+  }
+  if (last < search.Total) {
+    ctx.err() << "(" << offset + 1 << "-" << last << " of " << search.Total << " " << kindNoun(kind)
+              << "; see --page and --limit)\n";
+  }
 }
 
 void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items) {

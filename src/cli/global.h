@@ -3,14 +3,15 @@
 // (`issue list -g`, `pr list -g`): the choice between per-repository and global mode, the
 // search query and the rows.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "api/search.h"
 #include "api/types.h"
 #include "cli/context.h"
+#include "cli/spec.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -48,15 +49,20 @@ struct ListOptions {
 /// --state with its default "open" and its completion, as every list command has it.
 void addStateFlag(cmd::Command& c, std::string* target);
 /// The flags of the issue or pull-request list command `c`, bound to `opts`.
-void defineListFlags(cmd::Command& c, ListOptions& opts, ListKind kind, const Session& session);
+void defineListFlags(cmd::Command& c, ListOptions& opts, ListKind kind);
+/// The completion of those flags whose candidates come from the forge.
+FlagCompleters listFlagCompletion(ListKind kind);
 
 /// Whether a global listing was asked for; throws when global-only flags come without
 /// --global, or --assignee with it.
 bool isGlobal(const ListOptions& opts);
-/// The search parameters; throws on a bad limit, page, sort or since.
-std::map<std::string, std::string> globalQuery(const ListOptions& opts, ListKind kind);
-/// Lists the issues or pull requests of every repository of the chosen instance.
-void globalListRun(Context& ctx, const ListOptions& opts, ListKind kind);
+/// What the server-wide listing searches for; throws on a bad limit, page, sort or since.
+api::IssueSearchQuery globalSearchQuery(const ListOptions& opts, ListKind kind);
+/// The search for the issues or pull requests of every repository of the chosen instance,
+/// sent with that instance's client.
+Call globalListCall(Context& ctx, const ListOptions& opts, ListKind kind);
+/// Shows a page of the search: its rows and, when the server holds more, where they stand.
+void renderGlobalList(Context& ctx, const api::IssueSearch& search, const ListOptions& opts, ListKind kind);
 /// One aligned row per item: owner/repo#number, state, title, author, labels.
 void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items);
 /// "merged" for a merged pull request, otherwise the item's state.

@@ -1,4 +1,5 @@
-#include "api/endpoints.h"
+#include "api/issues.h"
+#include "api/milestones.h"
 #include "base/timefmt.h"
 #include "cli/browser.h"
 #include "cli/completion.h"
@@ -7,16 +8,18 @@
 #include "cli/issue_rows.h"
 #include "cli/match.h"
 #include "cli/root.h"
-#include "cli/subcommands.h"
 #include "cli/template_session.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
 namespace {
 
-void issueListRun(Context& ctx, const ListOptions& o) {
-  if (isGlobal(o)) return globalListRun(ctx, o, ListKind::Issues);
-  if (wantsWeb(ctx, o.web)) return openListPage(ctx, "issues", o.state);
+std::optional<Call> issueListCall(Context& ctx, const ListOptions& o, const Args&) {
+  if (isGlobal(o)) return globalListCall(ctx, o, ListKind::Issues);
+  if (wantsWeb(ctx, o.web)) {
+    openListPage(ctx, "issues", o.state);
+    return std::nullopt;
+  }
   api::Client& client = ctx.client();
   checkPage(o.page);
   const std::string sort = checkedServerSort(o.sort);
@@ -25,58 +28,74 @@ void issueListRun(Context& ctx, const ListOptions& o) {
   if (!o.milestone.empty()) {
     std::vector<api::Milestone> open;
     try {
-      open = client.FetchMilestones("open");
+      open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50));
     } catch (const std::exception& e) {
       throw base::wrap("fetching milestones", e);
     }
     milestoneID = resolveMilestone(o.milestone, open, false, ctx.err(), ctx.errPalette().on());
   }
   const api::IssueQuery query{o.state, o.limit, o.labels, o.assignee.value_or(""), o.since, milestoneID, sort, o.page};
-  fetchAndShow<std::vector<api::Issue>>(ctx, api::listIssues(client, query), [&](const auto& issues) {
-    if (issues.empty()) {
-      ctx.err() << "No " << o.state << " issues.\n";
-      return;
-    }
-    writeIssueRows(ctx.out(), ctx.palette(), client, issues);
-  });
+  return Call{api::listIssues(client, query), ""};
 }
 
-void issueShowRun(Context& ctx, const std::string& number, const ShowOptions& o) {
-  if (wantsWeb(ctx, o.web)) {
-    return openRecordPage<api::Issue>(ctx, api::getIssue(ctx.client(), number), {"issues", number});
+void renderIssueList(Context& ctx, const api::IssueSearch& found, const ListOptions& o, const Args&) {
+  if (isGlobal(o)) return renderGlobalList(ctx, found, o, ListKind::Issues);
+  if (found.Issues.empty()) {
+    ctx.err() << "No " << o.state << " issues.\n";
+    return;
   }
-  fetchAndShow<api::Issue>(ctx, api::getIssue(ctx.client(), number), [&](const api::Issue& issue) {
-    const Palette palette = ctx.palette();
-    std::optional<std::string> assignee, labels;
-    if (issue.Assignee) assignee = "@" + palette.coloredAuthor(issue.Assignee->Login);
-    if (!issue.Labels.empty()) labels = api::LabelNames(issue.Labels);
-    writeFieldTable(ctx.out(), "#" + std::to_string(issue.Number) + " " + issue.Title,
-                    {{"State", palette.coloredState(issue.State)},
-                     {"Author", "@" + palette.coloredAuthor(issue.User.Login)},
-                     {"Assignee", assignee},
-                     {"Labels", labels},
-                     {"Created", base::formatDisplay(issue.CreatedAt)}},
-                    issue.Body);
-  });
+  writeIssueRows(ctx.out(), ctx.palette(), ctx.client(), found.Issues);
+}
+
+std::optional<Call> issueShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
+  const api::Request request = api::getIssue(ctx.client(), args[0]);
+  if (!wantsWeb(ctx, o.web)) return Call{request, ""};
+  openRecordPage<api::Issue>(ctx, request, {"issues", args[0]});
+  return std::nullopt;
+}
+
+void renderIssue(Context& ctx, const api::Issue& issue, const ShowOptions&, const Args&) {
+  const Palette palette = ctx.palette();
+  std::optional<std::string> assignee, labels;
+  if (issue.Assignee) assignee = "@" + palette.coloredAuthor(issue.Assignee->Login);
+  if (!issue.Labels.empty()) labels = api::LabelNames(issue.Labels);
+  writeFieldTable(ctx.out(), "#" + std::to_string(issue.Number) + " " + issue.Title,
+                  {{"State", palette.coloredState(issue.State)},
+                   {"Author", "@" + palette.coloredAuthor(issue.User.Login)},
+                   {"Assignee", assignee},
+                   {"Labels", labels},
+                   {"Created", base::formatDisplay(issue.CreatedAt)}},
+                  issue.Body);
 }
 
 }  // namespace
 
-void addIssueCommands(cmd::Command& root, const Session& session) {
-  auto& issue = addGroupWithShow(root, session, "issue", "Manage issues", "Show issue details", issueShowRun,
-                                 "issue number", completeIssues(session), "issues");
-  issue.findChild("show")->aliases = {"view"};
-
-  addListWithTwin<ListOptions>(issue, session, "List issues", "issues", issueListRun,
-                               [&session](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Issues, session); });
-
-  addIssueCommentCommands(issue, session);
-  addIssueDeadlineCommand(issue, session);
-  addIssueDeleteCommand(issue, session);
-  addIssueLabelCommands(issue, session);
-  addIssuePinCommands(issue, session);
-  addIssueCreateCommand(issue, session);
-  addIssueEditCommand(issue, session);
+CommandTable issueCommands() {
+  return {
+      showGroup("", "issue [number]", "Manage issues", "issues",
+                CommandSpec<ShowOptions, api::Issue>{
+                    .use = "show <number>",
+                    .shortText = "Show issue details",
+                    .json = JsonRule::ServerAnswer,
+                    .args = cmd::Args::exactly(1),
+                    .validators = {numberArg("issue number")},
+                    .complete = completeIssues,
+                    .flags = defineShowFlags,
+                    .call = issueShowCall,
+                    .render = renderIssue,
+                    .aliases = {"view"},
+                }),
+      listWithTwin("issue", "issues",
+                   CommandSpec<ListOptions, api::IssueSearch>{
+                       .use = "list",
+                       .shortText = "List issues",
+                       .json = JsonRule::ServerAnswer,
+                       .flags = [](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Issues); },
+                       .flagCompletion = listFlagCompletion(ListKind::Issues),
+                       .call = issueListCall,
+                       .render = renderIssueList,
+                   }),
+  };
 }
 
 }  // namespace vorl::cli

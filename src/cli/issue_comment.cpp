@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "api/comments.h"
-#include "api/issue_changes.h"
+#include "api/issues.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/tabwriter.h"
@@ -12,9 +12,7 @@
 #include "cli/changes.h"
 #include "cli/closing.h"
 #include "cli/completion.h"
-#include "cli/group.h"
 #include "cli/runner.h"
-#include "cli/subcommands.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -41,29 +39,24 @@ void defineCommentFlags(cmd::Command& c, CommentOptions& o, const std::string& b
   c.flags().boolVar(&o.noEdit, "no-edit", 0, false, "skip editor");
 }
 
-void issueCommentRun(Context& ctx, const CommentOptions& o, const Args& args) {
-  api::Client& client = ctx.client();
+std::optional<Call> issueCommentCall(Context& ctx, const CommentOptions& o, const Args& args) {
   const std::string body = resolveBody(o.body, o.noEdit, "vorl-comment-", ctx.in(), runTerminals());
   if (body.empty()) throw base::Error("comment body is required");
-  const auto comment = api::Result<api::Comment>(client.Send(api::createComment(client, args[0], body)));
-  ctx.out() << "Comment added (id " << comment.ID << ") on issue #" << args[0] << "\n";
+  return Call{api::createComment(ctx.client(), args[0], body), ""};
 }
 
-void issueCommentListRun(Context& ctx, const Args& args) {
-  api::Client& client = ctx.client();
-  fetchAndShow<std::vector<api::Comment>>(ctx, api::listComments(client, args[0]), [&](const auto& comments) {
-    if (comments.empty()) {
-      ctx.err() << "No comments on issue #" << args[0] << ".\n";
-      return;
-    }
-    const Palette palette = ctx.palette();
-    base::TabWriter tw(ctx.out());
-    for (const auto& c : comments) {
-      tw.write(std::to_string(c.ID) + "\t" + palette.coloredAuthor(c.User.Login) + "\t" +
-               base::formatDisplay(c.CreatedAt) + "\t" + listedBody(c.Body) + "\n");
-    }
-    tw.flush();
-  });
+void renderComments(Context& ctx, const std::vector<api::Comment>& comments, const NoOptions&, const Args& args) {
+  if (comments.empty()) {
+    ctx.err() << "No comments on issue #" << args[0] << ".\n";
+    return;
+  }
+  const Palette palette = ctx.palette();
+  base::TabWriter tw(ctx.out());
+  for (const auto& c : comments) {
+    tw.write(std::to_string(c.ID) + "\t" + palette.coloredAuthor(c.User.Login) + "\t" + base::formatDisplay(c.CreatedAt) +
+             "\t" + listedBody(c.Body) + "\n");
+  }
+  tw.flush();
 }
 
 /// The comment's text typed over in the editor, trimmed.
@@ -83,11 +76,11 @@ std::string editInEditor(const std::string& current) {
   return base::trimSpace(file->read());
 }
 
-void issueCommentEditRun(Context& ctx, const CommentOptions& o, const Args& args) {
+std::optional<Call> issueCommentEditCall(Context& ctx, const CommentOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   const int64_t id = commentID(args[1]);
   // Read first, also with --body, so that a wrong id fails before anything else happens.
-  const auto current = api::Result<api::Comment>(client.Send(api::getComment(client, id)));
+  const auto current = api::fetch<api::Comment>(client, api::getComment(client, id));
   const Terminals terminals = runTerminals();
   std::string body;
   if (!o.body.empty() || !terminals.stdinIsTerminal) {
@@ -96,48 +89,75 @@ void issueCommentEditRun(Context& ctx, const CommentOptions& o, const Args& args
     body = editInEditor(current.Body);
   }
   if (body.empty() && o.noEdit) throw base::Error("comment body is required");
-  fetchAndShow<api::Comment>(ctx, api::editComment(client, id, body), [&](const api::Comment& updated) {
-    ctx.out() << "Updated comment #" << updated.ID << " on issue #" << args[0] << "\n";
-  });
+  return Call{api::editComment(client, id, body), ""};
 }
 
-void issueCommentDeleteRun(Context& ctx, const ConfirmOptions& o, const Args& args) {
-  api::Client& client = ctx.client();
+std::optional<Call> issueCommentDeleteCall(Context& ctx, const ConfirmOptions& o, const Args& args) {
   const int64_t id = commentID(args[0]);
-  if (!o.yes && !confirmDeletion(ctx, "Delete comment " + std::to_string(id) + "? [y/N] ")) return;
-  api::RawResult(client.Send(api::deleteComment(client, id)));
-  ctx.out() << "Deleted comment " << id << "\n";
+  if (!o.yes && !confirm(ctx, "Delete comment " + std::to_string(id) + "? [y/N] ")) return std::nullopt;
+  return Call{api::deleteComment(ctx.client(), id), "Deleted comment " + std::to_string(id)};
 }
+
+void defineCreateFlags(cmd::Command& c, CommentOptions& o) { defineCommentFlags(c, o, "comment body"); }
+void defineEditFlags(cmd::Command& c, CommentOptions& o) { defineCommentFlags(c, o, "new comment body"); }
 
 }  // namespace
 
-void addIssueCommentCommands(cmd::Command& issue, const Session& session) {
-  auto& group = issue.addCommand(std::make_unique<cmd::Command>("comment", "Manage issue comments"));
-
-  auto& create = addCommand<CommentOptions>(group, session, "create <number>", "Add a comment to an issue",
-                                            issueCommentRun, [](cmd::Command& c, CommentOptions& o) {
-                                              defineCommentFlags(c, o, "comment body");
-                                            });
-  takesIssueNumber(create, session);
-
-  takesIssueNumber(addCommand(group, session, "list <number>", "List comments on an issue", issueCommentListRun),
-                   session);
-
-  auto& edit = addCommand<CommentOptions>(group, session, "edit <number> <comment-id>", "Edit a comment",
-                                          issueCommentEditRun, [](cmd::Command& c, CommentOptions& o) {
-                                            defineCommentFlags(c, o, "new comment body");
-                                          });
-  edit.args = cmd::Args::exactly(2);
-  edit.argValidators = {numberArg("issue number"), numberArg("comment id")};
-  edit.validArgsFunction = completeCommentArgs(session);
-
-  auto& del = addCommand<ConfirmOptions>(group, session, "delete <comment-id>", "Delete a comment",
-                                        issueCommentDeleteRun, defineYesFlag);
-  del.args = cmd::Args::exactly(1);
-  del.argValidators = {numberArg("comment id")};
-
-  addCloseCommand<api::Issue>(issue, session, "Close an issue", "issue", "issue number", api::editIssue)
-      .validArgsFunction = completeOpenIssues(session);
+CommandTable issueCommentCommands() {
+  return {
+      group("issue", "comment", "Manage issue comments"),
+      command("issue comment",
+              CommandSpec<CommentOptions, api::Comment>{
+                  .use = "create <number>",
+                  .shortText = "Add a comment to an issue",
+                  .json = JsonRule::None,
+                  .args = cmd::Args::exactly(1),
+                  .validators = {numberArg("issue number")},
+                  .complete = completeIssues,
+                  .flags = defineCreateFlags,
+                  .call = issueCommentCall,
+                  .render = [](Context& ctx, const api::Comment& comment, const CommentOptions&, const Args& args) {
+                    ctx.out() << "Comment added (id " << comment.ID << ") on issue #" << args[0] << "\n";
+                  },
+              }),
+      command("issue comment",
+              CommandSpec<NoOptions, std::vector<api::Comment>>{
+                  .use = "list <number>",
+                  .shortText = "List comments on an issue",
+                  .json = JsonRule::ServerAnswer,
+                  .args = cmd::Args::exactly(1),
+                  .validators = {numberArg("issue number")},
+                  .complete = completeIssues,
+                  .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+                    return Call{api::listComments(ctx.client(), args[0]), ""};
+                  },
+                  .render = renderComments,
+              }),
+      command("issue comment",
+              CommandSpec<CommentOptions, api::Comment>{
+                  .use = "edit <number> <comment-id>",
+                  .shortText = "Edit a comment",
+                  .json = JsonRule::ServerAnswer,
+                  .args = cmd::Args::exactly(2),
+                  .validators = {numberArg("issue number"), numberArg("comment id")},
+                  .complete = completeCommentArgs,
+                  .flags = defineEditFlags,
+                  .call = issueCommentEditCall,
+                  .render = [](Context& ctx, const api::Comment& updated, const CommentOptions&, const Args& args) {
+                    ctx.out() << "Updated comment #" << updated.ID << " on issue #" << args[0] << "\n";
+                  },
+              }),
+      command("issue comment", CommandSpec<ConfirmOptions>{
+                                   .use = "delete <comment-id>",
+                                   .shortText = "Delete a comment",
+                                   .json = JsonRule::None,
+                                   .args = cmd::Args::exactly(1),
+                                   .validators = {numberArg("comment id")},
+                                   .flags = defineYesFlag,
+                                   .call = issueCommentDeleteCall,
+                               }),
+      closeCommand<api::Issue>("issue", "Close an issue", "issue", "issue number", api::editIssue, completeOpenIssues),
+  };
 }
 
 }  // namespace vorl::cli

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "api/issue_write.h"
+#include "api/issues.h"
 #include "cli/completion.h"
 #include "cli/runner.h"
 #include "cli/template_session.h"
@@ -19,22 +19,15 @@ struct IssueCreateOptions {
   bool noEdit = false;
 };
 
-// Sends the new issue and prints the created line, or the server's answer under --json.
-void postIssue(Context& ctx, const nlohmann::json& fields) {
-  api::Client& client = ctx.client();
-  fetchAndShow<api::Issue>(ctx, api::createIssue(client, fields), [&](const api::Issue& issue) {
-    ctx.out() << ctx.palette().formatCreated("issue", issue.Number, issue.Labels, issue.Title, client.Remote)
-              << "\n";
-  });
-}
-
 nlohmann::json newIssue(const std::string& title, const std::string& body) {
   nlohmann::json fields{{"title", title}};
   if (!body.empty()) fields["body"] = body;
   return fields;
 }
 
-void issueCreateRun(Context& ctx, const IssueCreateOptions& o) {
+/// The new issue from the flags, or from the template edited in the editor (nothing when the
+/// user left it unchanged or gave up).
+std::optional<Call> issueCreateCall(Context& ctx, const IssueCreateOptions& o, const Args&) {
   api::Client& client = ctx.client();
   const Terminals terminals = processTerminals();
   if (o.noEdit || !terminals.stdinIsTerminal || !o.body.empty()) {
@@ -44,7 +37,7 @@ void issueCreateRun(Context& ctx, const IssueCreateOptions& o) {
     nlohmann::json fields = newIssue(o.title, body);
     addLabelsAndMilestone(ctx, fields, o.labels, o.milestone, offers, false);
     if (!o.assignees.empty()) fields["assignees"] = splitList(o.assignees);
-    return postIssue(ctx, fields);
+    return Call{api::createIssue(client, fields), ""};
   }
 
   const Offers offers = fetchOffers(client, true);
@@ -53,7 +46,7 @@ void issueCreateRun(Context& ctx, const IssueCreateOptions& o) {
       buildIssueTemplate(o.title, prefill.labels, prefill.milestone, "", "", offers.labels, offers.milestones);
   const std::optional<TemplateFields> edited =
       editTemplate(ctx, "vorl-issue-", text, TemplateKind::Issue, offers, terminals);
-  if (!edited) return;
+  if (!edited) return std::nullopt;
   nlohmann::json fields = newIssue(edited->Title, edited->Body);
   addLabelsAndMilestone(ctx, fields, edited->Labels, edited->Milestone, offers, true);
   // Logins typed into the template win; the flag's serve when the line was left empty.
@@ -62,25 +55,38 @@ void issueCreateRun(Context& ctx, const IssueCreateOptions& o) {
   } else if (!o.assignees.empty()) {
     fields["assignees"] = splitList(o.assignees);
   }
-  postIssue(ctx, fields);
+  return Call{api::createIssue(client, fields), ""};
 }
 
 }  // namespace
 
-void addIssueCreateCommand(cmd::Command& issue, const Session& session) {
-  addCommand<IssueCreateOptions>(
-      issue, session, "create", "Create an issue", issueCreateRun, [&session](cmd::Command& c, IssueCreateOptions& o) {
-        c.flags().stringVar(&o.title, "title", 0, "", "issue title (pre-fills template)");
-        c.flags().stringVar(&o.body, "body", 0, "", "issue body (pre-fills template)");
-        c.flags().stringListVar(&o.labels, "label", 0, "label names (repeatable, pre-fills template)");
-        c.flags().stringVar(&o.milestone, "milestone", 0, "", "milestone name (pre-fills template)");
-        c.flags().stringVar(&o.assignees, "assignees", 0, "",
-                            "comma-separated assignee logins (pre-fills template)");
-        c.flags().boolVar(&o.noEdit, "no-edit", 0, false, "skip editor, create from flags (requires --title)");
-        c.registerFlagCompletion("label", completeLabels(session));
-        c.registerFlagCompletion("milestone", completeMilestones(session));
-        c.registerFlagCompletion("assignees", commaList(completeAssignees(session)));
-      });
+CommandTable issueCreateCommands() {
+  return {command("issue", CommandSpec<IssueCreateOptions, api::Issue>{
+                               .use = "create",
+                               .shortText = "Create an issue",
+                               .json = JsonRule::ServerAnswer,
+                               .flags =
+                                   [](cmd::Command& c, IssueCreateOptions& o) {
+                                     c.flags().stringVar(&o.title, "title", 0, "", "issue title (pre-fills template)");
+                                     c.flags().stringVar(&o.body, "body", 0, "", "issue body (pre-fills template)");
+                                     c.flags().stringListVar(&o.labels, "label", 0,
+                                                             "label names (repeatable, pre-fills template)");
+                                     c.flags().stringVar(&o.milestone, "milestone", 0, "",
+                                                         "milestone name (pre-fills template)");
+                                     c.flags().stringVar(&o.assignees, "assignees", 0, "",
+                                                         "comma-separated assignee logins (pre-fills template)");
+                                     c.flags().boolVar(&o.noEdit, "no-edit", 0, false,
+                                                       "skip editor, create from flags (requires --title)");
+                                   },
+                               .flagCompletion = templateFlagCompletion(true),
+                               .call = issueCreateCall,
+                               .render = [](Context& ctx, const api::Issue& issue, const IssueCreateOptions&,
+                                            const Args&) {
+                                 ctx.out() << ctx.palette().formatCreated("issue", issue.Number, issue.Labels,
+                                                                          issue.Title, ctx.client().Remote)
+                                           << "\n";
+                               },
+                           })};
 }
 
 }  // namespace vorl::cli

@@ -1,12 +1,11 @@
 // Setting and clearing an issue's deadline.
-#include "api/issue_deadline.h"
-
+#include "api/issues.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "cli/completion.h"
 #include "cli/group.h"
 #include "cli/runner.h"
-#include "cli/subcommands.h"
+#include "cli/root.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -24,33 +23,33 @@ constexpr const char* kDeadlineHelp =
     "  vorl issue deadline 42 2026-12-31T15:30:00Z  # RFC3339 format\n"
     "  vorl issue deadline 42 --clear          # Clear deadline";
 
-void issueDeadlineRun(Context& ctx, const DeadlineOptions& o, const Args& args) {
-  api::Client& client = ctx.client();
-  const int64_t number = base::parseDigits(args[0]).value;
-  std::string date;
-  if (!o.clear) {
-    if (args.size() < 2) throw base::Error("specify a deadline date or use --clear to clear it");
-    date = args[1];
-    api::deadlineWireValue(date);  // refuses anything but a date or an RFC 3339 time
+std::optional<Call> issueDeadlineCall(Context& ctx, const DeadlineOptions& o, const Args& args) {
+  const std::string number = std::to_string(base::parseDigits(args[0]).value);
+  if (o.clear) {
+    return Call{api::setIssueDeadline(ctx.client(), number, std::nullopt), "Cleared deadline for issue #" + number};
   }
-  client.SetDeadline(std::to_string(number), date);
-  if (date.empty()) {
-    ctx.out() << "Cleared deadline for issue #" << number << "\n";
-  } else {
-    ctx.out() << "Set deadline for issue #" << number << " to " << date << "\n";
-  }
+  if (args.size() < 2) throw base::Error("specify a deadline date or use --clear to clear it");
+  return Call{api::setIssueDeadline(ctx.client(), number, args[1]),
+              "Set deadline for issue #" + number + " to " + args[1]};
 }
 
 }  // namespace
 
-void addIssueDeadlineCommand(cmd::Command& issue, const Session& session) {
-  auto& deadline = addCommand<DeadlineOptions>(issue, session, "deadline <number> [<due-date>]",
-                                               "Manage issue deadline", issueDeadlineRun,
-                                               [](cmd::Command& c, DeadlineOptions& o) {
-                                                 c.flags().boolVar(&o.clear, "clear", 0, false, "clear the deadline");
-                                               });
-  deadline.longText = kDeadlineHelp;
-  takesIssueNumber(deadline, session, cmd::Args::atLeast(1));
+CommandTable issueDeadlineCommands() {
+  return {command("issue", CommandSpec<DeadlineOptions>{
+                               .use = "deadline <number> [<due-date>]",
+                               .shortText = "Manage issue deadline",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::atLeast(1),
+                               .validators = {numberArg("issue number")},
+                               .complete = completeIssues,
+                               .flags =
+                                   [](cmd::Command& c, DeadlineOptions& o) {
+                                     c.flags().boolVar(&o.clear, "clear", 0, false, "clear the deadline");
+                                   },
+                               .call = issueDeadlineCall,
+                               .longText = kDeadlineHelp,
+                           })};
 }
 
 }  // namespace vorl::cli

@@ -1,30 +1,37 @@
 // Deleting an issue after showing which one.
-#include "api/endpoints.h"
+#include "api/issues.h"
 #include "cli/changes.h"
 #include "cli/completion.h"
 #include "cli/group.h"
 #include "cli/runner.h"
-#include "cli/subcommands.h"
+#include "cli/root.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
 namespace {
 
-void issueDeleteRun(Context& ctx, const ConfirmOptions& o, const Args& args) {
+std::optional<Call> issueDeleteCall(Context& ctx, const ConfirmOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   // Read also with --yes: a missing issue fails here, before the deletion.
-  const auto issue = api::Result<api::Issue>(client.Send(api::getIssue(client, args[0])));
+  const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, args[0]));
   const std::string number = std::to_string(issue.Number);
-  if (!o.yes && !confirmDeletion(ctx, "Delete issue #" + number + " \"" + issue.Title + "\"? [y/N] ")) return;
-  client.DeleteIssue(number);
-  ctx.out() << "Deleted issue #" << number << "\n";
+  if (!o.yes && !confirm(ctx, "Delete issue #" + number + " \"" + issue.Title + "\"? [y/N] ")) return std::nullopt;
+  return Call{api::deleteIssue(client, number), "Deleted issue #" + number};
 }
 
 }  // namespace
 
-void addIssueDeleteCommand(cmd::Command& issue, const Session& session) {
-  auto& del = addCommand<ConfirmOptions>(issue, session, "delete <number>", "Delete an issue", issueDeleteRun, defineYesFlag);
-  takesIssueNumber(del, session);
+CommandTable issueDeleteCommands() {
+  return {command("issue", CommandSpec<ConfirmOptions>{
+                               .use = "delete <number>",
+                               .shortText = "Delete an issue",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::exactly(1),
+                               .validators = {numberArg("issue number")},
+                               .complete = completeIssues,
+                               .flags = defineYesFlag,
+                               .call = issueDeleteCall,
+                           })};
 }
 
 }  // namespace vorl::cli

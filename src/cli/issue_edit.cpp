@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "api/endpoints.h"
-#include "api/issue_changes.h"
+#include "api/issues.h"
+#include "api/labels.h"
+#include "api/milestones.h"
 #include "base/error.h"
 #include "base/integer.h"
-#include "base/timefmt.h"
 #include "cli/completion.h"
 #include "cli/group.h"
 #include "cli/match.h"
@@ -38,15 +38,10 @@ struct IssueChanges {
   bool empty() const { return patch.empty() && !labels; }
 };
 
-bool clearsDeadline(const std::string& value) { return value.empty() || value == "none"; }
-
-void checkDeadline(const std::string& value) {
-  if (clearsDeadline(value) || base::isCalendarDate(value)) return;
-  try {
-    base::parseRFC3339(value);
-  } catch (const std::exception& e) {
-    throw base::wrap("invalid deadline format (use ISO 8601)", e);
-  }
+/// The --deadline value as the deadline request takes it: empty and "none" clear (nullopt).
+std::optional<std::string> deadlineDate(const std::string& value) {
+  if (value.empty() || value == "none") return std::nullopt;
+  return value;
 }
 
 // Sends the changes (the PATCH first) and prints the issue's new number, title and state; when
@@ -54,10 +49,10 @@ void checkDeadline(const std::string& value) {
 void sendChanges(Context& ctx, const std::string& number, const IssueChanges& changes) {
   api::Client& client = ctx.client();
   std::optional<api::Issue> updated;
-  if (!changes.patch.empty()) updated = api::Result<api::Issue>(client.Send(api::editIssue(client, number, changes.patch)));
+  if (!changes.patch.empty()) updated = api::fetch<api::Issue>(client, api::editIssue(client, number, changes.patch));
   if (changes.labels) {
-    api::RawResult(client.Send(api::replaceIssueLabels(client, number, *changes.labels)));
-    if (!updated) updated = api::Result<api::Issue>(client.Send(api::getIssue(client, number)));
+    api::checkedBody(client.Send(api::replaceIssueLabels(client, number, *changes.labels)));
+    if (!updated) updated = api::fetch<api::Issue>(client, api::getIssue(client, number));
   }
   ctx.out() << "Updated issue #" << updated->Number << ": " << updated->Title << " [" << updated->State << "]\n";
 }
@@ -70,28 +65,31 @@ IssueChanges flagChanges(Context& ctx, const IssueEditOptions& o) {
   if (o.assignees) changes.patch["assignees"] = splitList(*o.assignees);
   api::Client& client = ctx.client();
   if (o.labels) {
-    const std::vector<api::Label> labels = client.FetchLabels();
+    const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(client));
     changes.labels = resolveLabels(*o.labels, labels, false, ctx.err(), ctx.errPalette().on());
   }
   if (o.milestone) {
-    const std::vector<api::Milestone> open = client.FetchMilestones("open");
+    const auto open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50));
     changes.patch["milestone"] = resolveMilestone(*o.milestone, open, false, ctx.err(), ctx.errPalette().on());
   }
-  if (o.deadline) checkDeadline(*o.deadline);
+  // Checked before anything is sent, in this command's words.
+  if (o.deadline && deadlineDate(*o.deadline)) api::deadlineWireValue(*o.deadline, "ISO 8601");
   return changes;
 }
 
 void setDeadline(Context& ctx, const std::string& number, const std::string& deadline) {
+  const std::optional<std::string> date = deadlineDate(deadline);
   try {
-    ctx.client().SetDeadline(number, deadline);
+    api::Client& client = ctx.client();
+    api::checkedBody(client.Send(api::setIssueDeadline(client, number, date)));
   } catch (const std::exception& e) {
     throw base::wrap("setting deadline", e);
   }
   const std::string shown = std::to_string(base::parseInt64(number).value_or(0));
-  if (clearsDeadline(deadline)) {
-    ctx.out() << "Cleared deadline for issue #" << shown << "\n";
+  if (date) {
+    ctx.out() << "Set deadline for issue #" << shown << " to " << *date << "\n";
   } else {
-    ctx.out() << "Set deadline for issue #" << shown << " to " << deadline << "\n";
+    ctx.out() << "Cleared deadline for issue #" << shown << "\n";
   }
 }
 
@@ -118,7 +116,7 @@ IssueChanges editedChanges(Context& ctx, const api::Issue& issue, const Template
 
 void issueEditInEditor(Context& ctx, const std::string& number, const Terminals& terminals) {
   api::Client& client = ctx.client();
-  const auto issue = api::Result<api::Issue>(client.Send(api::getIssue(client, number)));
+  const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, number));
   const Offers offers = fetchOffers(client, true);
   const std::vector<std::string> assignees = assigneeLogins(issue);
   const std::string text = buildIssueTemplate(issue.Title, labelNames(issue.Labels), "",
@@ -151,22 +149,29 @@ void issueEditRun(Context& ctx, const IssueEditOptions& o, const Args& args) {
 
 }  // namespace
 
-void addIssueEditCommand(cmd::Command& issue, const Session& session) {
-  auto& edit = addCommand<IssueEditOptions>(
-      issue, session, "edit <number>", "Edit an issue", issueEditRun, [&session](cmd::Command& c, IssueEditOptions& o) {
-        c.flags().optionalStringVar(&o.title, "title", 0, "new title");
-        c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
-        c.flags().optionalStringVar(&o.assignees, "assignees", 0, "comma-separated assignees");
-        c.flags().optionalStringVar(&o.body, "body", 0, "new body");
-        c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
-        c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
-        c.flags().optionalStringVar(&o.deadline, "deadline", 0, "deadline (ISO 8601 or 'none' to clear)");
-        c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
-        c.registerFlagCompletion("label", completeLabels(session));
-        c.registerFlagCompletion("milestone", completeMilestones(session));
-        c.registerFlagCompletion("assignees", commaList(completeAssignees(session)));
-      });
-  takesIssueNumber(edit, session);
+CommandTable issueEditCommands() {
+  return {command("issue", CommandSpec<IssueEditOptions>{
+                               .use = "edit <number>",
+                               .shortText = "Edit an issue",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::exactly(1),
+                               .validators = {numberArg("issue number")},
+                               .complete = completeIssues,
+                               .flags =
+                                   [](cmd::Command& c, IssueEditOptions& o) {
+                                     c.flags().optionalStringVar(&o.title, "title", 0, "new title");
+                                     c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
+                                     c.flags().optionalStringVar(&o.assignees, "assignees", 0, "comma-separated assignees");
+                                     c.flags().optionalStringVar(&o.body, "body", 0, "new body");
+                                     c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
+                                     c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
+                                     c.flags().optionalStringVar(&o.deadline, "deadline", 0,
+                                                                 "deadline (ISO 8601 or 'none' to clear)");
+                                     c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
+                                   },
+                               .flagCompletion = templateFlagCompletion(true),
+                               .run = issueEditRun,
+                           })};
 }
 
 }  // namespace vorl::cli

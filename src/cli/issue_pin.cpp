@@ -1,50 +1,68 @@
 // Pinned issues: listing them, pinning and unpinning one.
-#include "api/issue_changes.h"
+#include "api/issues.h"
 #include "cli/changes.h"
 #include "cli/completion.h"
 #include "cli/group.h"
 #include "cli/issue_rows.h"
 #include "cli/runner.h"
-#include "cli/subcommands.h"
+#include "cli/root.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
 namespace {
 
-void issuePinnedRun(Context& ctx) {
-  api::Client& client = ctx.client();
-  fetchAndShow<std::vector<api::Issue>>(ctx, api::listPinnedIssues(client), [&](const auto& issues) {
-    if (issues.empty()) {
-      ctx.err() << "No pinned issues.\n";
-      return;
-    }
-    writeIssueRows(ctx.out(), ctx.palette(), client, issues);
-  });
-}
-
-void issuePinRun(Context& ctx, const Args& args) {
-  api::Client& client = ctx.client();
-  sendChange(ctx, api::pinIssue(client, args[0]), [&](const api::HttpResponse& response) {
-    // The server answers 204 without a body; an answer that carries the issue adds its title.
-    std::string line = "Pinned issue #" + args[0];
-    if (!api::RawResult(response).empty()) line += ": " + api::Result<api::Issue>(response).Title;
-    ctx.out() << line << "\n";
-  });
-}
-
-void issueUnpinRun(Context& ctx, const Args& args) {
-  api::Client& client = ctx.client();
-  sendStatusChange(ctx, api::unpinIssue(client, args[0]), "Unpinned issue #" + args[0]);
+/// "Pinned issue #N": the server answers 204 without a body; an answer that carries the issue
+/// adds its title.
+void reportPinned(Context& ctx, const api::HttpResponse& answer, const NoOptions&, const Args& args) {
+  std::string line = "Pinned issue #" + args[0];
+  if (!answer.body.empty()) line += ": " + api::Result<api::Issue>(answer).Title;
+  ctx.out() << line << "\n";
 }
 
 }  // namespace
 
-void addIssuePinCommands(cmd::Command& issue, const Session& session) {
-  addCommand(issue, session, "pinned", "List pinned issues", issuePinnedRun);
-
-  takesIssueNumber(addCommand(issue, session, "pin <number>", "Pin an issue", issuePinRun), session);
-
-  takesIssueNumber(addCommand(issue, session, "unpin <number>", "Unpin an issue", issueUnpinRun), session);
+CommandTable issuePinCommands() {
+  return {
+      command("issue", CommandSpec<NoOptions, std::vector<api::Issue>>{
+                           .use = "pinned",
+                           .shortText = "List pinned issues",
+                           .json = JsonRule::ServerAnswer,
+                           .call = [](Context& ctx, const NoOptions&, const Args&) -> std::optional<Call> {
+                             return Call{api::listPinnedIssues(ctx.client()), ""};
+                           },
+                           .render =
+                               [](Context& ctx, const std::vector<api::Issue>& issues, const NoOptions&, const Args&) {
+                                 if (issues.empty()) {
+                                   ctx.err() << "No pinned issues.\n";
+                                   return;
+                                 }
+                                 writeIssueRows(ctx.out(), ctx.palette(), ctx.client(), issues);
+                               },
+                       }),
+      command("issue", CommandSpec<NoOptions, api::HttpResponse>{
+                           .use = "pin <number>",
+                           .shortText = "Pin an issue",
+                           .json = JsonRule::ServerAnswer,
+                           .args = cmd::Args::exactly(1),
+                           .validators = {numberArg("issue number")},
+                           .complete = completeIssues,
+                           .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+                             return Call{api::pinIssue(ctx.client(), args[0]), ""};
+                           },
+                           .render = reportPinned,
+                       }),
+      command("issue", CommandSpec<>{
+                           .use = "unpin <number>",
+                           .shortText = "Unpin an issue",
+                           .json = JsonRule::ServerAnswer,
+                           .args = cmd::Args::exactly(1),
+                           .validators = {numberArg("issue number")},
+                           .complete = completeIssues,
+                           .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+                             return Call{api::unpinIssue(ctx.client(), args[0]), "Unpinned issue #" + args[0]};
+                           },
+                       }),
+  };
 }
 
 }  // namespace vorl::cli

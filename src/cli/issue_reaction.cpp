@@ -22,60 +22,66 @@ void checkReaction(const std::string& name) {
   throw base::Error("invalid emoji: " + name + " (valid: " + valid + ")");
 }
 
-void issueReactionListRun(Context& ctx, const Args& args) {
-  const std::string& number = args[0];
-  fetchAndShow<std::vector<api::Reaction>>(
-      ctx, api::listIssueReactions(ctx.client(), number), [&](const std::vector<api::Reaction>& reactions) {
-        if (reactions.empty()) {
-          ctx.err() << "No reactions on issue #" << number << ".\n";
-          return;
-        }
-        base::TabWriter tw(ctx.out());
-        tw << "Emoji\tUser\tCreated\n";
-        for (const auto& reaction : reactions) {
-          tw << reaction.Content << "\t@" << reaction.User.Login << "\t" << base::formatDisplay(reaction.CreatedAt)
-             << "\n";
-        }
-        tw.flush();
-      });
-}
-
-void issueReactionAddRun(Context& ctx, const Args& args) {
-  api::Client& client = ctx.client();
-  const std::string& number = args[0];
-  checkReaction(args[1]);
-  fetchAndShow<api::Reaction>(ctx, api::addIssueReaction(client, number, args[1]), [&](const api::Reaction& added) {
-    ctx.out() << "Added reaction " << added.Content << " to issue #" << number << " by @" << added.User.Login
-              << "\n";
-  });
-}
-
-void issueReactionRemoveRun(Context& ctx, const Args& args) {
-  api::Client& client = ctx.client();
-  const std::string& number = args[0];
-  checkReaction(args[1]);
-  sendAndReport(ctx, api::removeIssueReaction(client, number, args[1]),
-                "Removed reaction " + args[1] + " from issue #" + number + "\n");
+void renderReactions(Context& ctx, const std::vector<api::Reaction>& reactions, const NoOptions&, const Args& args) {
+  if (reactions.empty()) {
+    ctx.err() << "No reactions on issue #" << args[0] << ".\n";
+    return;
+  }
+  base::TabWriter tw(ctx.out());
+  tw << "Emoji\tUser\tCreated\n";
+  for (const auto& reaction : reactions) {
+    tw << reaction.Content << "\t@" << reaction.User.Login << "\t" << base::formatDisplay(reaction.CreatedAt) << "\n";
+  }
+  tw.flush();
 }
 
 }  // namespace
 
-void addIssueReactionCommands(cmd::Command& root, const Session& session) {
-  auto& group = childCommand(root, "issue").addCommand(
-      std::make_unique<cmd::Command>("reaction", "Manage issue reactions"));
-
-  takesIssueNumber(addCommand(group, session, "list <number>", "List reactions on an issue", issueReactionListRun),
-                   session);
-
-  auto& add = addCommand(group, session, "add <number> <emoji>", "Add a reaction to an issue", issueReactionAddRun);
-  auto& remove = addCommand(group, session, "remove <number> <emoji>", "Remove a reaction from an issue",
-                            issueReactionRemoveRun);
-  for (cmd::Command* c : {&add, &remove}) {
-    c->args = cmd::Args::exactly(2);
-    c->argValidators = {numberArg("issue number")};
-  }
-  add.validArgsFunction = completeIssueReactionAddArgs(session);
-  remove.validArgsFunction = completeIssueReactionRemoveArgs(session);
+CommandTable issueReactionCommands() {
+  const std::vector<cmd::ArgValidator> numberAndReaction = {numberArg("issue number"), checkReaction};
+  return {
+      group("issue", "reaction", "Manage issue reactions"),
+      command("issue reaction", CommandSpec<NoOptions, std::vector<api::Reaction>>{
+                                    .use = "list <number>",
+                                    .shortText = "List reactions on an issue",
+                                    .json = JsonRule::ServerAnswer,
+                                    .args = cmd::Args::exactly(1),
+                                    .validators = {numberArg("issue number")},
+                                    .complete = completeIssues,
+                                    .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+                                      return Call{api::listIssueReactions(ctx.client(), args[0]), ""};
+                                    },
+                                    .render = renderReactions,
+                                }),
+      command("issue reaction",
+              CommandSpec<NoOptions, api::Reaction>{
+                  .use = "add <number> <emoji>",
+                  .shortText = "Add a reaction to an issue",
+                  .json = JsonRule::ServerAnswer,
+                  .args = cmd::Args::exactly(2),
+                  .validators = numberAndReaction,
+                  .complete = completeIssueReactionAddArgs,
+                  .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+                    return Call{api::addIssueReaction(ctx.client(), args[0], args[1]), ""};
+                  },
+                  .render = [](Context& ctx, const api::Reaction& added, const NoOptions&, const Args& args) {
+                    ctx.out() << "Added reaction " << added.Content << " to issue #" << args[0] << " by @"
+                              << added.User.Login << "\n";
+                  },
+              }),
+      command("issue reaction", CommandSpec<>{
+                                    .use = "remove <number> <emoji>",
+                                    .shortText = "Remove a reaction from an issue",
+                                    .json = JsonRule::ServerAnswer,
+                                    .args = cmd::Args::exactly(2),
+                                    .validators = numberAndReaction,
+                                    .complete = completeIssueReactionRemoveArgs,
+                                    .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+                                      return Call{api::removeIssueReaction(ctx.client(), args[0], args[1]),
+                                                  "Removed reaction " + args[1] + " from issue #" + args[0]};
+                                    },
+                                }),
+  };
 }
 
 }  // namespace vorl::cli

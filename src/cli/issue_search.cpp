@@ -1,9 +1,6 @@
 #include "cli/issue_search.h"
 
-#include <map>
-
-#include "api/endpoints.h"
-#include "api/issue_search.h"
+#include "api/search.h"
 #include "base/error.h"
 #include "base/quote.h"
 #include "cli/completion.h"
@@ -23,16 +20,12 @@ constexpr const char* kLongHelp =
     "query. --repo (as name with --owner, or as owner/name) searches a single\n"
     "repository instead.";
 
-void issueSearchRun(Context& ctx, const IssueSearchOptions& o, const Args& args) {
-  const std::string& query = args[0];
-  const api::Request request = issueSearchPath(o, query);
-  fetchAndShow<std::vector<api::Issue>>(ctx, request, [&](const std::vector<api::Issue>& found) {
-    if (found.empty()) {
-      ctx.err() << "No results found for query: " << query << "\n";
-      return;
-    }
-    writeGlobalList(ctx.out(), ctx.palette(), found);
-  });
+void renderSearch(Context& ctx, const std::vector<api::Issue>& found, const IssueSearchOptions&, const Args& args) {
+  if (found.empty()) {
+    ctx.err() << "No results found for query: " << args[0] << "\n";
+    return;
+  }
+  writeGlobalList(ctx.out(), ctx.palette(), found);
 }
 
 }  // namespace
@@ -50,23 +43,24 @@ void addIssueSearchFlags(cmd::Command& c, IssueSearchOptions& o) {
   f.intVar(&o.page, "page", 0, 1, "page number (for pagination)");
 }
 
-api::Request issueSearchPath(const IssueSearchOptions& o, const std::string& query) {
+api::Request issueSearchRequest(const IssueSearchOptions& o, const std::string& query) {
   if (o.type != "issues" && o.type != "pulls") throw base::Error("type must be one of: issues, pulls");
   if (o.state != "open" && o.state != "closed" && o.state != "all") {
     throw base::Error("state must be one of: open, closed, all");
   }
   if (o.limit < 1) throw base::Error("limit must be >= 1");
   checkPage(o.page);
-  std::map<std::string, std::string> params{{"q", query},
-                                            {"type", o.type},
-                                            {"state", o.state},
-                                            {"limit", std::to_string(o.limit)},
-                                            {"page", std::to_string(o.page)}};
+  api::IssueSearchQuery search;
+  search.keywords = query;
+  search.type = o.type;
+  search.state = o.state;
+  search.limit = o.limit;
+  search.page = o.page;
   if (o.repo.empty()) {
-    if (!o.owner.empty()) params["owner"] = o.owner;
-    if (o.assigned) params["assigned"] = "true";
-    if (o.created) params["created"] = "true";
-    return api::searchIssues(params);
+    search.owner = o.owner;
+    search.assigned = o.assigned;
+    search.created = o.created;
+    return api::searchIssues(search);
   }
   std::string owner = o.owner, name = o.repo;
   if (const auto slash = o.repo.find('/'); slash != std::string::npos) {
@@ -81,17 +75,23 @@ api::Request issueSearchPath(const IssueSearchOptions& o, const std::string& que
     throw base::Error("--repo needs an owner: use --owner with --repo, or --repo owner/name");
   }
   if (o.assigned || o.created) throw base::Error("--assigned and --created are not supported with --repo");
-  return api::searchRepoIssues(owner, name, params);
+  return api::searchRepoIssues(owner, name, search);
 }
 
-void addIssueSearchCommand(cmd::Command& root, const Session& session) {
-  auto& search = addCommand<IssueSearchOptions>(childCommand(root, "issue"), session, "search <query>",
-                                                 "Search for issues across repositories", issueSearchRun,
-                                                 addIssueSearchFlags);
-  search.longText = kLongHelp;
-  search.args = cmd::Args::exactly(1);
-  search.registerFlagCompletion("owner", completeOwners(session));
-  search.registerFlagCompletion("repo", completeRepos(session));
+CommandTable issueSearchCommands() {
+  return {command("issue", CommandSpec<IssueSearchOptions, std::vector<api::Issue>>{
+                               .use = "search <query>",
+                               .shortText = "Search for issues across repositories",
+                               .json = JsonRule::ServerAnswer,
+                               .args = cmd::Args::exactly(1),
+                               .flags = addIssueSearchFlags,
+                               .flagCompletion = {{"owner", completeOwners}, {"repo", completeRepos}},
+                               .call = [](Context&, const IssueSearchOptions& o, const Args& args) -> std::optional<Call> {
+                                 return Call{issueSearchRequest(o, args[0]), ""};
+                               },
+                               .render = renderSearch,
+                               .longText = kLongHelp,
+                           })};
 }
 
 }  // namespace vorl::cli

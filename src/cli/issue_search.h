@@ -23,8 +23,8 @@ struct IssueSearchOptions {
 /// The flags of `issue search`, bound to `o`.
 void addIssueSearchFlags(cmd::Command& c, IssueSearchOptions& o);
 
-/// The search request for `query`; throws on a bad flag value or combination, in the order
-/// type, state, limit, page, then the --owner/--repo checks.
-api::Request issueSearchPath(const IssueSearchOptions& o, const std::string& query);
+/// The search request for the keywords `query`; throws on a bad flag value or combination, in
+/// the order type, state, limit, page, then the --owner/--repo checks.
+api::Request issueSearchRequest(const IssueSearchOptions& o, const std::string& query);
 
 }  // namespace vorl::cli

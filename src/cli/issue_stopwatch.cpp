@@ -11,30 +11,11 @@
 namespace vorl::cli {
 namespace {
 
-void issueStopwatchStartRun(Context& ctx, const Args& args) {
-  api::Client& client = ctx.client();
-  const std::string& number = args[0];
-  const api::HttpResponse response = client.Send(api::startStopwatch(client, number));
-  // The server's "already exists" conflict, answered in our words in both output modes.
-  if (response.status == 409) {
-    throw base::Error("stopwatch already running on issue #" + number + "; stop it first with 'vorl issue stopwatch stop " +
-                      number + "'");
-  }
-  if (ctx.json()) return ctx.printJSON(response);
-  api::Result<api::Stopwatch>(response);
-  ctx.out() << "Started stopwatch for issue #" << number << "\n";
-}
-
-void issueStopwatchStopRun(Context& ctx, const Args& args) {
-  const std::string& number = args[0];
-  fetchAndShow<api::Stopwatch>(ctx, api::stopStopwatch(ctx.client(), number), [&](const api::Stopwatch&) {
-    ctx.out() << "Stopped stopwatch for issue #" << number << "\n";
-  });
-}
-
-void issueStopwatchCancelRun(Context& ctx, const Args& args) {
-  const std::string& number = args[0];
-  sendAndReport(ctx, api::cancelStopwatch(ctx.client(), number), "Cancelled stopwatch for issue #" + number + "\n");
+/// The server's "already exists" conflict, answered in our words in both output modes.
+void refuseRunningStopwatch(const api::HttpResponse& response, const Args& args) {
+  if (response.status != 409) return;
+  throw base::Error("stopwatch already running on issue #" + args[0] +
+                    "; stop it first with 'vorl issue stopwatch stop " + args[0] + "'");
 }
 
 /// Who or where the stopwatch runs: the repository that current servers name, else the user
@@ -44,40 +25,59 @@ std::string stopwatchOwner(const api::Stopwatch& watch) {
   return watch.User.Login;
 }
 
-void issueStopwatchListRun(Context& ctx) {
-  fetchAndShow<std::vector<api::Stopwatch>>(ctx, api::listStopwatches(), [&](const std::vector<api::Stopwatch>& watches) {
-    if (watches.empty()) {
-      ctx.err() << "No active stopwatches.\n";
-      return;
-    }
-    const Palette palette = ctx.palette();
-    base::TabWriter tw(ctx.out());
-    for (const auto& watch : watches) {
-      tw << "#" << std::to_string(watch.IssueNumber()) << "\t" << palette.colorString(stopwatchOwner(watch), kAuthorColor)
-         << "\t" << base::formatDuration(watch.ElapsedSeconds()) << "\n";
-    }
-    tw.flush();
-  });
+void renderStopwatches(Context& ctx, const std::vector<api::Stopwatch>& watches, const NoOptions&, const Args&) {
+  if (watches.empty()) {
+    ctx.err() << "No active stopwatches.\n";
+    return;
+  }
+  const Palette palette = ctx.palette();
+  base::TabWriter tw(ctx.out());
+  for (const auto& watch : watches) {
+    tw << "#" << std::to_string(watch.IssueNumber()) << "\t" << palette.colorString(stopwatchOwner(watch), kAuthorColor)
+       << "\t" << base::formatDuration(watch.ElapsedSeconds()) << "\n";
+  }
+  tw.flush();
+}
+
+/// A stopwatch command on one issue: `request` for it, then "<done> #<number>".
+CommandSpec<NoOptions, api::Stopwatch> onIssue(std::string use, std::string shortText, api::Request (*request)(const api::Client&, std::string_view),
+                                 std::string done) {
+  return {.use = std::move(use),
+          .shortText = std::move(shortText),
+          .json = JsonRule::ServerAnswer,
+          .args = cmd::Args::exactly(1),
+          .validators = {numberArg("issue number")},
+          .complete = completeIssues,
+          .call = [request, done](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+            return Call{request(ctx.client(), args[0]), done + " #" + args[0]};
+          }};
 }
 
 }  // namespace
 
-void addIssueStopwatchCommands(cmd::Command& root, const Session& session) {
-  auto& group = childCommand(root, "issue").addCommand(
-      std::make_unique<cmd::Command>("stopwatch", "Manage issue stopwatches"));
-  const struct {
-    const char* use;
-    const char* shortText;
-    void (*run)(Context&, const Args&);
-  } perIssue[] = {
-      {"start <number>", "Start a stopwatch for an issue", issueStopwatchStartRun},
-      {"stop <number>", "Stop the stopwatch for an issue", issueStopwatchStopRun},
-      {"cancel <number>", "Cancel the stopwatch for an issue", issueStopwatchCancelRun},
+CommandTable issueStopwatchCommands() {
+  auto start = onIssue("start <number>", "Start a stopwatch for an issue", api::startStopwatch,
+                       "Started stopwatch for issue");
+  start.inspect = refuseRunningStopwatch;
+  auto stop = onIssue("stop <number>", "Stop the stopwatch for an issue", api::stopStopwatch,
+                      "Stopped stopwatch for issue");
+  auto cancel = onIssue("cancel <number>", "Cancel the stopwatch for an issue", api::cancelStopwatch,
+                        "Cancelled stopwatch for issue");
+  return {
+      group("issue", "stopwatch", "Manage issue stopwatches"),
+      command("issue stopwatch", std::move(start)),
+      command("issue stopwatch", std::move(stop)),
+      command("issue stopwatch", std::move(cancel)),
+      command("issue stopwatch", CommandSpec<NoOptions, std::vector<api::Stopwatch>>{
+                                     .use = "list",
+                                     .shortText = "List active stopwatches",
+                                     .json = JsonRule::ServerAnswer,
+                                     .call = [](Context&, const NoOptions&, const Args&) -> std::optional<Call> {
+                                       return Call{api::listStopwatches(), ""};
+                                     },
+                                     .render = renderStopwatches,
+                                 }),
   };
-  for (const auto& c : perIssue) {
-    takesIssueNumber(addCommand(group, session, c.use, c.shortText, c.run), session);
-  }
-  addCommand(group, session, "list", "List active stopwatches", issueStopwatchListRun);
 }
 
 }  // namespace vorl::cli

@@ -17,35 +17,25 @@ struct TimeDeleteOptions {
   bool yes = false;
 };
 
-void issueTimeAddRun(Context& ctx, const Args& args) {
+std::optional<Call> issueTimeListCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  const std::string& number = args[0];
-  const int64_t seconds = base::parseDuration(args[1]);
-  fetchAndShow<api::TrackedTime>(ctx, api::addTrackedTime(client, number, seconds), [&](const api::TrackedTime& added) {
-    ctx.out() << "Added " << added.Time << " seconds of tracked time to issue #" << number << "\n";
-  });
+  return Call{args.empty() ? api::listMyTrackedTimes() : api::listIssueTrackedTimes(client, args[0]), ""};
 }
 
-void issueTimeListRun(Context& ctx, const Args& args) {
-  api::Client& client = ctx.client();
-  const bool forIssue = !args.empty();
-  const api::Request request = forIssue ? api::listIssueTrackedTimes(client, args[0]) : api::listMyTrackedTimes();
-  fetchAndShow<std::vector<api::TrackedTime>>(ctx, request, [&](const std::vector<api::TrackedTime>& entries) {
-    if (entries.empty()) {
-      ctx.err() << (forIssue ? "No tracked time entries for issue #" + args[0] + ".\n" : "No tracked time entries.\n");
-      return;
-    }
-    base::TabWriter tw(ctx.out());
-    for (const auto& entry : entries) {
-      tw << std::to_string(entry.ID) << "\t#" << std::to_string(entry.IssueNumber()) << "\t" << entry.UserName << "\t"
-         << std::to_string(entry.Time) << "s\t" << base::formatDisplay(entry.Created) << "\n";
-    }
-    tw.flush();
-  });
+void renderTimes(Context& ctx, const std::vector<api::TrackedTime>& entries, const NoOptions&, const Args& args) {
+  if (entries.empty()) {
+    ctx.err() << (args.empty() ? "No tracked time entries.\n" : "No tracked time entries for issue #" + args[0] + ".\n");
+    return;
+  }
+  base::TabWriter tw(ctx.out());
+  for (const auto& entry : entries) {
+    tw << std::to_string(entry.ID) << "\t#" << std::to_string(entry.IssueNumber()) << "\t" << entry.UserName << "\t"
+       << std::to_string(entry.Time) << "s\t" << base::formatDisplay(entry.Created) << "\n";
+  }
+  tw.flush();
 }
 
-void issueTimeDeleteRun(Context& ctx, const TimeDeleteOptions& o, const Args& args) {
-  api::Client& client = ctx.client();
+std::optional<Call> issueTimeDeleteCall(Context& ctx, const TimeDeleteOptions& o, const Args& args) {
   const std::string& number = args[0];
   const std::string& id = args[1];
   if (!o.yes) {
@@ -53,33 +43,58 @@ void issueTimeDeleteRun(Context& ctx, const TimeDeleteOptions& o, const Args& ar
         askLine(ctx.out(), ctx.in(), "Delete tracked time entry #" + id + " from issue #" + number + "? (yes/no): ");
     if (!firstWordIn(answer, {"yes", "y"})) {
       ctx.err() << "Cancelled.\n";
-      return;
+      return std::nullopt;
     }
   }
-  sendAndReport(ctx, api::deleteTrackedTime(client, number, id),
-                "Deleted tracked time entry #" + id + " from issue #" + number + "\n");
+  return Call{api::deleteTrackedTime(ctx.client(), number, id),
+              "Deleted tracked time entry #" + id + " from issue #" + number};
 }
 
 }  // namespace
 
-void addIssueTimeCommands(cmd::Command& root, const Session& session) {
-  auto& group =
-      childCommand(root, "issue").addCommand(std::make_unique<cmd::Command>("time", "Manage issue time tracking"));
-
-  takesIssueNumber(
-      addCommand(group, session, "add <number> <duration>", "Add tracked time to an issue", issueTimeAddRun), session,
-      cmd::Args::exactly(2));
-
-  takesIssueNumber(addCommand(group, session, "list [<number>]", "List tracked time entries", issueTimeListRun),
-                   session, cmd::Args::atMost(1));
-
-  auto& del = addCommand<TimeDeleteOptions>(group, session, "delete <number> <time-id>", "Delete a tracked time entry",
-                                            issueTimeDeleteRun, [](cmd::Command& c, TimeDeleteOptions& o) {
-                                              c.flags().boolVar(&o.yes, "yes", 'y', false, "skip confirmation");
-                                            });
-  del.args = cmd::Args::exactly(2);
-  del.argValidators = {numberArg("issue number"), numberArg("time entry id")};
-  del.validArgsFunction = completeTimeArgs(session);
+CommandTable issueTimeCommands() {
+  return {
+      group("issue", "time", "Manage issue time tracking"),
+      command("issue time",
+              CommandSpec<NoOptions, api::TrackedTime>{
+                  .use = "add <number> <duration>",
+                  .shortText = "Add tracked time to an issue",
+                  .json = JsonRule::ServerAnswer,
+                  .args = cmd::Args::exactly(2),
+                  .validators = {numberArg("issue number")},
+                  .complete = completeIssues,
+                  .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
+                    const int64_t seconds = base::parseDuration(args[1]);
+                    return Call{api::addTrackedTime(ctx.client(), args[0], seconds), ""};
+                  },
+                  .render = [](Context& ctx, const api::TrackedTime& added, const NoOptions&, const Args& args) {
+                    ctx.out() << "Added " << added.Time << " seconds of tracked time to issue #" << args[0] << "\n";
+                  },
+              }),
+      command("issue time", CommandSpec<NoOptions, std::vector<api::TrackedTime>>{
+                                .use = "list [<number>]",
+                                .shortText = "List tracked time entries",
+                                .json = JsonRule::ServerAnswer,
+                                .args = cmd::Args::atMost(1),
+                                .validators = {numberArg("issue number")},
+                                .complete = completeIssues,
+                                .call = issueTimeListCall,
+                                .render = renderTimes,
+                            }),
+      command("issue time", CommandSpec<TimeDeleteOptions>{
+                                .use = "delete <number> <time-id>",
+                                .shortText = "Delete a tracked time entry",
+                                .json = JsonRule::ServerAnswer,
+                                .args = cmd::Args::exactly(2),
+                                .validators = {numberArg("issue number"), numberArg("time id")},
+                                .complete = completeTimeArgs,
+                                .flags =
+                                    [](cmd::Command& c, TimeDeleteOptions& o) {
+                                      c.flags().boolVar(&o.yes, "yes", 'y', false, "skip confirmation");
+                                    },
+                                .call = issueTimeDeleteCall,
+                            }),
+  };
 }
 
 }  // namespace vorl::cli

@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "api/endpoints.h"
+#include "api/labels.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
 #include "cli/completion.h"
-#include "cli/group.h"
 #include "cli/root.h"
+#include "cli/runner.h"
 
 namespace vorl::cli {
 namespace {
@@ -34,31 +34,20 @@ std::string padding(std::size_t used, std::size_t width) {
   return std::string(width > used ? width - used : 0, ' ');
 }
 
-void labelListRun(Context& ctx) {
-  fetchAndShow<std::vector<api::Label>>(ctx, api::listLabels(ctx.client()), [&](const auto& labels) {
-    if (labels.empty()) {
-      ctx.err() << "No labels.\n";
-      return;
-    }
-    writeLabelTable(labels, ctx.palette(), ctx.out());
-  });
+std::optional<Call> labelCreateCall(Context& ctx, const LabelCreateOptions& o, const Args&) {
+  return Call{api::createLabel(ctx.client(), o.name, o.color, o.description), ""};
 }
 
-void labelCreateRun(Context& ctx, const LabelCreateOptions& o) {
-  const api::Label created = ctx.client().CreateLabel(o.name, o.color, o.description);
-  ctx.out() << "Created label " << created.Name << "\n";
-}
-
-void labelDeleteRun(Context& ctx, const Args& args) {
+std::optional<Call> labelDeleteCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Label label = findLabel(client.FetchLabels(), args[0]);
-  client.DeleteLabel(label.ID);
-  ctx.out() << "Deleted label " << label.Name << "\n";
+  const api::Label label = findLabel(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
+  return Call{api::deleteLabel(client, label.ID), "Deleted label " + label.Name};
 }
 
-void labelModifyRun(Context& ctx, const LabelModifyOptions& o, const Args& args) {
+std::optional<Call> labelModifyCall(Context& ctx, const LabelModifyOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Label label = findLabelByName(client.FetchLabels(), args[0]);
+  const api::Label label =
+      findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
   nlohmann::json changes = nlohmann::json::object();
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"name", &o.name}, {"color", &o.color}, {"description", &o.description}};
@@ -66,8 +55,7 @@ void labelModifyRun(Context& ctx, const LabelModifyOptions& o, const Args& args)
     if (*value) changes[key] = **value;
   }
   if (changes.empty()) throw base::Error("no changes specified");
-  const api::Label updated = client.UpdateLabel(label.ID, changes);
-  ctx.out() << "Updated label " << updated.Name << "\n";
+  return Call{api::editLabel(client, label.ID, changes), ""};
 }
 
 }  // namespace
@@ -104,33 +92,68 @@ void writeLabelTable(const std::vector<api::Label>& labels, const Palette& palet
   }
 }
 
-void addLabelCommands(cmd::Command& root, const Session& session) {
-  auto& group = root.addCommand(std::make_unique<cmd::Command>("label", "Manage labels"));
-  addListWithTwin<NoOptions>(
-      group, session, "List labels", "labels", [](Context& ctx, const NoOptions&) { labelListRun(ctx); },
-      [](cmd::Command&, NoOptions&) {});
-
-  auto& create = addCommand<LabelCreateOptions>(
-      group, session, "create", "Create a label", labelCreateRun, [](cmd::Command& c, LabelCreateOptions& o) {
-        c.flags().stringVar(&o.name, "name", 0, "", "label name");
-        c.flags().stringVar(&o.color, "color", 0, "", "hex color (e.g. #ee0701)");
-        c.flags().stringVar(&o.description, "description", 0, "", "label description");
-      });
-  create.markFlagRequired("name");
-  create.markFlagRequired("color");
-
-  auto& del = addCommand(group, session, "delete <name|id>", "Delete a label by name or numeric id", labelDeleteRun);
-  del.args = cmd::Args::exactly(1);
-  del.validArgsFunction = firstArgOnly(completeLabels(session));
-
-  auto& modify = addCommand<LabelModifyOptions>(
-      group, session, "modify <name>", "Modify a label", labelModifyRun, [](cmd::Command& c, LabelModifyOptions& o) {
-        c.flags().optionalStringVar(&o.name, "name", 0, "new name");
-        c.flags().optionalStringVar(&o.color, "color", 0, "new hex color");
-        c.flags().optionalStringVar(&o.description, "description", 0, "new description");
-      });
-  modify.args = cmd::Args::exactly(1);
-  modify.validArgsFunction = firstArgOnly(completeLabels(session));
+CommandTable labelCommands() {
+  const Completer labelNames = [](const Session& s) { return firstArgOnly(completeLabels(s)); };
+  return {
+      group("", "label", "Manage labels"),
+      listWithTwin("label", "labels",
+                   CommandSpec<NoOptions, std::vector<api::Label>>{
+                       .use = "list",
+                       .shortText = "List labels",
+                       .json = JsonRule::ServerAnswer,
+                       .call = [](Context& ctx, const NoOptions&, const Args&) -> std::optional<Call> {
+                         return Call{api::listLabels(ctx.client()), ""};
+                       },
+                       .render =
+                           [](Context& ctx, const std::vector<api::Label>& labels, const NoOptions&, const Args&) {
+                             if (labels.empty()) {
+                               ctx.err() << "No labels.\n";
+                               return;
+                             }
+                             writeLabelTable(labels, ctx.palette(), ctx.out());
+                           },
+                   }),
+      command("label", CommandSpec<LabelCreateOptions, api::Label>{
+                           .use = "create",
+                           .shortText = "Create a label",
+                           .json = JsonRule::None,
+                           .flags =
+                               [](cmd::Command& c, LabelCreateOptions& o) {
+                                 c.flags().stringVar(&o.name, "name", 0, "", "label name");
+                                 c.flags().stringVar(&o.color, "color", 0, "", "hex color (e.g. #ee0701)");
+                                 c.flags().stringVar(&o.description, "description", 0, "", "label description");
+                                 c.markFlagRequired("name");
+                                 c.markFlagRequired("color");
+                               },
+                           .call = labelCreateCall,
+                           .render = [](Context& ctx, const api::Label& created, const LabelCreateOptions&,
+                                        const Args&) { ctx.out() << "Created label " << created.Name << "\n"; },
+                       }),
+      command("label", CommandSpec<>{
+                           .use = "delete <name|id>",
+                           .shortText = "Delete a label by name or numeric id",
+                           .json = JsonRule::None,
+                           .args = cmd::Args::exactly(1),
+                           .complete = labelNames,
+                           .call = labelDeleteCall,
+                       }),
+      command("label", CommandSpec<LabelModifyOptions, api::Label>{
+                           .use = "modify <name>",
+                           .shortText = "Modify a label",
+                           .json = JsonRule::None,
+                           .args = cmd::Args::exactly(1),
+                           .complete = labelNames,
+                           .flags =
+                               [](cmd::Command& c, LabelModifyOptions& o) {
+                                 c.flags().optionalStringVar(&o.name, "name", 0, "new name");
+                                 c.flags().optionalStringVar(&o.color, "color", 0, "new hex color");
+                                 c.flags().optionalStringVar(&o.description, "description", 0, "new description");
+                               },
+                           .call = labelModifyCall,
+                           .render = [](Context& ctx, const api::Label& updated, const LabelModifyOptions&,
+                                        const Args&) { ctx.out() << "Updated label " << updated.Name << "\n"; },
+                       }),
+  };
 }
 
 }  // namespace vorl::cli

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "api/endpoints.h"
+#include "api/server.h"
+#include "api/users.h"
 #include "base/error.h"
 #include "base/quote.h"
 #include "base/stream_read.h"
@@ -81,12 +82,12 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
     if (token.empty()) throw base::Error("--with-token: stdin is empty");
   }
 
-  api::Client client = api::New(inst.apiURL(), "", "", "");
+  api::Client client(inst.apiURL(), "", "", "", ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
   api::ServerVersion version;
   try {
-    version = api::Result<api::ServerVersion>(client.Send(api::serverVersion()));
+    version = api::fetch<api::ServerVersion>(client, api::serverVersion());
   } catch (const std::exception& e) {
     throw base::wrap(inst.url + " does not answer like a Forgejo instance", e);
   }
@@ -127,7 +128,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
   if (becomesDefault) out << "default instance: " << alias << "\n";
 }
 
-void logoutRun(Context& ctx, const Args& args) {
+void logoutRun(Context& ctx, const NoOptions&, const Args& args) {
   const std::string& alias = args[0];
   if (repo::GlobalConfig("vorl." + alias + ".url").empty()) {
     throw base::Error("no instance " + base::quote(alias) + " in the global git config (see `vorl login --list`)");
@@ -144,7 +145,7 @@ std::string tokenUser(api::Client& client) {
   switch (response.status) {
     case 200:
       try {
-        return api::decodeJSON<api::User>(api::readBody(response)).Login;
+        return api::decodeJSON<api::User>(api::checkedBody(response)).Login;
       } catch (const std::exception& e) {
         throw base::wrap("decoding user", e);
       }
@@ -153,7 +154,7 @@ std::string tokenUser(api::Client& client) {
     case 403:
       return {};  // a valid token without the read:user scope
     default:
-      api::RawResult(response);
+      api::checkedBody(response);
       return {};
   }
 }
@@ -172,23 +173,32 @@ void listInstances(std::ostream& out, std::ostream& err, const std::string& dir)
   tw.flush();
 }
 
-void addInstanceCommands(cmd::Command& root, const Session& session) {
-  auto& login = addCommand<LoginOptions>(root, session, "login <url>",
-                                         "Register a Forgejo instance for --global listings", loginRun,
-                                         defineLoginFlags);
-  login.longText =
-      "Register a Forgejo instance under an alias in the global git config\n"
-      "(vorl.<alias>.url) and check that it is reachable. The first registered\n"
-      "instance becomes the default (vorl.default).\n"
-      "\n"
-      "Tokens are never written to the git config. vorl looks them up with\n"
-      "git credential fill; --with-token reads one from stdin, verifies it and\n"
-      "hands it to your git credential helper.";
-  login.args = cmd::Args::atMost(1);
-
-  auto& logout = addCommand(root, session, "logout <alias>", "Unregister a Forgejo instance", logoutRun);
-  logout.args = cmd::Args::exactly(1);
-  logout.validArgsFunction = firstArgOnly(completeInstances);
+CommandTable instanceCommands() {
+  return {
+      command("", CommandSpec<LoginOptions>{
+                      .use = "login <url>",
+                      .shortText = "Register a Forgejo instance for --global listings",
+                      .json = JsonRule::None,
+                      .args = cmd::Args::atMost(1),
+                      .flags = defineLoginFlags,
+                      .run = loginRun,
+                      .longText = "Register a Forgejo instance under an alias in the global git config\n"
+                                  "(vorl.<alias>.url) and check that it is reachable. The first registered\n"
+                                  "instance becomes the default (vorl.default).\n"
+                                  "\n"
+                                  "Tokens are never written to the git config. vorl looks them up with\n"
+                                  "git credential fill; --with-token reads one from stdin, verifies it and\n"
+                                  "hands it to your git credential helper.",
+                  }),
+      command("", CommandSpec<>{
+                      .use = "logout <alias>",
+                      .shortText = "Unregister a Forgejo instance",
+                      .json = JsonRule::None,
+                      .args = cmd::Args::exactly(1),
+                      .complete = [](const Session&) { return firstArgOnly(completeInstances); },
+                      .run = logoutRun,
+                  }),
+  };
 }
 
 }  // namespace vorl::cli

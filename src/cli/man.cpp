@@ -33,8 +33,14 @@ void manRun(Context& ctx) {
 
 }  // namespace
 
-void addManCommand(cmd::Command& root, const Session& session) {
-  addCommand(root, session, "man", "Display the manual page", manRun).args = cmd::Args::none();
+CommandTable manCommands() {
+  return {command("", CommandSpec<>{
+                          .use = "man",
+                          .shortText = "Display the manual page",
+                          .json = JsonRule::None,
+                          .args = cmd::Args::none(),
+                          .run = [](Context& ctx, const NoOptions&, const Args&) { manRun(ctx); },
+                      })};
 }
 
 }  // namespace vorl::cli

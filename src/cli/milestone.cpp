@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "api/endpoints.h"
+#include "api/milestones.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
@@ -14,6 +14,7 @@
 #include "cli/completion.h"
 #include "cli/global.h"
 #include "cli/group.h"
+#include "cli/runner.h"
 #include "cli/root.h"
 
 namespace vorl::cli {
@@ -41,50 +42,60 @@ struct MilestoneEditOptions {
 /// The due date as the server wrote it, date part only, or "-".
 std::string dueText(const api::Milestone& m) { return m.DueOn ? base::formatDate(*m.DueOn) : "-"; }
 
-void milestoneListRun(Context& ctx, const MilestoneListOptions& o) {
-  fetchAndShow<std::vector<api::Milestone>>(
-      ctx, api::listMilestones(ctx.client(), o.state, o.limit), [&](const auto& milestones) {
-        if (milestones.empty()) {
-          ctx.err() << "No " << o.state << " milestones.\n";
-          return;
-        }
-        const Palette palette = ctx.palette();
-        base::TabWriter table(ctx.out());
-        for (const auto& m : milestones) {
-          table << std::to_string(m.ID) << "\t" << palette.coloredState(m.State) << "\t" << m.Title
-                << "\tdue:" << dueText(m) << "\t" << std::to_string(m.OpenIssues) << " open / "
-                << std::to_string(m.ClosedIssues) << " closed\n";
-        }
-        table.flush();
-      });
+/// Renders a milestone change's answer as "<verb> milestone <id>: <title>".
+CommandSpec<NoOptions, api::Milestone>::RecordStep reportMilestone(std::string verb) {
+  return [verb](Context& ctx, const api::Milestone& m, const NoOptions&, const Args&) {
+    ctx.out() << verb << " milestone " << m.ID << ": " << m.Title << "\n";
+  };
 }
 
-void milestoneShowRun(Context& ctx, const ShowOptions& o, const Args& args) {
-  const bool web = wantsWeb(ctx, o.web);
+void renderMilestones(Context& ctx, const std::vector<api::Milestone>& milestones, const MilestoneListOptions& o,
+                      const Args&) {
+  if (milestones.empty()) {
+    ctx.err() << "No " << o.state << " milestones.\n";
+    return;
+  }
+  const Palette palette = ctx.palette();
+  base::TabWriter table(ctx.out());
+  for (const auto& m : milestones) {
+    table << std::to_string(m.ID) << "\t" << palette.coloredState(m.State) << "\t" << m.Title << "\tdue:" << dueText(m)
+          << "\t" << std::to_string(m.OpenIssues) << " open / " << std::to_string(m.ClosedIssues) << " closed\n";
+  }
+  table.flush();
+}
+
+std::optional<Call> milestoneShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
   api::Client& client = ctx.client();
+  if (wantsWeb(ctx, o.web)) {
+    const api::Milestone found = resolveMilestoneObj(client, args[0]);
+    showInBrowser(ctx, ctx.repository().info.PageURL({"milestone", std::to_string(found.ID)}));
+    return std::nullopt;
+  }
+  if (const std::optional<int64_t> id = base::parseInt64(args[0])) return Call{api::getMilestone(client, *id), ""};
+  // Found by title in the listing: shown from there; only --json reads the record itself.
   const api::Milestone found = resolveMilestoneObj(client, args[0]);
-  if (web) return showInBrowser(ctx, ctx.repository().info.PageURL({"milestone", std::to_string(found.ID)}));
-  showOrPrintJSON(ctx, found, api::getMilestone(client, found.ID), [&](const api::Milestone& m) {
-    writeFieldTable(ctx.out(), m.Title,
-                    {{"ID", std::to_string(m.ID)},
-                     {"State", ctx.palette().coloredState(m.State)},
-                     {"Due", dueText(m)},
-                     {"Open issues", std::to_string(m.OpenIssues)},
-                     {"Closed issues", std::to_string(m.ClosedIssues)}},
-                    m.Description);
-  });
+  return Call{api::getMilestone(client, found.ID), "", nullptr, found};
 }
 
-void milestoneCreateRun(Context& ctx, const MilestoneCreateOptions& o) {
+void renderMilestone(Context& ctx, const api::Milestone& m, const ShowOptions&, const Args&) {
+  writeFieldTable(ctx.out(), m.Title,
+                  {{"ID", std::to_string(m.ID)},
+                   {"State", ctx.palette().coloredState(m.State)},
+                   {"Due", dueText(m)},
+                   {"Open issues", std::to_string(m.OpenIssues)},
+                   {"Closed issues", std::to_string(m.ClosedIssues)}},
+                  m.Description);
+}
+
+std::optional<Call> milestoneCreateCall(Context& ctx, const MilestoneCreateOptions& o, const Args&) {
   nlohmann::json fields = nlohmann::json::object();
   fields["title"] = o.title;
   if (!o.description.empty()) fields["description"] = o.description;
   if (!o.due.empty()) fields["due_on"] = dueOnFromDate(o.due);
-  const api::Milestone created = ctx.client().CreateMilestone(fields);
-  ctx.out() << "Created milestone " << created.ID << ": " << created.Title << "\n";
+  return Call{api::createMilestone(ctx.client(), fields), ""};
 }
 
-void milestoneEditRun(Context& ctx, const MilestoneEditOptions& o, const Args& args) {
+std::optional<Call> milestoneEditCall(Context& ctx, const MilestoneEditOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   const api::Milestone m = resolveMilestoneObj(client, args[0]);
   nlohmann::json changes = nlohmann::json::object();
@@ -95,29 +106,28 @@ void milestoneEditRun(Context& ctx, const MilestoneEditOptions& o, const Args& a
   }
   if (o.due) changes["due_on"] = dueOnFromDate(*o.due);
   if (changes.empty()) throw base::Error("no changes specified");
-  const api::Milestone updated = client.UpdateMilestone(m.ID, changes);
-  ctx.out() << "Updated milestone " << updated.ID << ": " << updated.Title << " [" << updated.State << "]\n";
+  return Call{api::editMilestone(client, m.ID, changes), ""};
 }
 
-void milestoneCloseRun(Context& ctx, const Args& args) {
+std::optional<Call> milestoneCloseCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
   const api::Milestone m = resolveMilestoneObj(client, args[0]);
-  const api::Milestone updated = client.UpdateMilestone(m.ID, nlohmann::json::object({{"state", "closed"}}));
-  ctx.out() << "Closed milestone " << updated.ID << ": " << updated.Title << "\n";
+  return Call{api::editMilestone(client, m.ID, nlohmann::json::object({{"state", "closed"}})), ""};
 }
 
-void milestoneDeleteRun(Context& ctx, const Args& args) {
+std::optional<Call> milestoneDeleteCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
   const api::Milestone m = resolveMilestoneObj(client, args[0]);
-  client.DeleteMilestone(m.ID);
-  ctx.out() << "Deleted milestone " << m.ID << ": " << m.Title << "\n";
+  return Call{api::deleteMilestone(client, m.ID), "Deleted milestone " + std::to_string(m.ID) + ": " + m.Title};
 }
 
 }  // namespace
 
 api::Milestone resolveMilestoneObj(api::Client& client, const std::string& text) {
-  if (const std::optional<int64_t> id = base::parseInt64(text)) return client.FetchMilestone(*id);
-  for (const auto& m : client.FetchMilestones("all")) {
+  if (const std::optional<int64_t> id = base::parseInt64(text)) {
+    return api::fetch<api::Milestone>(client, api::getMilestone(client, *id));
+  }
+  for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "all", 50))) {
     if (m.Title == text) return m;
   }
   throw base::Error("milestone " + base::quote(text) + " not found");
@@ -130,46 +140,92 @@ std::string dueOnFromDate(std::string_view date) {
   return std::string(date) + "T00:00:00Z";
 }
 
-void addMilestoneCommands(cmd::Command& root, const Session& session) {
-  auto& group = root.addCommand(std::make_unique<cmd::Command>("milestone", "Manage milestones"));
-  addListWithTwin<MilestoneListOptions>(group, session, "List milestones", "milestones", milestoneListRun,
-                                        [](cmd::Command& c, MilestoneListOptions& o) {
-                                          addStateFlag(c, &o.state);
-                                          c.flags().intVar(&o.limit, "limit", 0, 20, "max number of results");
-                                        });
-
-  auto& show = addCommand<ShowOptions>(group, session, "show <title|id>", "Show milestone details", milestoneShowRun,
-                                       defineShowFlags);
-  show.args = cmd::Args::exactly(1);
-  show.validArgsFunction = completeMilestonesAll(session);
-
-  auto& create = addCommand<MilestoneCreateOptions>(
-      group, session, "create", "Create a milestone", milestoneCreateRun,
-      [](cmd::Command& c, MilestoneCreateOptions& o) {
-        c.flags().stringVar(&o.title, "title", 0, "", "milestone title");
-        c.flags().stringVar(&o.description, "description", 0, "", "milestone description");
-        c.flags().stringVar(&o.due, "due", 0, "", "due date (YYYY-MM-DD)");
-      });
-  create.markFlagRequired("title");
-
-  auto& edit = addCommand<MilestoneEditOptions>(
-      group, session, "edit <title|id>", "Edit a milestone", milestoneEditRun,
-      [](cmd::Command& c, MilestoneEditOptions& o) {
-        c.flags().optionalStringVar(&o.title, "title", 0, "new title");
-        c.flags().optionalStringVar(&o.description, "description", 0, "new description");
-        c.flags().optionalStringVar(&o.due, "due", 0, "new due date (YYYY-MM-DD)");
-        c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
-        c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
-      });
-  edit.args = cmd::Args::exactly(1);
-  edit.validArgsFunction = completeMilestonesAll(session);
-
-  auto& close = addCommand(group, session, "close <title|id>", "Close a milestone", milestoneCloseRun);
-  close.args = cmd::Args::exactly(1);
-  close.validArgsFunction = firstArgOnly(completeMilestones(session));
-  auto& del = addCommand(group, session, "delete <title|id>", "Delete a milestone", milestoneDeleteRun);
-  del.args = cmd::Args::exactly(1);
-  del.validArgsFunction = completeMilestonesAll(session);
+CommandTable milestoneCommands() {
+  const Completer anyMilestone = completeMilestonesAll;
+  const Completer openMilestone = [](const Session& s) { return firstArgOnly(completeMilestones(s)); };
+  return {
+      group("", "milestone", "Manage milestones"),
+      listWithTwin("milestone", "milestones",
+                   CommandSpec<MilestoneListOptions, std::vector<api::Milestone>>{
+                       .use = "list",
+                       .shortText = "List milestones",
+                       .json = JsonRule::ServerAnswer,
+                       .flags =
+                           [](cmd::Command& c, MilestoneListOptions& o) {
+                             addStateFlag(c, &o.state);
+                             c.flags().intVar(&o.limit, "limit", 0, 20, "max number of results");
+                           },
+                       .call = [](Context& ctx, const MilestoneListOptions& o, const Args&) -> std::optional<Call> {
+                         return Call{api::listMilestones(ctx.client(), o.state, o.limit), ""};
+                       },
+                       .render = renderMilestones,
+                   }),
+      command("milestone", CommandSpec<ShowOptions, api::Milestone>{
+                               .use = "show <title|id>",
+                               .shortText = "Show milestone details",
+                               .json = JsonRule::ServerAnswer,
+                               .args = cmd::Args::exactly(1),
+                               .complete = anyMilestone,
+                               .flags = defineShowFlags,
+                               .call = milestoneShowCall,
+                               .render = renderMilestone,
+                           }),
+      command("milestone", CommandSpec<MilestoneCreateOptions, api::Milestone>{
+                               .use = "create",
+                               .shortText = "Create a milestone",
+                               .json = JsonRule::None,
+                               .flags =
+                                   [](cmd::Command& c, MilestoneCreateOptions& o) {
+                                     c.flags().stringVar(&o.title, "title", 0, "", "milestone title");
+                                     c.flags().stringVar(&o.description, "description", 0, "", "milestone description");
+                                     c.flags().stringVar(&o.due, "due", 0, "", "due date (YYYY-MM-DD)");
+                                     c.markFlagRequired("title");
+                                   },
+                               .call = milestoneCreateCall,
+                               .render = [](Context& ctx, const api::Milestone& m, const MilestoneCreateOptions&,
+                                            const Args&) {
+                                 ctx.out() << "Created milestone " << m.ID << ": " << m.Title << "\n";
+                               },
+                           }),
+      command("milestone", CommandSpec<MilestoneEditOptions, api::Milestone>{
+                               .use = "edit <title|id>",
+                               .shortText = "Edit a milestone",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::exactly(1),
+                               .complete = anyMilestone,
+                               .flags =
+                                   [](cmd::Command& c, MilestoneEditOptions& o) {
+                                     c.flags().optionalStringVar(&o.title, "title", 0, "new title");
+                                     c.flags().optionalStringVar(&o.description, "description", 0, "new description");
+                                     c.flags().optionalStringVar(&o.due, "due", 0, "new due date (YYYY-MM-DD)");
+                                     c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
+                                     c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
+                                   },
+                               .call = milestoneEditCall,
+                               .render = [](Context& ctx, const api::Milestone& m, const MilestoneEditOptions&,
+                                            const Args&) {
+                                 ctx.out() << "Updated milestone " << m.ID << ": " << m.Title << " [" << m.State
+                                           << "]\n";
+                               },
+                           }),
+      command("milestone", CommandSpec<NoOptions, api::Milestone>{
+                               .use = "close <title|id>",
+                               .shortText = "Close a milestone",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::exactly(1),
+                               .complete = openMilestone,
+                               .call = milestoneCloseCall,
+                               .render = reportMilestone("Closed"),
+                           }),
+      command("milestone", CommandSpec<>{
+                               .use = "delete <title|id>",
+                               .shortText = "Delete a milestone",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::exactly(1),
+                               .complete = anyMilestone,
+                               .call = milestoneDeleteCall,
+                           }),
+  };
 }
 
 }  // namespace vorl::cli

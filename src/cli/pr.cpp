@@ -1,13 +1,12 @@
-#include "api/endpoints.h"
+#include "api/pulls.h"
+#include "api/search.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
 #include "cli/browser.h"
 #include "cli/completion.h"
 #include "cli/global.h"
-#include "cli/pr_flow.h"
-#include "cli/group.h"
 #include "cli/root.h"
-#include "cli/subcommands.h"
+#include "cli/group.h"
 #include "cli/template_session.h"
 #include "cli/validators.h"
 
@@ -17,61 +16,83 @@ namespace {
 // A merged pull request is shown as "merged", whatever its state says.
 std::string displayState(const api::PullRequest& pr) { return pr.MergedAt ? "merged" : pr.State; }
 
-void prListRun(Context& ctx, const ListOptions& o) {
-  if (isGlobal(o)) return globalListRun(ctx, o, ListKind::Pulls);
-  if (wantsWeb(ctx, o.web)) return openListPage(ctx, "pulls", o.state);
+std::optional<Call> prListCall(Context& ctx, const ListOptions& o, const Args&) {
+  if (isGlobal(o)) return globalListCall(ctx, o, ListKind::Pulls);
+  if (wantsWeb(ctx, o.web)) {
+    openListPage(ctx, "pulls", o.state);
+    return std::nullopt;
+  }
   checkPage(o.page);
-  api::Client& client = ctx.client();
-  fetchAndShow<std::vector<api::PullRequest>>(
-      ctx, api::listPulls(client, o.state, o.limit, o.page), [&](const auto& pulls) {
-        if (pulls.empty()) {
-          ctx.err() << "No " << o.state << " pull requests.\n";
-          return;
-        }
-        const Palette palette = ctx.palette();
-        base::TabWriter tw(ctx.out());
-        for (const auto& pr : pulls) {
-          tw.write("#" + std::to_string(pr.Number) + "\t" + palette.coloredState(displayState(pr)) + "\t" +
-                   pr.Title + "\t" + pr.Base.Ref + " \u2190 " + pr.Head.Ref + "\t" + client.Owner + "/" +
-                   client.Repo + "@" + palette.coloredAuthor(pr.User.Login) + "\t" + palette.renderLabels(pr.Labels) +
-                   "\n");
-        }
-        tw.flush();
-      });
+  return Call{api::listPulls(ctx.client(), o.state, o.limit, o.page), ""};
 }
 
-void prShowRun(Context& ctx, const std::string& number, const ShowOptions& o) {
-  if (wantsWeb(ctx, o.web)) {
-    return openRecordPage<api::PullRequest>(ctx, api::getPull(ctx.client(), number),
-                                     {"pulls", number});
+/// The answer is a search in server-wide mode, the repository's pull requests otherwise.
+void renderPRList(Context& ctx, const api::HttpResponse& answer, const ListOptions& o, const Args&) {
+  if (isGlobal(o)) return renderGlobalList(ctx, api::Result<api::IssueSearch>(answer), o, ListKind::Pulls);
+  const auto pulls = api::Result<std::vector<api::PullRequest>>(answer);
+  if (pulls.empty()) {
+    ctx.err() << "No " << o.state << " pull requests.\n";
+    return;
   }
-  fetchAndShow<api::PullRequest>(ctx, api::getPull(ctx.client(), number), [&](const api::PullRequest& pr) {
-    const Palette palette = ctx.palette();
-    std::optional<std::string> labels;
-    if (!pr.Labels.empty()) labels = api::LabelNames(pr.Labels);
-    writeFieldTable(ctx.out(), "#" + std::to_string(pr.Number) + " " + pr.Title,
-                    {{"State", palette.coloredState(displayState(pr))},
-                     {"Author", "@" + palette.coloredAuthor(pr.User.Login)},
-                     {"Branch", pr.Base.Ref + " \u2190 " + pr.Head.Ref},
-                     {"Mergeable", pr.Mergeable ? "true" : "false"},
-                     {"Labels", labels},
-                     {"Created", base::formatDisplay(pr.CreatedAt)}},
-                    pr.Body);
-  });
+  const api::Client& client = ctx.client();
+  const Palette palette = ctx.palette();
+  base::TabWriter tw(ctx.out());
+  for (const auto& pr : pulls) {
+    tw.write("#" + std::to_string(pr.Number) + "\t" + palette.coloredState(displayState(pr)) + "\t" + pr.Title + "\t" +
+             pr.Base.Ref + " \u2190 " + pr.Head.Ref + "\t" + client.Owner + "/" + client.Repo + "@" +
+             palette.coloredAuthor(pr.User.Login) + "\t" + palette.renderLabels(pr.Labels) + "\n");
+  }
+  tw.flush();
+}
+
+std::optional<Call> prShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
+  const api::Request request = api::getPull(ctx.client(), args[0]);
+  if (!wantsWeb(ctx, o.web)) return Call{request, ""};
+  openRecordPage<api::PullRequest>(ctx, request, {"pulls", args[0]});
+  return std::nullopt;
+}
+
+void renderPR(Context& ctx, const api::PullRequest& pr, const ShowOptions&, const Args&) {
+  const Palette palette = ctx.palette();
+  std::optional<std::string> labels;
+  if (!pr.Labels.empty()) labels = api::LabelNames(pr.Labels);
+  writeFieldTable(ctx.out(), "#" + std::to_string(pr.Number) + " " + pr.Title,
+                  {{"State", palette.coloredState(displayState(pr))},
+                   {"Author", "@" + palette.coloredAuthor(pr.User.Login)},
+                   {"Branch", pr.Base.Ref + " \u2190 " + pr.Head.Ref},
+                   {"Mergeable", pr.Mergeable ? "true" : "false"},
+                   {"Labels", labels},
+                   {"Created", base::formatDisplay(pr.CreatedAt)}},
+                  pr.Body);
 }
 
 }  // namespace
 
-void addPRCommands(cmd::Command& root, const Session& session) {
-  auto& pr = addGroupWithShow(root, session, "pr", "Manage pull requests", "Show pull request details", prShowRun,
-                              "pull request number", completePRs(session), "pulls");
-
-  addListWithTwin<ListOptions>(pr, session, "List pull requests", "prs", prListRun,
-                               [&session](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Pulls, session); });
-
-  addPREditCommands(pr, session);
-  addPRCreateCommand(pr, session);
-  addPRFlowCommands(pr, session);
+CommandTable prCommands() {
+  return {
+      showGroup("", "pr [number]", "Manage pull requests", "pulls",
+                CommandSpec<ShowOptions, api::PullRequest>{
+                    .use = "show <number>",
+                    .shortText = "Show pull request details",
+                    .json = JsonRule::ServerAnswer,
+                    .args = cmd::Args::exactly(1),
+                    .validators = {numberArg("pull request number")},
+                    .complete = completePRs,
+                    .flags = defineShowFlags,
+                    .call = prShowCall,
+                    .render = renderPR,
+                }),
+      listWithTwin("pr", "prs",
+                   CommandSpec<ListOptions, api::HttpResponse>{
+                       .use = "list",
+                       .shortText = "List pull requests",
+                       .json = JsonRule::ServerAnswer,
+                       .flags = [](cmd::Command& c, ListOptions& o) { defineListFlags(c, o, ListKind::Pulls); },
+                       .flagCompletion = listFlagCompletion(ListKind::Pulls),
+                       .call = prListCall,
+                       .render = renderPRList,
+                   }),
+  };
 }
 
 }  // namespace vorl::cli

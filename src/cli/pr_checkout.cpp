@@ -1,8 +1,8 @@
 // Checking out a pull request's head as a local branch that tracks the forge's pull ref.
-#include "api/endpoints.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/completion.h"
-#include "cli/pr_flow.h"
+#include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
 #include "repo/git.h"
@@ -20,10 +20,10 @@ bool isAncestor(const std::string& ancestor, const std::string& descendant) {
   return repo::runGit("", {"merge-base", "--is-ancestor", ancestor, descendant}).ok();
 }
 
-void prCheckoutRun(Context& ctx, const CheckoutOptions& o, const Args& args) {
-  api::Client& client = ctx.client();
-  const api::HttpResponse response = client.Send(api::getPull(client, args[0]));
-  const auto pr = api::Result<api::PullRequest>(response);
+/// Makes `branch` (default: the head branch's name) point at the pull request's head and track
+/// its pull ref.
+void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o, const Args&) {
+  const api::Client& client = ctx.client();
   const std::string branch = o.branch.empty() ? pr.Head.Ref : o.branch;
   // git refuses names that are not branch names, and names that would read as options.
   if (!repo::runGit("", {"check-ref-format", "--branch", branch}).ok()) {
@@ -44,25 +44,34 @@ void prCheckoutRun(Context& ctx, const CheckoutOptions& o, const Args& args) {
   repo::gitRun({"switch", "--quiet", "-C", branch, fetched});
   repo::gitRun({"config", "branch." + branch + ".remote", client.Remote});
   repo::gitRun({"config", "branch." + branch + ".merge", pullRef});
-  if (ctx.json()) {
-    ctx.printJSON(response);
-    return;
-  }
-  ctx.out() << "Switched to branch " << branch << " at pull request #" << number << ": " << pr.Title << "\n";
 }
 
 }  // namespace
 
-void addPRCheckoutCommand(cmd::Command& pr, const Session& session) {
-  auto& checkout = addCommand<CheckoutOptions>(
-      pr, session, "checkout <number>", "Check out a pull request as a local branch", prCheckoutRun,
-      [](cmd::Command& c, CheckoutOptions& o) {
-        c.flags().stringVar(&o.branch, "branch", 'b', "", "local branch name (default: the head branch's name)");
-        c.flags().boolVar(&o.force, "force", 'f', false, "reset a branch that has diverged");
-      });
-  checkout.args = cmd::Args::exactly(1);
-  checkout.argValidators = {numberArg("pull request number")};
-  checkout.validArgsFunction = completeOpenPRs(session);
+CommandTable prCheckoutCommands() {
+  return {command("pr", CommandSpec<CheckoutOptions, api::PullRequest>{
+                            .use = "checkout <number>",
+                            .shortText = "Check out a pull request as a local branch",
+                            .json = JsonRule::ServerAnswer,
+                            .args = cmd::Args::exactly(1),
+                            .validators = {numberArg("pull request number")},
+                            .complete = completeOpenPRs,
+                            .flags =
+                                [](cmd::Command& c, CheckoutOptions& o) {
+                                  c.flags().stringVar(&o.branch, "branch", 'b', "",
+                                                      "local branch name (default: the head branch's name)");
+                                  c.flags().boolVar(&o.force, "force", 'f', false, "reset a branch that has diverged");
+                                },
+                            .call = [](Context& ctx, const CheckoutOptions&, const Args& args) -> std::optional<Call> {
+                              return Call{api::getPull(ctx.client(), args[0]), ""};
+                            },
+                            .act = checkOut,
+                            .render = [](Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o,
+                                         const Args&) {
+                              ctx.out() << "Switched to branch " << (o.branch.empty() ? pr.Head.Ref : o.branch)
+                                        << " at pull request #" << pr.Number << ": " << pr.Title << "\n";
+                            },
+                        })};
 }
 
 }  // namespace vorl::cli

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "api/issue_write.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/completion.h"
 #include "cli/runner.h"
@@ -29,14 +29,6 @@ std::string formatCreatedPR(const Palette& palette, const std::string& remote, c
                                {"(" + pr.Base.Ref + " \u2190 " + pr.Head.Ref + ")"});
 }
 
-// Sends the new pull request and prints the created line, or the server's answer under --json.
-void postPR(Context& ctx, const nlohmann::json& fields) {
-  api::Client& client = ctx.client();
-  fetchAndShow<api::PullRequest>(ctx, api::createPull(client, fields), [&](const api::PullRequest& pr) {
-    ctx.out() << formatCreatedPR(ctx.palette(), client.Remote, pr) << "\n";
-  });
-}
-
 nlohmann::json newPR(const std::string& title, const std::string& head, const std::string& base,
                      const std::string& body) {
   nlohmann::json fields{{"title", title}, {"head", head}};
@@ -45,7 +37,9 @@ nlohmann::json newPR(const std::string& title, const std::string& head, const st
   return fields;
 }
 
-void prCreateRun(Context& ctx, const PRCreateOptions& o) {
+/// The new pull request from the flags, or from the template edited in the editor (nothing
+/// when the user left it unchanged or gave up).
+std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const Args&) {
   api::Client& client = ctx.client();
   // A detached working tree names its head "HEAD"; a repository without commits names none.
   const std::string head = o.head.empty() ? repo::CurrentBranch(ctx.dir()) : o.head;
@@ -57,7 +51,7 @@ void prCreateRun(Context& ctx, const PRCreateOptions& o) {
     const Offers offers = fetchOffers(client, false);
     nlohmann::json fields = newPR(o.title, head, o.base, body);
     addLabelsAndMilestone(ctx, fields, o.labels, o.milestone, offers, false);
-    return postPR(ctx, fields);
+    return Call{api::createPull(client, fields), ""};
   }
 
   const Offers offers = fetchOffers(client, true);
@@ -66,27 +60,39 @@ void prCreateRun(Context& ctx, const PRCreateOptions& o) {
                                            offers.labels, offers.milestones);
   const std::optional<TemplateFields> edited =
       editTemplate(ctx, "vorl-pr-", text, TemplateKind::PullRequest, offers, terminals);
-  if (!edited) return;
+  if (!edited) return std::nullopt;
   nlohmann::json fields = newPR(edited->Title, edited->Head, edited->Base, edited->Body);
   addLabelsAndMilestone(ctx, fields, edited->Labels, edited->Milestone, offers, true);
-  postPR(ctx, fields);
+  return Call{api::createPull(client, fields), ""};
 }
 
 }  // namespace
 
-void addPRCreateCommand(cmd::Command& pr, const Session& session) {
-  addCommand<PRCreateOptions>(
-      pr, session, "create", "Create a pull request", prCreateRun, [&session](cmd::Command& c, PRCreateOptions& o) {
-        c.flags().stringVar(&o.title, "title", 0, "", "PR title (pre-fills template)");
-        c.flags().stringVar(&o.body, "body", 0, "", "PR body (pre-fills template)");
-        c.flags().stringVar(&o.head, "head", 0, "", "source branch (default: current branch)");
-        c.flags().stringVar(&o.base, "base", 0, "", "target branch (default: repo default)");
-        c.flags().stringListVar(&o.labels, "label", 0, "label names (repeatable, pre-fills template)");
-        c.flags().stringVar(&o.milestone, "milestone", 0, "", "milestone name (pre-fills template)");
-        c.flags().boolVar(&o.noEdit, "no-edit", 0, false, "skip editor, create from flags (requires --title)");
-        c.registerFlagCompletion("label", completeLabels(session));
-        c.registerFlagCompletion("milestone", completeMilestones(session));
-      });
+CommandTable prCreateCommands() {
+  return {command("pr", CommandSpec<PRCreateOptions, api::PullRequest>{
+                            .use = "create",
+                            .shortText = "Create a pull request",
+                            .json = JsonRule::ServerAnswer,
+                            .flags =
+                                [](cmd::Command& c, PRCreateOptions& o) {
+                                  c.flags().stringVar(&o.title, "title", 0, "", "PR title (pre-fills template)");
+                                  c.flags().stringVar(&o.body, "body", 0, "", "PR body (pre-fills template)");
+                                  c.flags().stringVar(&o.head, "head", 0, "", "source branch (default: current branch)");
+                                  c.flags().stringVar(&o.base, "base", 0, "", "target branch (default: repo default)");
+                                  c.flags().stringListVar(&o.labels, "label", 0,
+                                                          "label names (repeatable, pre-fills template)");
+                                  c.flags().stringVar(&o.milestone, "milestone", 0, "",
+                                                      "milestone name (pre-fills template)");
+                                  c.flags().boolVar(&o.noEdit, "no-edit", 0, false,
+                                                    "skip editor, create from flags (requires --title)");
+                                },
+                            .flagCompletion = templateFlagCompletion(false),
+                            .call = prCreateCall,
+                            .render = [](Context& ctx, const api::PullRequest& pr, const PRCreateOptions&,
+                                         const Args&) {
+                              ctx.out() << formatCreatedPR(ctx.palette(), ctx.client().Remote, pr) << "\n";
+                            },
+                        })};
 }
 
 }  // namespace vorl::cli

@@ -1,11 +1,11 @@
 // A pull request's changes as the forge renders them.
-#include "api/pull_flow.h"
+#include "api/pulls.h"
 #include "base/process.h"
 #include "base/terminal_text.h"
 #include "cli/completion.h"
 #include "cli/diff_view.h"
 #include "cli/output.h"
-#include "cli/pr_flow.h"
+#include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
 
@@ -27,9 +27,8 @@ bool page(const std::string& text) {
   return base::runProcess(pager).startError.empty();
 }
 
-void prDiffRun(Context& ctx, const DiffOptions& o, const Args& args) {
-  api::Client& client = ctx.client();
-  const std::string diff = api::readBody(client.Send(api::getPullDiff(client, args[0], o.patch)));
+void renderDiff(Context& ctx, const api::HttpResponse& answer, const DiffOptions& o, const Args&) {
+  const std::string& diff = answer.body;
   if (o.nameOnly) {
     ctx.out() << diffPaths(diff);
     return;
@@ -50,16 +49,25 @@ void prDiffRun(Context& ctx, const DiffOptions& o, const Args& args) {
 
 }  // namespace
 
-void addPRDiffCommand(cmd::Command& pr, const Session& session) {
-  auto& diff = addCommand<DiffOptions>(pr, session, "diff <number>", "Show the changes of a pull request", prDiffRun,
-                                       [](cmd::Command& c, DiffOptions& o) {
-                                         c.flags().boolVar(&o.patch, "patch", 0, false, "show the changes as patches");
-                                         c.flags().boolVar(&o.nameOnly, "name-only", 0, false,
-                                                           "show only the names of the changed files");
-                                       });
-  diff.args = cmd::Args::exactly(1);
-  diff.argValidators = {numberArg("pull request number")};
-  diff.validArgsFunction = completePRs(session);
+CommandTable prDiffCommands() {
+  return {command("pr", CommandSpec<DiffOptions, api::HttpResponse>{
+                            .use = "diff <number>",
+                            .shortText = "Show the changes of a pull request",
+                            .json = JsonRule::None,
+                            .args = cmd::Args::exactly(1),
+                            .validators = {numberArg("pull request number")},
+                            .complete = completePRs,
+                            .flags =
+                                [](cmd::Command& c, DiffOptions& o) {
+                                  c.flags().boolVar(&o.patch, "patch", 0, false, "show the changes as patches");
+                                  c.flags().boolVar(&o.nameOnly, "name-only", 0, false,
+                                                    "show only the names of the changed files");
+                                },
+                            .call = [](Context& ctx, const DiffOptions& o, const Args& args) -> std::optional<Call> {
+                              return Call{api::getPullDiff(ctx.client(), args[0], o.patch), ""};
+                            },
+                            .render = renderDiff,
+                        })};
 }
 
 }  // namespace vorl::cli

@@ -1,13 +1,16 @@
 // Changing a pull request from flags, and closing it.
 #include <optional>
 
-#include "api/issue_changes.h"
+#include "api/issues.h"
+#include "api/labels.h"
+#include "api/milestones.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/closing.h"
 #include "cli/completion.h"
 #include "cli/match.h"
 #include "cli/runner.h"
-#include "cli/subcommands.h"
+#include "cli/root.h"
 #include "cli/validators.h"
 
 namespace vorl::cli {
@@ -22,7 +25,7 @@ struct PREditOptions {
   std::optional<std::string> milestone;
 };
 
-void prEditRun(Context& ctx, const PREditOptions& o, const Args& args) {
+std::optional<Call> prEditCall(Context& ctx, const PREditOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   nlohmann::json changes = nlohmann::json::object();
   const std::pair<const char*, const std::optional<std::string>*> texts[] = {
@@ -32,43 +35,51 @@ void prEditRun(Context& ctx, const PREditOptions& o, const Args& args) {
   }
   // Names are resolved before anything changes, so a bad one leaves the pull request alone.
   if (o.labels) {
-    changes["labels"] = api::labelIDs(
-        resolveLabels(*o.labels, client.FetchLabels(), false, ctx.err(), ctx.errPalette().on()));
+    const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(client));
+    changes["labels"] = api::labelIDs(resolveLabels(*o.labels, labels, false, ctx.err(), ctx.errPalette().on()));
   }
   if (o.milestone) {
-    changes["milestone"] = o.milestone->empty() ? 0
-                                                : resolveMilestone(*o.milestone, client.FetchMilestones("open"),
-                                                                   false, ctx.err(), ctx.errPalette().on());
+    changes["milestone"] =
+        o.milestone->empty()
+            ? 0
+            : resolveMilestone(*o.milestone,
+                               api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)),
+                               false, ctx.err(), ctx.errPalette().on());
   }
   if (changes.empty()) throw base::Error("no changes specified");
-  const auto pr = api::Result<api::PullRequest>(client.Send(api::editPull(client, args[0], changes)));
-  ctx.out() << "Updated PR #" << pr.Number << ": " << pr.Title << " [" << pr.State << "]\n";
+  return Call{api::editPull(client, args[0], changes), ""};
+}
+
+void definePREditFlags(cmd::Command& c, PREditOptions& o) {
+  c.flags().optionalStringVar(&o.title, "title", 0, "new title");
+  c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
+  c.flags().optionalStringVar(&o.body, "body", 0, "new body");
+  c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
+  c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
+  c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
 }
 
 }  // namespace
 
-void addPREditCommands(cmd::Command& pr, const Session& session) {
-  auto& edit = addCommand<PREditOptions>(pr, session, "edit <number>", "Edit a pull request", prEditRun,
-                                         [&session](cmd::Command& c, PREditOptions& o) {
-                                           c.flags().optionalStringVar(&o.title, "title", 0, "new title");
-                                           c.flags().optionalStringVar(&o.state, "state", 0,
-                                                                       "new state (open, closed)");
-                                           c.flags().optionalStringVar(&o.body, "body", 0, "new body");
-                                           c.flags().optionalStringListVar(&o.labels, "label", 0,
-                                                                           "label names (repeatable)");
-                                           c.flags().optionalStringVar(&o.milestone, "milestone", 0,
-                                                                       "milestone name");
-                                           c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
-                                           c.registerFlagCompletion("label", completeLabels(session));
-                                           c.registerFlagCompletion("milestone", completeMilestones(session));
-                                         });
-  edit.args = cmd::Args::exactly(1);
-  edit.argValidators = {numberArg("pull request number")};
-  edit.validArgsFunction = completePRs(session);
-
-  addCloseCommand<api::PullRequest>(pr, session, "Close a pull request", "PR", "pull request number",
-                                    api::editPull)
-      .validArgsFunction = completeOpenPRs(session);
+CommandTable prEditCommands() {
+  return {
+      command("pr", CommandSpec<PREditOptions, api::PullRequest>{
+                        .use = "edit <number>",
+                        .shortText = "Edit a pull request",
+                        .json = JsonRule::None,
+                        .args = cmd::Args::exactly(1),
+                        .validators = {numberArg("pull request number")},
+                        .complete = completePRs,
+                        .flags = definePREditFlags,
+                        .flagCompletion = {{"label", completeLabels}, {"milestone", completeMilestones}},
+                        .call = prEditCall,
+                        .render = [](Context& ctx, const api::PullRequest& pr, const PREditOptions&, const Args&) {
+                          ctx.out() << "Updated PR #" << pr.Number << ": " << pr.Title << " [" << pr.State << "]\n";
+                        },
+                    }),
+      closeCommand<api::PullRequest>("pr", "Close a pull request", "PR", "pull request number", api::editPull,
+                                     completeOpenPRs),
+  };
 }
 
 }  // namespace vorl::cli

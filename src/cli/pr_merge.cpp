@@ -1,13 +1,12 @@
 // Merging a pull request after checking that the forge can merge it.
 #include <algorithm>
 
-#include "api/endpoints.h"
-#include "api/pull_flow.h"
+#include "api/pulls.h"
 #include "base/error.h"
 #include "cli/completion.h"
 #include "cli/changes.h"
 #include "cli/output.h"
-#include "cli/pr_flow.h"
+#include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
 
@@ -33,7 +32,7 @@ std::string refusal(const api::PullRequest& pr) {
   return "";
 }
 
-void prMergeRun(Context& ctx, const MergeOptions& o, const Args& args) {
+std::optional<Call> prMergeCall(Context& ctx, const MergeOptions& o, const Args& args) {
   const std::vector<std::string> styles = mergeStyles();
   if (std::find(styles.begin(), styles.end(), o.style) == styles.end()) {
     throw base::Error("invalid merge style \"" + o.style +
@@ -41,42 +40,42 @@ void prMergeRun(Context& ctx, const MergeOptions& o, const Args& args) {
   }
   if (!o.yes && !isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
   api::Client& client = ctx.client();
-  const auto pr = api::Result<api::PullRequest>(client.Send(api::getPull(client, args[0])));
+  const auto pr = api::fetch<api::PullRequest>(client, api::getPull(client, args[0]));
   if (const std::string why = refusal(pr); !why.empty()) throw base::Error(why);
   const std::string number = std::to_string(pr.Number);
   if (!o.yes) {
     const std::string question =
         "Merge pull request #" + number + " (" + pr.Title + ") into " + pr.Base.Ref + " with " + o.style + "? [y/N] ";
-    if (!confirmDeletion(ctx, question)) return;
+    if (!confirm(ctx, question)) return std::nullopt;
   }
-  const api::HttpResponse response =
-      client.Send(api::mergePull(client, args[0], {o.style, o.title, o.message, o.deleteBranch}));
-  if (ctx.json()) {
-    ctx.printJSON(response);
-    return;
-  }
-  api::readBody(response);
-  ctx.out() << "Merged pull request #" << number << ": " << pr.Title;
-  if (o.deleteBranch) ctx.out() << "; deleted branch " << pr.Head.Ref;
-  ctx.out() << "\n";
+  std::string done = "Merged pull request #" + number + ": " + pr.Title;
+  if (o.deleteBranch) done += "; deleted branch " + pr.Head.Ref;
+  return Call{api::mergePull(client, args[0], {o.style, o.title, o.message, o.deleteBranch}), done};
 }
 
 }  // namespace
 
-void addPRMergeCommand(cmd::Command& pr, const Session& session) {
-  auto& merge = addCommand<MergeOptions>(
-      pr, session, "merge <number>", "Merge a pull request", prMergeRun, [](cmd::Command& c, MergeOptions& o) {
-        c.flags().stringVar(&o.style, "style", 's', "merge",
-                            "merge style (merge, rebase, rebase-merge, squash, fast-forward-only)");
-        c.flags().optionalStringVar(&o.title, "title", 't', "title of the merge commit");
-        c.flags().optionalStringVar(&o.message, "message", 'm', "message of the merge commit");
-        c.flags().boolVar(&o.deleteBranch, "delete-branch", 'd', false, "delete the head branch after merging");
-        c.flags().boolVar(&o.yes, "yes", 'y', false, "skip confirmation");
-        c.registerFlagCompletion("style", completeEnum(mergeStyles()));
-      });
-  merge.args = cmd::Args::exactly(1);
-  merge.argValidators = {numberArg("pull request number")};
-  merge.validArgsFunction = completeOpenPRs(session);
+CommandTable prMergeCommands() {
+  return {command("pr", CommandSpec<MergeOptions>{
+                            .use = "merge <number>",
+                            .shortText = "Merge a pull request",
+                            .json = JsonRule::ServerAnswer,
+                            .args = cmd::Args::exactly(1),
+                            .validators = {numberArg("pull request number")},
+                            .complete = completeOpenPRs,
+                            .flags =
+                                [](cmd::Command& c, MergeOptions& o) {
+                                  c.flags().stringVar(&o.style, "style", 's', "merge",
+                                                      "merge style (merge, rebase, rebase-merge, squash, fast-forward-only)");
+                                  c.flags().optionalStringVar(&o.title, "title", 't', "title of the merge commit");
+                                  c.flags().optionalStringVar(&o.message, "message", 'm', "message of the merge commit");
+                                  c.flags().boolVar(&o.deleteBranch, "delete-branch", 'd', false,
+                                                    "delete the head branch after merging");
+                                  c.flags().boolVar(&o.yes, "yes", 'y', false, "skip confirmation");
+                                  c.registerFlagCompletion("style", completeEnum(mergeStyles()));
+                                },
+                            .call = prMergeCall,
+                        })};
 }
 
 }  // namespace vorl::cli

@@ -12,7 +12,7 @@ std::string withoutGitSuffix(std::string s) {
   return s;
 }
 
-void remoteShowRun(Context& ctx) {
+void remoteShowRun(Context& ctx, const NoOptions&, const Args&) {
   const std::string& dir = ctx.dir();
   const repo::RepoSettings settings = repo::readRepoSettings(dir);
   const std::string remote = repo::remoteName(settings);
@@ -37,9 +37,14 @@ void remoteShowRun(Context& ctx) {
 
 }  // namespace
 
-void addRemoteCommand(cmd::Command& root, const Session& session) {
-  auto& remote = addCommand(root, session, "remote", "Show remote information", remoteShowRun);
-  addCommand(remote, session, "show", "Show remote information", remoteShowRun);
+CommandTable remoteCommands() {
+  const CommandSpec<> show{.use = "remote",
+                           .shortText = "Show remote information",
+                           .json = JsonRule::None,
+                           .run = remoteShowRun};
+  auto showChild = show;
+  showChild.use = "show";
+  return {command("", show), command("remote", showChild)};
 }
 
 }  // namespace vorl::cli

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 
 #include "base/build_info.h"
@@ -9,6 +10,7 @@
 #include "base/terminal_text.h"
 #include "cli/completion.h"
 #include "cli/state.h"
+#include "cli/tree.h"
 
 namespace vorl::cli {
 namespace {
@@ -39,12 +41,27 @@ std::vector<std::string> dispatchArgs(const std::vector<std::string>& args) {
   return rewritten;
 }
 
+bool asksCompletion(const std::vector<std::string>& args) {
+  return std::any_of(args.begin() + (args.empty() ? 0 : 1), args.end(),
+                     [](const std::string& a) { return a == "__complete" || a == "__completeNoDesc"; });
+}
+
 std::string versionLine() {
   const auto& args = processState().args;
   std::string version(base::buildVersion());
   if (version.empty()) version = "unknown";
   const std::string name = base::baseName(args.empty() ? std::string() : args[0]);
   return name + " " + version + " " + executablePath() + "\n";
+}
+
+std::vector<CommandTable> commandTables() {
+  return {versionCommands(),     manCommands(),          remoteCommands(),        issueCommands(),
+          issueCommentCommands(), issueCreateCommands(),  issueEditCommands(),     issueDeadlineCommands(),
+          issueDeleteCommands(),  issueLabelCommands(),   issuePinCommands(),      issueReactionCommands(),
+          issueStopwatchCommands(), issueTimeCommands(),  issueSearchCommands(),   prCommands(),
+          prCreateCommands(),     prEditCommands(),       prCheckoutCommands(),    prDiffCommands(),
+          prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
+          workflowCommands(),     browseCommands(),       apiCommands()};
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
@@ -56,22 +73,14 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   global.optionalStringVar(&session.global.jq, "jq", 0, "filter JSON output with a jq expression");
   root->registerFlagCompletion("color", completeEnum({"auto", "always", "never"}));
 
-  addVersionCommand(*root, session);
-  addManCommand(*root, session);
-  addRemoteCommand(*root, session);
-  addIssueCommands(*root, session);
-  addIssueReactionCommands(*root, session);
-  addIssueStopwatchCommands(*root, session);
-  addIssueTimeCommands(*root, session);
-  addIssueSearchCommand(*root, session);
-  addPRCommands(*root, session);
-  addLabelCommands(*root, session);
-  addMilestoneCommands(*root, session);
-  addInstanceCommands(*root, session);
-  addWorkflowCommands(*root, session);
-  addBrowseCommand(*root, session);
-  addApiCommand(*root, session);
-  cmd::addCompletionCommands(*root);
+  addCommands(*root, session, commandTables());
+  // The scripts are no JSON: --jq is refused there as on every command of ours that prints none.
+  for (const auto& script : cmd::addCompletionCommands(*root).commands()) {
+    script->run = [&session, write = script->run](cmd::Command& self, const Args& args) {
+      Context(session, self).applyJsonRule(JsonRule::None);
+      write(self, args);
+    };
+  }
   return root;
 }
 
@@ -83,6 +92,7 @@ int Execute() {
   base::TerminalStream err(std::cerr);
   Session session;
   session.jsonOut = &std::cout;
+  session.completionRequest = asksCompletion(args);
   auto root = newRootCommand(session);
   root->setVersion(versionLine());
   root->setOut(out);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/context.h"
+#include "cli/spec.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -16,28 +17,46 @@ std::vector<std::string> dispatchArgs(const std::vector<std::string>& args);
 /// outlive the tree.
 std::unique_ptr<cmd::Command> newRootCommand(Session& session);
 
+/// Whether any argument after the program name is "__complete" or "__completeNoDesc": the run
+/// answers a shell's completion request, whose script shows descriptions in colour.
+bool asksCompletion(const std::vector<std::string>& args);
+
 /// The version line: invocation name, version, executable path.
 std::string versionLine();
 
 /// Runs the tree over processState().args; returns the exit status.
 int Execute();
 
-// One registration routine per command family.
-void addVersionCommand(cmd::Command& root, const Session& session);
-void addManCommand(cmd::Command& root, const Session& session);
-void addRemoteCommand(cmd::Command& root, const Session& session);
-void addIssueCommands(cmd::Command& root, const Session& session);
-// Families under `issue`, added after it.
-void addIssueReactionCommands(cmd::Command& root, const Session& session);
-void addIssueStopwatchCommands(cmd::Command& root, const Session& session);
-void addIssueTimeCommands(cmd::Command& root, const Session& session);
-void addIssueSearchCommand(cmd::Command& root, const Session& session);
-void addPRCommands(cmd::Command& root, const Session& session);
-void addLabelCommands(cmd::Command& root, const Session& session);
-void addBrowseCommand(cmd::Command& root, const Session& session);
-void addMilestoneCommands(cmd::Command& root, const Session& session);
-void addInstanceCommands(cmd::Command& root, const Session& session);
-void addWorkflowCommands(cmd::Command& root, const Session& session);
-void addApiCommand(cmd::Command& root, const Session& session);
+// The command tables, one per family.
+CommandTable versionCommands();
+CommandTable manCommands();
+CommandTable remoteCommands();
+CommandTable issueCommands();
+CommandTable issueCommentCommands();
+CommandTable issueCreateCommands();
+CommandTable issueEditCommands();
+CommandTable issueDeadlineCommands();
+CommandTable issueDeleteCommands();
+CommandTable issueLabelCommands();
+CommandTable issuePinCommands();
+CommandTable issueReactionCommands();
+CommandTable issueStopwatchCommands();
+CommandTable issueTimeCommands();
+CommandTable issueSearchCommands();
+CommandTable prCommands();
+CommandTable prCreateCommands();
+CommandTable prEditCommands();
+CommandTable prCheckoutCommands();
+CommandTable prDiffCommands();
+CommandTable prMergeCommands();
+CommandTable labelCommands();
+CommandTable milestoneCommands();
+CommandTable instanceCommands();
+CommandTable workflowCommands();
+CommandTable browseCommands();
+CommandTable apiCommands();
+
+/// Every family's table.
+std::vector<CommandTable> commandTables();
 
 }  // namespace vorl::cli

@@ -3,6 +3,9 @@
 #include <exception>
 #include <optional>
 
+#include "api/labels.h"
+#include "api/milestones.h"
+#include "api/users.h"
 #include "base/error.h"
 #include "base/tempfile.h"
 #include "cli/match.h"
@@ -25,9 +28,12 @@ auto orEmpty(Fetch fetch) -> decltype(fetch()) {
 
 Offers fetchOffers(api::Client& client, bool withUsers) {
   Offers offers;
-  offers.labels = orEmpty([&] { return client.FetchLabels(); });
-  offers.milestones = orEmpty([&] { return client.FetchMilestones("open"); });
-  if (withUsers) offers.users = orEmpty([&] { return client.FetchAssignees(); });
+  offers.labels = orEmpty([&] { return api::fetch<std::vector<api::Label>>(client, api::listLabels(client)); });
+  offers.milestones =
+      orEmpty([&] { return api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)); });
+  if (withUsers) {
+    offers.users = orEmpty([&] { return api::fetch<std::vector<api::User>>(client, api::listAssignees(client)); });
+  }
   return offers;
 }
 

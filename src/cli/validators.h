@@ -13,7 +13,7 @@ namespace vorl::cli {
 std::string checkedNumber(std::string_view text, std::string_view what);
 
 /// An argument validator for checkedNumber(arg, what): "issue number", "pull request number",
-/// "comment id", "time entry id".
+/// "comment id", "time id".
 cmd::ArgValidator numberArg(std::string what);
 
 /// Throws "page must be >= 1" for a page below 1.

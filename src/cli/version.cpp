@@ -3,10 +3,14 @@
 
 namespace vorl::cli {
 
-void addVersionCommand(cmd::Command& root, const Session& session) {
-  addCommand(root, session, "version", "Print version information",
-             [](Context& ctx) { ctx.out() << versionLine(); })
-      .args = cmd::Args::none();
+CommandTable versionCommands() {
+  return {command("", CommandSpec<>{
+                          .use = "version",
+                          .shortText = "Print version information",
+                          .json = JsonRule::None,
+                          .args = cmd::Args::none(),
+                          .run = [](Context& ctx, const NoOptions&, const Args&) { ctx.out() << versionLine(); },
+                      })};
 }
 
 }  // namespace vorl::cli

@@ -10,11 +10,13 @@
 #include <memory>
 #include <set>
 
-#include "api/workflow.h"
+#include "api/repositories.h"
 #include "base/error.h"
 #include "base/file.h"
 #include "base/quote.h"
 #include "base/tempfile.h"
+#include "base/url.h"
+#include "base/utf8.h"
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "repo/repo.h"
@@ -23,11 +25,22 @@
 namespace vorl::cli {
 namespace {
 
+std::string workflowInitHelp() {
+  return "Copy the workflow files of <name> from the workflow source repository into\n"
+         ".forgejo/workflows at the top of the working tree.\n"
+         "\n"
+         "The source is " + std::string(kWorkflowSourceURL) + " unless --from URL or the\n"
+         "git configuration key " + std::string(kWorkflowSourceKey) + " names another (the flag wins; the\n"
+         "repository's setting wins over the global one, as in git config). A source is an\n"
+         "https repository address (https://host/owner/name).";
+}
+
 /// Where workflow files live, in the source repository and in the project alike.
 constexpr std::string_view kWorkflowDir = ".forgejo/workflows";
 
 struct WorkflowInitOptions {
   std::string ref;
+  std::string from;
   bool force = false;
 };
 
@@ -43,8 +56,6 @@ struct Written {
   std::string tmp;
   std::string dst;
 };
-
-std::string sourceURL() { return std::string(kWorkflowSourceURL); }
 
 std::string joinPath(std::string_view dir, std::string_view name) {
   std::string path(dir);
@@ -76,7 +87,8 @@ std::vector<std::string> listFiles(const std::string& dir) {
 
 /// The files of workflow `name` in the clone, as jobs against the working-tree top `top`;
 /// throws, listing the workflows there are, when there is none.
-std::vector<Job> findJobs(const std::string& clone, const std::string& top, const std::string& name) {
+std::vector<Job> findJobs(const std::string& clone, const std::string& top, const std::string& name,
+                          const std::string& sourceURL) {
   const std::string sourceDir = joinPath(clone, kWorkflowDir);
   const std::vector<std::string> files = listFiles(sourceDir);
   std::vector<Job> jobs;
@@ -87,7 +99,7 @@ std::vector<Job> findJobs(const std::string& clone, const std::string& top, cons
     jobs.push_back({joinPath(sourceDir, file), rel, joinPath(top, rel)});
   }
   if (jobs.empty()) {
-    throw base::Error("no files match workflow " + base::quote(name) + " in " + sourceURL() +
+    throw base::Error("no files match workflow " + base::quote(name) + " in " + sourceURL +
                       "; available: " + joinPaths(workflowNames(files), ", "));
   }
   return jobs;
@@ -147,16 +159,17 @@ void workflowInitRun(Context& ctx, const WorkflowInitOptions& o, const Args& arg
   const std::string& name = args[0];
   // Targets are relative to the top, wherever in the tree the command runs.
   const std::string top = repo::Root(ctx.dir());
+  const WorkflowSource source = chooseWorkflowSource(o.from, ctx.dir());
   std::string ref = o.ref;
   if (ref.empty()) {
     try {
-      ref = repo::DefaultBranch(sourceURL());
+      ref = repo::DefaultBranch(source.url);
     } catch (const std::exception& e) {
-      throw base::wrap("resolving default branch of " + sourceURL(), e);
+      throw base::wrap("resolving default branch of " + source.url, e);
     }
   }
-  base::TempDir clone = repo::ShallowClone(sourceURL(), ref);  // goes on every way out
-  const std::vector<Job> jobs = findJobs(clone.path(), top, name);
+  base::TempDir clone = repo::ShallowClone(source.url, ref);  // goes on every way out
+  const std::vector<Job> jobs = findJobs(clone.path(), top, name, source.url);
   if (!o.force) refuseLocalChanges(top, jobs);
 
   const std::string targetDir = joinPath(top, kWorkflowDir);
@@ -169,15 +182,15 @@ void workflowInitRun(Context& ctx, const WorkflowInitOptions& o, const Args& arg
   for (const auto& job : jobs) ctx.out() << "wrote " << job.targetRel << "\n";
 }
 
-/// Workflow names in the source repository (at --ref) that begin with the word. Unlike the
-/// other providers it filters by the word itself.
-cmd::Completion completeWorkflowNames(Context& ctx, const std::string& ref, const Args& args,
+/// Workflow names in the chosen source repository (at --ref) that begin with the word. Unlike
+/// the other providers it filters by the word itself.
+cmd::Completion completeWorkflowNames(Context& ctx, const WorkflowInitOptions& o, const Args& args,
                                       const std::string& word) {
   if (!args.empty()) return {{}, cmd::DirectiveNoFileComp};
   try {
-    api::Client client = newWorkflowSourceClient(ctx);
+    api::Client client = newWorkflowSourceClient(ctx, chooseWorkflowSource(o.from, ctx.dir()));
     const auto entries = api::Result<std::vector<api::ContentEntry>>(
-        client.Send(api::listContents(client, kWorkflowDir, ref)));
+        client.Send(api::listContents(client, kWorkflowDir, o.ref)));
     std::vector<std::string> files;
     for (const auto& entry : entries) {
       if (entry.Type == "file") files.push_back(entry.Name);
@@ -239,33 +252,85 @@ std::string copyToTemp(const std::string& source, const std::string& dir, std::s
   return file.path;
 }
 
-api::Client newWorkflowSourceClient(Context& ctx) {
-  const repo::Info info = repo::ParseRemoteURL(kWorkflowSourceURL);
+WorkflowSource parseWorkflowSource(const std::string& url, std::string_view origin) {
+  const auto refuse = [&](std::string_view why) {
+    return base::Error(std::string(origin) + " " + base::quote(url) + ": " + std::string(why) +
+                       "; a workflow source is an https repository address (https://host/owner/name)");
+  };
+  // Only an https address is cloned: git would take the others (scp-style, "ext::", file://)
+  // as further ways to run or read something.
+  if (!base::toLowerUnicode(url.substr(0, 8)).starts_with("https://")) throw refuse("not https");
+  base::Url parsed;
+  try {
+    parsed = base::parseUrl(url);
+  } catch (const std::exception&) {
+    throw refuse("not a URL");
+  }
+  if (parsed.hostname().empty()) throw refuse("no host");
+  if (parsed.hasUserinfo) throw refuse("user information in the address");
+  if (!parsed.rawQuery.empty() || parsed.forceQuery || !parsed.fragment.empty()) {
+    throw refuse("a query or fragment in the address");
+  }
+  try {
+    return {url, repo::ParseRemoteURL(url)};
+  } catch (const std::exception&) {
+    throw refuse("no owner and repository in the path");
+  }
+}
+
+WorkflowSource chooseWorkflowSource(const std::string& from, const std::string& dir) {
+  if (!from.empty()) return parseWorkflowSource(from, "--from");
+  const std::string key(kWorkflowSourceKey);
+  if (std::string configured = repo::GitConfig(dir, key); !configured.empty()) {
+    return parseWorkflowSource(configured, key);
+  }
+  return parseWorkflowSource(std::string(kWorkflowSourceURL), "built-in source");
+}
+
+api::Client newWorkflowSourceClient(Context& ctx, const WorkflowSource& source) {
+  const repo::Info& info = source.info;
   std::string token;
   try {
     token = info.Credential(ctx.dir());
   } catch (const std::exception&) {
     // The source is public: without a stored token the requests go out without one.
   }
-  api::Client client = api::New(info.APIURL(), token, info.Owner, info.Name);
+  api::Client client(info.APIURL(), token, info.Owner, info.Name, ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
   return client;
 }
 
-void addWorkflowCommands(cmd::Command& root, const Session& session) {
-  auto& group = root.addCommand(std::make_unique<cmd::Command>("workflow", "Workflow scaffolding"));
-  auto& init = addCommand<WorkflowInitOptions>(
-      group, session, "init <name>", "Copy workflow files from " + sourceURL(), workflowInitRun,
-      [&session](cmd::Command& c, WorkflowInitOptions& o) {
-        c.flags().stringVar(&o.ref, "ref", 0, "", "source ref (branch, tag, sha); default: remote HEAD");
-        c.flags().boolVar(&o.force, "force", 0, false, "overwrite existing files unconditionally");
-        c.validArgsFunction = [&session, &o](cmd::Command& self, const Args& args, const std::string& word) {
-          Context ctx(session, self, /*completing=*/true);
-          return completeWorkflowNames(ctx, o.ref, args, word);
-        };
-      });
-  init.args = cmd::Args::exactly(1);
+CommandTable workflowCommands() {
+  return {
+      group("", "workflow", "Workflow scaffolding"),
+      command("workflow", CommandSpec<WorkflowInitOptions>{
+                              .use = "init <name>",
+                              .shortText = "Copy workflow files from " + std::string(kWorkflowSourceURL),
+                              .json = JsonRule::None,
+                              .args = cmd::Args::exactly(1),
+                              .complete = [](const Session& session) -> cmd::CompletionFunc {
+                                // The names come from the source and --ref given so far.
+                                return [&session](cmd::Command& self, const Args& args, const std::string& word) {
+                                  Context ctx(session, self, /*completing=*/true);
+                                  const WorkflowInitOptions given{self.getString("ref"), self.getString("from")};
+                                  return completeWorkflowNames(ctx, given, args, word);
+                                };
+                              },
+                              .flags =
+                                  [](cmd::Command& c, WorkflowInitOptions& o) {
+                                    c.flags().stringVar(&o.ref, "ref", 0, "",
+                                                        "source ref (branch, tag, sha); default: remote HEAD");
+                                    c.flags().stringVar(&o.from, "from", 0, "",
+                                                        "workflow source (https repository address); default: " +
+                                                            std::string(kWorkflowSourceKey) + ", else the built-in one");
+                                    c.flags().boolVar(&o.force, "force", 0, false,
+                                                      "overwrite existing files unconditionally");
+                                  },
+                              .run = workflowInitRun,
+                              .longText = workflowInitHelp(),
+                          }),
+  };
 }
 
 }  // namespace vorl::cli

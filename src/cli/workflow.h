@@ -8,13 +8,33 @@
 
 #include "api/client.h"
 #include "cli/context.h"
+#include "repo/repo.h"
 
 namespace vorl::cli {
 
-/// Where `workflow init` takes workflow files from: a repository on a Forgejo server whose
-/// .forgejo/workflows holds files named <workflow>-<variant>.yaml. It serves both as the clone
-/// URL and, split into host, owner and name, as the API address for name completion.
+/// Where `workflow init` takes workflow files from by default: a repository on a Forgejo server
+/// whose .forgejo/workflows holds files named <workflow>-<variant>.yaml. A source serves both as
+/// the clone URL and, split into host, owner and name, as the API address for name completion.
 inline constexpr std::string_view kWorkflowSourceURL = "https://codeberg.org/vorl/workflows";
+
+/// The git configuration key naming a workflow source of one's own.
+inline constexpr std::string_view kWorkflowSourceKey = "vorl.workflowSource";
+
+/// The workflow source in use: its address as given and its coordinates.
+struct WorkflowSource {
+  std::string url;
+  repo::Info info;
+};
+
+/// `url` as a workflow source when it is an https repository address (https://host/owner/name,
+/// no user information, query or fragment); otherwise throws one line naming `origin` (where
+/// the address came from) and the address.
+WorkflowSource parseWorkflowSource(const std::string& url, std::string_view origin);
+
+/// The source `from` names (the --from flag), else the one vorl.workflowSource names as seen
+/// from `dir` (the repository's setting before the global one), else the built-in one; checked
+/// by parseWorkflowSource before anything is fetched.
+WorkflowSource chooseWorkflowSource(const std::string& from, const std::string& dir);
 
 /// The parts of a workflow file name "<workflow>-<variant>.yaml".
 struct WorkflowFileName {
@@ -35,6 +55,6 @@ std::string copyToTemp(const std::string& source, const std::string& dir, std::s
 
 /// A client of the workflow source repository, with the token git's credential helper has for
 /// its host, or none.
-api::Client newWorkflowSourceClient(Context& ctx);
+api::Client newWorkflowSourceClient(Context& ctx, const WorkflowSource& source);
 
 }  // namespace vorl::cli

@@ -125,7 +125,7 @@ std::unique_ptr<Command> scriptCommand(const std::string& name, Shell shell, con
 
 }  // namespace
 
-void addCompletionCommands(Command& root) {
+Command& addCompletionCommands(Command& root) {
   const std::string program = root.name();
   auto completion = std::make_unique<Command>(
       "completion", "Generate the autocompletion script for the specified shell");
@@ -137,9 +137,10 @@ void addCompletionCommands(Command& root) {
   completion->addCommand(scriptCommand("fish", Shell::Fish, program + " completion fish | source"));
   completion->addCommand(scriptCommand(
       "powershell", Shell::PowerShell, program + " completion powershell | Out-String | Invoke-Expression"));
-  root.addCommand(std::move(completion));
+  Command& group = root.addCommand(std::move(completion));
   root.addCommand(requestCommand("__complete", true));
   root.addCommand(requestCommand("__completeNoDesc", false));
+  return group;
 }
 
 }  // namespace vorl::cmd

@@ -29,7 +29,8 @@ struct Completion {
 using CompletionFunc = std::function<Completion(Command& cmd, const std::vector<std::string>& args,
                                                 const std::string& toComplete)>;
 
-/// Adds `completion` (bash, zsh, fish, powershell) and the hidden `__complete` / `__completeNoDesc`.
-void addCompletionCommands(Command& root);
+/// Adds `completion` (bash, zsh, fish, powershell) and the hidden `__complete` / `__completeNoDesc`;
+/// returns the `completion` group.
+Command& addCompletionCommands(Command& root);
 
 }  // namespace vorl::cmd

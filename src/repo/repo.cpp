@@ -78,8 +78,6 @@ std::string remoteName(const RepoSettings& settings) {
   return fallbackRemote(settings.config);
 }
 
-std::string RemoteName(const std::string& dir) { return remoteName(readRepoSettings(dir)); }
-
 namespace {
 
 // The push and fetch URLs of `remote`: from the configuration read when it tells them, else

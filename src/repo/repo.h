@@ -41,7 +41,6 @@ RepoSettings readRepoSettings(const std::string& dir);
 Info Detect(const std::string& dir, std::string remote);
 Info Detect(const RepoSettings& settings, const std::string& dir, const std::string& remote);
 /// The remote to use: the branch's own, else `vorl.remote`, else "origin".
-std::string RemoteName(const std::string& dir);
 std::string remoteName(const RepoSettings& settings);
 /// Coordinates from a remote URL (URL or scp-like address).
 Info ParseRemoteURL(std::string_view raw);

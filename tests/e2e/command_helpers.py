@@ -1,11 +1,7 @@
 """Helpers for the command suites: a repository that authenticates as alice, and the request
 log in a form that compares whole requests at once."""
 import json
-import os
-import pty
 import subprocess
-
-from forge.harness import vorl_binary
 
 ALICE_TOKEN = "alice-token-0123456789"
 
@@ -33,33 +29,10 @@ def sent(forge):
             for r in forge.requests]
 
 
-def on_terminal(env, cwd, *args, editor_script=None, tmp_path=None, extra_env=None, typed=None):
-    """Run vorl with standard input and output on a pseudo-terminal and standard error piped;
-    `editor_script` (shell text, the file to edit is "$1") becomes $EDITOR; `extra_env` is
-    added to the environment; `typed` is typed on the terminal at the start. Returns
-    (exit status, terminal output with line ends as "\\n", standard error)."""
-    run_env = dict(env, **(extra_env or {}))
-    if editor_script is not None:
-        editor = tmp_path / "editor.sh"
-        editor.write_text("#!/bin/sh\n" + editor_script)
-        editor.chmod(0o755)
-        run_env["EDITOR"] = str(editor)
-    controller, terminal = pty.openpty()
-    proc = subprocess.Popen([vorl_binary(), *args], cwd=cwd, env=run_env, stdin=terminal,
-                            stdout=terminal, stderr=subprocess.PIPE)
-    os.close(terminal)
-    if typed is not None:
-        os.write(controller, typed.encode())
-    shown = b""
-    while True:
-        try:
-            chunk = os.read(controller, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        shown += chunk
-    os.close(controller)
-    err = proc.stderr.read()
-    proc.wait(timeout=60)
-    return proc.returncode, shown.decode().replace("\r\n", "\n"), err.decode()
+def shell_editor(tmp_path, script):
+    """Environment additions that make `script` (shell text, the file to edit is "$1") the
+    editor."""
+    editor = tmp_path / "editor.sh"
+    editor.write_text("#!/bin/sh\n" + script)
+    editor.chmod(0o755)
+    return {"EDITOR": str(editor)}

@@ -53,6 +53,17 @@ git_repo (function): git_repo(remote_url="https://forge.example/team/tool.git",
 
 store_credential (function): store_credential(host, user, token) into the env HOME's git
     credential store (also importable: forge.harness.store_credential(env, host, user, token)).
+
+repo (function): git_repo() with alice's token in its vorl.token (command_helpers.token_repo).
+ssh_repo (function): the same with the SSH remote git@forge.example:team/tool.git.
+tool (function): the double's team/tool repository, to arrange or inspect its state.
+outside (function): a directory outside any repository.
+registered (function): forge.example registered as instance "work", the default, with alice's
+    token in the credential helper.
+editor (function): a scripted editor (editor_session.ScriptedEditor) for
+    editor_session.edit_on_terminal.
+
+Pseudo-terminals: terminal.run_on_terminal (the one run loop for every suite).
 """
 
 import itertools
@@ -68,6 +79,7 @@ from forge.harness import (Forge, git, make_env, make_git_repo, run_vorl,  # noq
                            store_credential as _store_credential, vorl_binary)
 from forge.server import ForgeServer  # noqa: E402
 from command_helpers import token_repo  # noqa: E402
+from editor_session import ScriptedEditor  # noqa: E402
 
 
 @pytest.fixture(scope="session")
@@ -122,6 +134,12 @@ def repo(git_repo, env, forge):
 
 
 @pytest.fixture
+def ssh_repo(git_repo, env, forge):
+    """The same as `repo` with an SSH remote, git@forge.example:team/tool.git."""
+    return token_repo(git_repo, env, "git@forge.example:team/tool.git")
+
+
+@pytest.fixture
 def tool(forge):
     """The double's team/tool repository, to arrange or inspect its state."""
     return forge.store().repo("team/tool")
@@ -148,3 +166,9 @@ def registered(env, store_credential):
     git(env, env["HOME"], "config", "--global", "vorl.work.url", "https://forge.example/")
     git(env, env["HOME"], "config", "--global", "vorl.default", "work")
     store_credential("forge.example", "alice", "alice-token-0123456789")
+
+
+@pytest.fixture
+def editor(tmp_path):
+    """A scripted editor of its own for each test."""
+    return ScriptedEditor(tmp_path / "editor")

@@ -7,17 +7,11 @@ replacements, a whole new text, "keep" (save unchanged), "delete" (remove the fi
 it), "SIGTERM" / "SIGHUP" (that signal to vorl alone), "killed" (the editor dies of SIGKILL) or
 {"link": target} (replace the file with a symbolic link)."""
 import json
-import os
-import pty
-import subprocess
 import sys
-import threading
 from dataclasses import dataclass
 from pathlib import Path
 
-import pytest
-
-from forge.harness import vorl_binary
+from terminal import run_on_terminal
 
 EDITOR = r'''
 import json, os, signal, sys
@@ -94,39 +88,11 @@ class ScriptedEditor:
         return [json.loads(line) for line in log.read_text().splitlines()]
 
 
-def run_on_terminal(env, args, cwd, editor, steps=(), stdout_terminal=True, extra_env=None, argv0=None):
-    """Runs vorl with a terminal on standard input (and on standard output unless
-    `stdout_terminal` is false); standard error is captured apart. Colours are off (NO_COLOR).
-    `argv0` replaces the program name that vorl sees."""
+def edit_on_terminal(env, args, cwd, editor, steps=(), stdout_terminal=True, extra_env=None, argv0=None):
+    """Runs vorl on a terminal (terminal.run_on_terminal) with `editor` as VISUAL scripted with
+    `steps`; standard output is piped instead when `stdout_terminal` is false. Colours are off
+    (NO_COLOR). `argv0` replaces the program name that vorl sees."""
     editor.script(list(steps))
-    run_env = dict(env, VISUAL=editor.visual, NO_COLOR="1")
-    run_env.update(extra_env or {})
-    controller, terminal = pty.openpty()
-    proc = subprocess.Popen([argv0 or vorl_binary(), *args], executable=vorl_binary(), cwd=cwd, env=run_env, stdin=terminal,
-                            stdout=terminal if stdout_terminal else subprocess.PIPE,
-                            stderr=subprocess.PIPE, start_new_session=True)
-    os.close(terminal)
-    chunks = []
-
-    def drain():
-        while True:
-            try:
-                data = os.read(controller, 4096)
-            except OSError:
-                return
-            if not data:
-                return
-            chunks.append(data)
-    reader = threading.Thread(target=drain)
-    reader.start()
-    piped, err = proc.communicate(timeout=60)
-    reader.join(timeout=10)
-    os.close(controller)
-    out = piped if not stdout_terminal else b"".join(chunks).replace(b"\r\n", b"\n")
-    return Session(proc.returncode, out.decode(), err.decode(), editor.runs())
-
-
-@pytest.fixture
-def editor(tmp_path):
-    """A scripted editor of its own for each test."""
-    return ScriptedEditor(tmp_path / "editor")
+    run = run_on_terminal(env, args, cwd, stdout=stdout_terminal, argv0=argv0,
+                          extra_env=dict(extra_env or {}, VISUAL=editor.visual, NO_COLOR="1"))
+    return Session(run.code, run.out, run.err, editor.runs())

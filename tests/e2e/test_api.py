@@ -55,7 +55,7 @@ def test_include_shows_the_status_and_headers_never_the_token(forge, vorl, repo)
     assert result.code == 0
     head, _, body = result.out.partition("\n\n")
     lines = head.splitlines()
-    assert lines[0] == "HTTP 200 OK"
+    assert lines[0] == "HTTP/1.1 200 OK"  # the protocol the transport used
     assert "Content-Type: application/json;charset=utf-8" in lines
     assert json.loads(body)["id"] == 1
     assert ALICE_TOKEN not in result.out + result.err

@@ -23,7 +23,8 @@ def probe(env, tmp_path):
 
 
 @pytest.fixture
-def repo(git_repo):
+def ssh_checkout(git_repo):
+    """team/tool over SSH, with no token configured."""
     return git_repo("git@forge.example:team/tool.git")
 
 
@@ -31,10 +32,10 @@ def git_config(repo, env, *args):
     subprocess.run(["git", "config", *args], cwd=repo, env=env, check=True)
 
 
-def test_vorl_token_asks_no_helper_and_sends_no_head(probe, repo, env, forge, tmp_path):
-    git_config(repo, env, "vorl.token", ALICE)
+def test_vorl_token_asks_no_helper_and_sends_no_head(probe, ssh_checkout, env, forge, tmp_path):
+    git_config(ssh_checkout, env, "vorl.token", ALICE)
     trace = tmp_path / "git-trace"
-    result = probe("--debug", "get", "version", cwd=repo, env={"GIT_TRACE": str(trace)})
+    result = probe("--debug", "get", "version", cwd=ssh_checkout, env={"GIT_TRACE": str(trace)})
     assert result.code == 0, result.err
     assert result.err.splitlines() == [
         f"debug: credential source: git config vorl.token (token length={len(ALICE)})",
@@ -45,11 +46,11 @@ def test_vorl_token_asks_no_helper_and_sends_no_head(probe, repo, env, forge, tm
     assert "credential" not in trace.read_text()
 
 
-def test_stored_password_containing_equals_is_used_whole(probe, repo, forge, store_credential, tmp_path):
+def test_stored_password_containing_equals_is_used_whole(probe, ssh_checkout, forge, store_credential, tmp_path):
     forge.state.add_user("dave", token="tok=with=equals")
     store_credential("forge.example", "dave", "tok=with=equals")
     trace = tmp_path / "git-trace"
-    result = probe("--debug", "get", "user", cwd=repo, env={"GIT_TRACE": str(trace)})
+    result = probe("--debug", "get", "user", cwd=ssh_checkout, env={"GIT_TRACE": str(trace)})
     assert result.code == 0, result.err
     assert '"login":"dave"' in result.out.replace(" ", "")
     assert forge.requests[-1].headers["Authorization"] == "token tok=with=equals"
@@ -59,8 +60,8 @@ def test_stored_password_containing_equals_is_used_whole(probe, repo, forge, sto
     assert "tok=with=equals" not in result.err
 
 
-def test_no_stored_credential_fails_after_the_redirect_check(probe, repo, forge):
-    result = probe("get", "version", cwd=repo)
+def test_no_stored_credential_fails_after_the_redirect_check(probe, ssh_checkout, forge):
+    result = probe("get", "version", cwd=ssh_checkout)
     assert result.code == 1
     assert result.err == "Error: getting credentials: no credentials for forge.example (via git credential fill)\n"
     head, = forge.requests
@@ -68,10 +69,10 @@ def test_no_stored_credential_fails_after_the_redirect_check(probe, repo, forge)
     assert "Authorization" not in head.headers
 
 
-def test_credential_of_the_host_the_api_root_redirects_to(probe, repo, forge, store_credential):
+def test_credential_of_the_host_the_api_root_redirects_to(probe, ssh_checkout, forge, store_credential):
     forge.redirect_api_root("code.example")
     store_credential("code.example", "alice", ALICE)
-    result = probe("--debug", "get", "user", cwd=repo)
+    result = probe("--debug", "get", "user", cwd=ssh_checkout)
     assert result.code == 0, result.err
     assert result.err.splitlines()[0] == (
         f"debug: credential source: git credential fill (host=forge.example) (token length={len(ALICE)})")
@@ -80,18 +81,18 @@ def test_credential_of_the_host_the_api_root_redirects_to(probe, repo, forge, st
     assert (get.method, get.host, get.headers["Authorization"]) == ("GET", "forge.example", f"token {ALICE}")
 
 
-def test_one_connection_carries_all_requests_of_a_client(probe, repo, env, forge):
-    git_config(repo, env, "vorl.token", ALICE)
-    result = probe("get", "version", "user", "repos/team/tool/labels", cwd=repo)
+def test_one_connection_carries_all_requests_of_a_client(probe, ssh_checkout, env, forge):
+    git_config(ssh_checkout, env, "vorl.token", ALICE)
+    result = probe("get", "version", "user", "repos/team/tool/labels", cwd=ssh_checkout)
     assert result.code == 0, result.err
     assert len(forge.requests) == 3
     assert len(forge.connections()) == 1
 
 
-def test_redirect_to_another_host_is_followed_without_the_token(probe, repo, env, forge):
-    git_config(repo, env, "vorl.token", ALICE)
+def test_redirect_to_another_host_is_followed_without_the_token(probe, ssh_checkout, env, forge):
+    git_config(ssh_checkout, env, "vorl.token", ALICE)
     forge.fault("redirect", method="GET", path="/api/v1/version", to_host="mirror.example", status=302)
-    result = probe("--debug", "get", "version", cwd=repo)
+    result = probe("--debug", "get", "version", cwd=ssh_checkout)
     assert result.code == 0, result.err
     first, second = forge.requests
     assert (first.host, first.headers["Authorization"]) == ("forge.example", f"token {ALICE}")
@@ -99,9 +100,9 @@ def test_redirect_to_another_host_is_followed_without_the_token(probe, repo, env
     assert "debug: GET https://mirror.example/api/v1/version" in result.err
 
 
-def test_decoded_records_reach_the_caller(probe, repo, env, forge):
-    git_config(repo, env, "vorl.token", ALICE)
-    result = probe("label-names", cwd=repo)
+def test_decoded_records_reach_the_caller(probe, ssh_checkout, env, forge):
+    git_config(ssh_checkout, env, "vorl.token", ALICE)
+    result = probe("label-names", cwd=ssh_checkout)
     assert (result.code, result.out) == (0, "bug, docs, enhancement, Good First Issue\n")
     assert forge.requests[0].raw_query == "limit=50"
 

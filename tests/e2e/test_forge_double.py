@@ -875,7 +875,7 @@ def test_pull_requests_are_published_as_pull_refs(forge, env, git_repo):
 
 def test_the_forge_fixture_fails_the_test_that_broke_the_api(pytester):
     pytester.makeconftest(open(os.path.join(E2E_DIR, "conftest.py")).read())
-    for name in ("forge", "command_helpers.py"):
+    for name in ("forge", "command_helpers.py", "editor_session.py", "terminal.py"):
         (pytester.path / name).symlink_to(os.path.join(E2E_DIR, name))
     pytester.makepyfile(test_inner="""
         import subprocess

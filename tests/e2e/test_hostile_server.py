@@ -9,15 +9,10 @@ import time
 
 import pytest
 
-from command_helpers import ALICE_TOKEN, token_repo
+from command_helpers import ALICE_TOKEN
 from forge.harness import vorl_binary
 
 ISSUES = "/repos/team/tool/issues"
-
-
-@pytest.fixture
-def repo(git_repo, env, forge):
-    return token_repo(git_repo, env, "git@forge.example:team/tool.git")
 
 
 def assert_one_error_line(result, env, contains=""):
@@ -48,22 +43,22 @@ ANSWERS = [
 
 
 @pytest.mark.parametrize("fault, contains", ANSWERS)
-def test_broken_answers(vorl, env, forge, repo, fault, contains):
+def test_broken_answers(vorl, env, forge, ssh_repo, fault, contains):
     params = dict(fault)
     kind = params.pop("kind")
     params.setdefault("times", 1)
     forge.fault(kind, method="GET", path=ISSUES, **params)
-    assert_one_error_line(vorl("issue", "list", cwd=repo), env, contains)
+    assert_one_error_line(vorl("issue", "list", cwd=ssh_repo), env, contains)
 
 
 @pytest.mark.parametrize("fault, contains", ANSWERS[:5])
-def test_broken_answers_to_a_single_record(vorl, env, forge, repo, fault, contains):
+def test_broken_answers_to_a_single_record(vorl, env, forge, ssh_repo, fault, contains):
     params = dict(fault)
     kind = params.pop("kind")
     if kind == "bad_json" and "body" in params:
         params["body"] = '{"number": "seven", "title": 5}'
     forge.fault(kind, method="GET", path=ISSUES + "/1", **params)
-    assert_one_error_line(vorl("issue", "show", "1", cwd=repo), env, contains)
+    assert_one_error_line(vorl("issue", "show", "1", cwd=ssh_repo), env, contains)
 
 
 @pytest.mark.parametrize("kind, words", [
@@ -71,16 +66,16 @@ def test_broken_answers_to_a_single_record(vorl, env, forge, repo, fault, contai
     ("expired", "expired"),
     ("self_signed", "self"),
 ])
-def test_certificates_that_must_be_refused(vorl, env, forge, repo, kind, words):
+def test_certificates_that_must_be_refused(vorl, env, forge, ssh_repo, kind, words):
     forge.tls_fault("forge.example", kind)
-    result = vorl("issue", "list", cwd=repo)
+    result = vorl("issue", "list", cwd=ssh_repo)
     assert_one_error_line(result, env, words)
     assert forge.requests == []  # not one request got through the handshake
 
 
-def test_ctrl_c_ends_a_stalled_request_at_once(env, forge, repo):
+def test_ctrl_c_ends_a_stalled_request_at_once(env, forge, ssh_repo):
     stall = forge.fault("stall", method="GET", path=ISSUES)
-    child = subprocess.Popen([vorl_binary(), "issue", "list"], cwd=repo, env=env,
+    child = subprocess.Popen([vorl_binary(), "issue", "list"], cwd=ssh_repo, env=env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE)
     try:

@@ -1,10 +1,10 @@
 """`vorl issue comment create/list/edit/delete` and `vorl issue close`."""
-import json
 import os
 
 import pytest
 
-from command_helpers import json_body, on_terminal, sent
+from command_helpers import json_body, sent, shell_editor
+from terminal import run_on_terminal
 
 ISSUE_1 = "Crash when config file is empty"
 
@@ -43,14 +43,14 @@ class TestCreate:
         assert sent(forge) == []
 
     def test_no_edit_on_a_terminal_is_refused_before_sending(self, forge, env, repo):
-        code, shown, err = on_terminal(env, repo, "issue", "comment", "create", "1", "--no-edit")
+        code, shown, err = run_on_terminal(env, ["issue", "comment", "create", "1", "--no-edit"], repo)
         assert (code, shown, err) == (1, "", "Error: comment body is required\n")
         assert sent(forge) == []
 
     def test_editor_on_a_terminal_types_the_body(self, forge, env, repo, tmp_path):
         script = f'basename "$1" > {tmp_path}/name\nprintf "\\n typed here \\n" > "$1"\n'
-        code, shown, err = on_terminal(env, repo, "issue", "comment", "create", "1",
-                                       editor_script=script, tmp_path=tmp_path)
+        code, shown, err = run_on_terminal(env, ["issue", "comment", "create", "1"], repo,
+                                           extra_env=shell_editor(tmp_path, script))
         assert (code, err) == (0, "")
         name = (tmp_path / "name").read_text().strip()
         assert name.startswith("vorl-comment-") and name.endswith(".md")
@@ -81,12 +81,6 @@ class TestList:
     def test_no_comments_is_a_notice(self, forge, vorl, repo):
         result = vorl("issue", "comment", "list", "2", cwd=repo)
         assert (result.code, result.out, result.err) == (0, "", "No comments on issue #2.\n")
-
-    def test_json_prints_the_server_answer(self, forge, vorl, repo):
-        result = vorl("--json", "issue", "comment", "list", "1", cwd=repo)
-        assert result.code == 0, result.err
-        assert [c["id"] for c in json.loads(result.out)] == [201, 202]
-        assert result.out.startswith("[\n  {\n")
 
 
 # ---- edit -----------------------------------------------------------------------------------
@@ -122,8 +116,8 @@ class TestEdit:
     def test_editor_starts_from_the_current_body(self, forge, env, repo, tmp_path, new, text):
         script = (f'cp "$1" {tmp_path}/seen\nbasename "$1" > {tmp_path}/name\n'
                   f'printf "%s" "{new}" > "$1"\n')
-        code, shown, err = on_terminal(env, repo, "issue", "comment", "edit", "1", "201",
-                                       editor_script=script, tmp_path=tmp_path)
+        code, shown, err = run_on_terminal(env, ["issue", "comment", "edit", "1", "201"], repo,
+                                           extra_env=shell_editor(tmp_path, script))
         assert (tmp_path / "seen").read_text() == "I can reproduce this on main."
         name = (tmp_path / "name").read_text().strip()
         assert name.startswith("vorl-comment-edit-") and name.endswith(".md")
@@ -135,13 +129,13 @@ class TestEdit:
             assert code == 1 and err.startswith("Error: ")
 
     def test_no_edit_on_a_terminal_without_body_is_refused_after_reading(self, forge, env, repo):
-        code, shown, err = on_terminal(env, repo, "issue", "comment", "edit", "1", "201", "--no-edit")
+        code, shown, err = run_on_terminal(env, ["issue", "comment", "edit", "1", "201", "--no-edit"], repo)
         assert (code, shown, err) == (1, "", "Error: comment body is required\n")
         assert sent(forge) == [GET_201]
 
     def test_a_failing_editor_sends_nothing_and_leaves_no_file(self, forge, env, repo, tmp_path):
-        code, shown, err = on_terminal(env, repo, "issue", "comment", "edit", "1", "201",
-                                       editor_script="exit 3\n", tmp_path=tmp_path)
+        code, shown, err = run_on_terminal(env, ["issue", "comment", "edit", "1", "201"], repo,
+                                           extra_env=shell_editor(tmp_path, "exit 3\n"))
         assert (code, shown, err) == (1, "", "Error: editor: exit status 3\n")
         assert sent(forge) == [GET_201]
         assert os.listdir(env["TMPDIR"]) == []
@@ -152,9 +146,9 @@ class TestEdit:
         (["close", "1"], []),
     ])
     def test_no_temporary_file_no_editor(self, forge, env, repo, tmp_path, args, requests):
-        code, shown, err = on_terminal(env, repo, "issue", *args, editor_script="exit 0\n",
-                                       tmp_path=tmp_path,
-                                       extra_env={"TMPDIR": str(tmp_path / "missing")})
+        code, shown, err = run_on_terminal(env, ["issue", *args], repo,
+                                           extra_env=dict(shell_editor(tmp_path, "exit 0\n"),
+                                                          TMPDIR=str(tmp_path / "missing")))
         assert (code, shown) == (1, "")
         assert err.startswith("Error: creating temp file: ")
         assert sent(forge) == requests
@@ -164,40 +158,10 @@ class TestEdit:
         assert result.code == 1 and result.err.startswith("Error: 404 Not Found: ")
         assert sent(forge) == [("GET", "/repos/team/tool/issues/comments/999", b"")]
 
-    def test_json_prints_the_changed_comment(self, forge, vorl, repo):
-        result = vorl("--json", "issue", "comment", "edit", "1", "201", "--body", "as json", cwd=repo)
-        assert result.code == 0, result.err
-        assert json.loads(result.out)["body"] == "as json"
-
 
 # ---- delete ---------------------------------------------------------------------------------
 
-QUESTION = "Delete comment 201? [y/N] "
-
-
 class TestDelete:
-    @pytest.mark.parametrize("answer,deleted", [
-        ("y\n", True), ("Y\n", True), (" y \n", True),
-        ("yes\n", False), ("\n", False), ("y y\n", False), ("n\n", False), ("", False),
-    ])
-    def test_only_a_single_y_confirms(self, forge, vorl, repo, answer, deleted):
-        result = vorl("issue", "comment", "delete", "201", cwd=repo, input=answer)
-        assert result.code == 0
-        if deleted:
-            assert (result.out, result.err) == ("Deleted comment 201\n", QUESTION)
-            assert sent(forge) == [("DELETE", "/repos/team/tool/issues/comments/201", b"")]
-            assert [c for c, _ in comments_of(forge, 1)] == [202]
-        else:
-            assert (result.out, result.err) == ("", QUESTION + "Aborted.\n")
-            assert sent(forge) == []
-            assert [c for c, _ in comments_of(forge, 1)] == [201, 202]
-
-    @pytest.mark.parametrize("flag", ["-y", "--yes"])
-    def test_yes_deletes_without_asking(self, forge, vorl, repo, flag):
-        result = vorl("issue", "comment", "delete", flag, "202", cwd=repo)
-        assert (result.code, result.out, result.err) == (0, "Deleted comment 202\n", "")
-        assert [c for c, _ in comments_of(forge, 1)] == [201]
-
     def test_the_question_shows_the_id_parsed(self, forge, vorl, repo):
         result = vorl("issue", "comment", "delete", "007", cwd=repo, input="n\n")
         assert (result.code, result.err) == (0, "Delete comment 7? [y/N] Aborted.\n")
@@ -229,14 +193,14 @@ class TestClose:
         assert comments_of(forge, 1)[-1][1] == (comment or "Thanks, looking into it.")
 
     def test_no_edit_on_a_terminal_closes_without_comment(self, forge, env, repo):
-        code, shown, err = on_terminal(env, repo, "issue", "close", "1", "--no-edit")
+        code, shown, err = run_on_terminal(env, ["issue", "close", "1", "--no-edit"], repo)
         assert (code, shown, err) == (0, f"Closed issue #1: {ISSUE_1}\n", "")
         assert sent(forge) == [CLOSE_1]
 
     def test_editor_on_a_terminal_writes_the_closing_comment(self, forge, env, repo, tmp_path):
         script = f'basename "$1" > {tmp_path}/name\necho "closing note" > "$1"\n'
-        code, shown, err = on_terminal(env, repo, "issue", "close", "1", editor_script=script,
-                                       tmp_path=tmp_path)
+        code, shown, err = run_on_terminal(env, ["issue", "close", "1"], repo,
+                                           extra_env=shell_editor(tmp_path, script))
         assert (code, shown, err) == (0, f"Closed issue #1: {ISSUE_1}\n", "")
         assert (tmp_path / "name").read_text().startswith("vorl-close-")
         assert sent(forge)[0] == ("POST", "/repos/team/tool/issues/1/comments",
@@ -250,20 +214,3 @@ class TestClose:
         assert result.code == 1 and "comment store down" in result.err
         assert [m for m, _, _ in sent(forge)] == ["POST"]
         assert state_of(forge, 1) == "open"
-
-
-# ---- numbers --------------------------------------------------------------------------------
-
-@pytest.mark.parametrize("args,message", [
-    (["comment", "create", "1/../..", "--body", "x"], 'invalid issue number: parsing "1/../..": invalid syntax'),
-    (["comment", "edit", "1", "../x", "--body", "x"], 'invalid comment id: parsing "../x": invalid syntax'),
-    (["comment", "edit", "1", "abc"], 'invalid comment id: parsing "abc": invalid syntax'),
-    (["comment", "delete", "../x", "-y"], 'invalid comment id: parsing "../x": invalid syntax'),
-    (["close", "..", "--no-edit"], 'invalid issue number: parsing "..": invalid syntax'),
-])
-def test_numbers_are_checked_before_anything_is_sent(forge, vorl, repo, args, message):
-    result = vorl("issue", *args, cwd=repo)
-    assert (result.code, result.out) == (1, "")
-    if message:
-        assert result.err == f"Error: {message}\n"
-    assert sent(forge) == []

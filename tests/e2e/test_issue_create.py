@@ -8,7 +8,7 @@ import pytest
 from command_helpers import sent
 from forge.harness import vorl_binary
 from command_helpers import ASSIGNEES, LABELS, MILESTONES
-from editor_session import editor, run_on_terminal  # noqa: F401
+from editor_session import edit_on_terminal
 
 
 def posted(forge):
@@ -90,7 +90,7 @@ OFFERS = ("# Available labels: bug, docs, enhancement, Good First Issue\n"
 
 
 def test_template_offers_the_repository_and_an_unchanged_save_aborts(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "create"], repo, editor, ["keep"])
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor, ["keep"])
     assert (s.code, s.out, s.err) == (0, "", "Aborting.\n")
     assert len(s.runs) == 1
     assert s.runs[0]["before"].startswith(header()) and OFFERS in s.runs[0]["before"]
@@ -102,7 +102,7 @@ def test_template_offers_the_repository_and_an_unchanged_save_aborts(forge, repo
 
 
 def test_template_prefills_flags_in_the_repositorys_spelling(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "create", "--title", "T", "--label", "BUG,docs", "--milestone", "Later"],
+    s = edit_on_terminal(env, ["issue", "create", "--title", "T", "--label", "BUG,docs", "--milestone", "Later"],
                         repo, editor, [[("milestone: Later", "milestone: ")]])
     assert s.runs[0]["before"].startswith(header("T", "bug, docs", "Later"))
     assert (s.code, s.out, s.err) == (0, "Created issue #7 [bug, docs] T on origin\n", "")
@@ -114,7 +114,7 @@ def test_template_corrections_are_written_back_and_reported(forge, repo, env, ed
               ("milestone: v1.0", "milestone: backlg"), ("assignees: ", "assignees: zed"),
               ("\n\n#", "\n\nIt fails.\n\n#")],
              [("assignees: zed", "assignees: bob")]]
-    s = run_on_terminal(env, ["issue", "create"], repo, editor, steps)
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor, steps)
     assert s.code == 0
     assert s.out == "Created issue #7 [bug, docs] Login fails on origin\n"
     assert s.err == ("Corrections applied:\n"
@@ -132,7 +132,7 @@ def test_template_corrections_are_written_back_and_reported(forge, repo, env, ed
 def test_template_unknown_label_and_milestone_reopen_at_the_labels_line(forge, repo, env, editor):
     steps = [[("title: ", "title: T"), ("labels: ", "labels: qqqq"), ("milestone: v1.0", "milestone: zzzz")],
              [("labels: qqqq", "labels: docs"), ("milestone: zzzz", "milestone: v1.0")]]
-    s = run_on_terminal(env, ["issue", "create"], repo, editor, steps)
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor, steps)
     assert s.err == ("Validation errors:\n"
                      '  error: unknown labels "qqqq" (line 2)\n'
                      '  error: unknown milestone "zzzz" (line 3)\n')
@@ -141,8 +141,31 @@ def test_template_unknown_label_and_milestone_reopen_at_the_labels_line(forge, r
     assert posted(forge) == [{"title": "T", "labels": [3], "milestone": 1}]
 
 
+def test_template_reopens_with_the_report_at_the_end_of_the_file(forge, repo, env, editor):
+    # The body has lines of its own that look like the report: they stay the body's.
+    steps = [[("title: ", "title: T"), ("labels: ", "labels: bgu, o"), ("milestone: v1.0", "milestone: someday"),
+              ("\n\n#", "\n\n\\# vorl: steps\nvorl: noted\n\n#")],
+             [("labels: bug, o", "labels: bug, docs"), ("milestone: someday", "milestone: v1.0")]]
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor, steps)
+    report = ['ambiguous labels "o" (line 2; matches: docs, Good First Issue)',
+              'unknown milestone "someday" (line 3)']
+    assert s.err == ("Corrections applied:\n"
+                     '  labels: using "bug" for "bgu"\n'
+                     "Validation errors:\n" + "".join(f"  error: {line}\n" for line in report))
+    assert [run["argv"][:-1] for run in s.runs] == [[], ["+2"]]
+    first, reopened = s.runs[0]["before"], s.runs[1]["before"]
+    assert "# vorl: " not in first
+    assert reopened == (first.replace("title: \nlabels: \nmilestone: v1.0\nassignees: \n\n",
+                                      "title: T\nlabels: bug, o\nmilestone: someday\nassignees: \n\n"
+                                      "\\# vorl: steps\nvorl: noted\n\n")
+                        + '# vorl: corrected labels "bgu" to "bug"\n'
+                        + "".join(f"# vorl: {line}\n" for line in report))
+    assert s.code == 0 and s.out == "Created issue #7 [bug, docs] T on origin\n"
+    assert posted(forge) == [{"title": "T", "body": "# vorl: steps\nvorl: noted", "labels": [1, 3], "milestone": 1}]
+
+
 def test_template_five_failing_saves_abort_without_sending(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "create"], repo, editor,
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor,
                         [[("title: ", "title: T"), ("labels: ", "labels: wontfix")], "keep"])
     block = 'Validation errors:\n  error: unknown labels "wontfix" (line 2)\n'
     assert (s.code, s.out, s.err) == (0, "", block * 4 + "Too many re-edit attempts, aborting.\n")
@@ -158,7 +181,7 @@ def test_template_five_failing_saves_abort_without_sending(forge, repo, env, edi
 ])
 def test_template_without_validation_leaves_resolution_to_the_command(forge, repo, env, editor, labels, milestone,
                                                                       err, code, body):
-    s = run_on_terminal(env, ["issue", "create"], repo, editor,
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor,
                         [[("title: ", "title: T"), ("milestone: v1.0", f"milestone: {milestone}"),
                           ("labels: ", f"labels: {labels}")]],
                         extra_env={"VORL_NO_REEDIT": "0"})
@@ -169,20 +192,20 @@ def test_template_without_validation_leaves_resolution_to_the_command(forge, rep
 
 @pytest.mark.parametrize("line,assignees", [("", ["alice", "bob"]), ("bob", ["bob"])])
 def test_template_assignees_line_wins_over_the_flag(forge, repo, env, editor, line, assignees):
-    s = run_on_terminal(env, ["issue", "create", "--title", "T", "--assignees", "alice,bob"], repo, editor,
+    s = edit_on_terminal(env, ["issue", "create", "--title", "T", "--assignees", "alice,bob"], repo, editor,
                         [[("assignees: ", f"assignees: {line}")]])
     assert s.code == 0, s.err
     assert posted(forge) == [{"title": "T", "milestone": 1, "assignees": assignees}]
 
 
 def test_template_refuses_an_unknown_label_flag_before_the_editor(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "create", "--label", "nope"], repo, editor, ["keep"])
+    s = edit_on_terminal(env, ["issue", "create", "--label", "nope"], repo, editor, ["keep"])
     assert (s.code, s.err) == (1, 'Error: unknown label "nope" (available: bug, docs, enhancement, Good First Issue)\n')
     assert s.runs == [] and os.listdir(env["TMPDIR"]) == []
 
 
 def test_template_with_stdout_redirected_fails_after_the_fetches(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "create"], repo, editor, ["keep"], stdout_terminal=False)
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor, ["keep"], stdout_terminal=False)
     assert (s.code, s.out, s.err) == (1, "", "Error: editor: stdout is not a terminal\n")
     assert s.runs == [] and sent(forge) == [LABELS, MILESTONES, ASSIGNEES]
     assert os.listdir(env["TMPDIR"]) == []

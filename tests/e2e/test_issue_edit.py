@@ -6,7 +6,7 @@ import os
 import pytest
 
 from command_helpers import ASSIGNEES, LABELS, MILESTONES
-from editor_session import editor, run_on_terminal  # noqa: F401
+from editor_session import edit_on_terminal
 
 
 def changes(forge):
@@ -90,7 +90,7 @@ UPDATED1 = "Updated issue #1: Crash when config file is empty [open]\n"
 
 
 def test_editor_unchanged_issue_with_markdown_headings_makes_no_change(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "edit", "1"], repo, editor, ["keep"])
+    s = edit_on_terminal(env, ["issue", "edit", "1"], repo, editor, ["keep"])
     assert (s.code, s.out, s.err) == (0, "No changes made.\n", "")
     before = s.runs[0]["before"]
     assert before.startswith("title: Crash when config file is empty\nlabels: bug\nmilestone: \n"
@@ -113,7 +113,7 @@ def test_editor_unchanged_issue_with_markdown_headings_makes_no_change(forge, re
       ("PUT", ISSUE1 + "/labels", {"labels": [1, 2]})], False),
 ])
 def test_editor_sends_only_what_changed(forge, repo, env, editor, edit, want, reread):
-    s = run_on_terminal(env, ["issue", "edit", "1"], repo, editor, [edit])
+    s = edit_on_terminal(env, ["issue", "edit", "1"], repo, editor, [edit])
     assert s.code == 0, s.err
     title = "Panic" if want[0][2].get("title") else "Crash"
     assert s.out == UPDATED1.replace("Crash", title)
@@ -122,13 +122,13 @@ def test_editor_sends_only_what_changed(forge, repo, env, editor, edit, want, re
 
 
 def test_editor_emptied_title_aborts(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "edit", "1"], repo, editor,
+    s = edit_on_terminal(env, ["issue", "edit", "1"], repo, editor,
                         [[("title: Crash when config file is empty", "title: ")]])
     assert (s.code, s.out, s.err) == (0, "", "Aborting.\n")
     assert changes(forge) == []
 
 
 def test_without_revalidation_an_edit_needs_flags(forge, repo, env, editor):
-    s = run_on_terminal(env, ["issue", "edit", "1"], repo, editor, ["keep"], extra_env={"VORL_NO_REEDIT": "1"})
+    s = edit_on_terminal(env, ["issue", "edit", "1"], repo, editor, ["keep"], extra_env={"VORL_NO_REEDIT": "1"})
     assert (s.code, s.err) == (1, "Error: no changes specified\n")
     assert s.runs == [] and forge.requests == []

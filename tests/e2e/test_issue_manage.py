@@ -1,7 +1,5 @@
 """`vorl issue deadline`, `issue delete`, `issue label add/remove/set/clear`, `issue pinned`,
 `issue pin` and `issue unpin`."""
-import json
-
 import pytest
 
 from command_helpers import LABELS, json_body, sent
@@ -36,8 +34,6 @@ class TestDeadline:
                                'parsing time "31.12.2026"'),
         (["42", "2026-02-30"], "invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): "),
         (["42", "none"], "invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): "),
-        (["x", "2026-12-31"], 'invalid issue number: parsing "x": invalid syntax'),
-        (["1/../..", "--clear"], 'invalid issue number: parsing "1/../..": invalid syntax'),
     ])
     def test_bad_input_sends_nothing(self, forge, vorl, repo, args, message):
         result = vorl("issue", "deadline", *args, cwd=repo)
@@ -48,28 +44,10 @@ class TestDeadline:
 
 # ---- delete ---------------------------------------------------------------------------------
 
-QUESTION = 'Delete issue #2 "Add a --verbose flag"? [y/N] '
-GET_2 = ("GET", "/repos/team/tool/issues/2", b"")
 DELETE_2 = ("DELETE", "/repos/team/tool/issues/2", b"")
 
 
 class TestDelete:
-    @pytest.mark.parametrize("answer,deleted", [
-        ("y\n", True), ("Y\n", True),
-        ("yes\n", False), ("\n", False), ("y n\n", False), ("", False),
-    ])
-    def test_asks_with_the_title(self, forge, vorl, repo, tool, answer, deleted):
-        result = vorl("issue", "delete", "2", cwd=repo, input=answer)
-        assert result.code == 0
-        if deleted:
-            assert (result.out, result.err) == ("Deleted issue #2\n", QUESTION)
-            assert sent(forge) == [GET_2, DELETE_2]
-            assert 2 not in tool.issues
-        else:
-            assert (result.out, result.err) == ("", QUESTION + "Aborted.\n")
-            assert sent(forge) == [GET_2]
-            assert 2 in tool.issues
-
     @pytest.mark.parametrize("number", ["2", "002"])
     def test_yes_reads_the_issue_then_deletes_without_asking(self, forge, vorl, repo, number):
         result = vorl("issue", "delete", "-y", number, cwd=repo)
@@ -80,13 +58,6 @@ class TestDelete:
         result = vorl("issue", "delete", "--yes", "99", cwd=repo)
         assert result.code == 1 and result.err.startswith("Error: 404 Not Found: ")
         assert sent(forge) == [("GET", "/repos/team/tool/issues/99", b"")]
-
-    @pytest.mark.parametrize("number", ["..", "1/../..", "-1x"])
-    def test_numbers_are_checked_before_anything_is_sent(self, forge, vorl, repo, number):
-        result = vorl("issue", "delete", "-y", "--", number, cwd=repo)
-        assert (result.code, result.out) == (1, "")
-        assert result.err == f'Error: invalid issue number: parsing "{number}": invalid syntax\n'
-        assert sent(forge) == []
 
 
 # ---- labels ---------------------------------------------------------------------------------
@@ -148,16 +119,6 @@ class TestLabels:
         assert sent(forge) == [("DELETE", "/repos/team/tool/issues/2/labels", b"")]
         assert tool.issue(2).labels == []
 
-    def test_json_prints_the_new_label_list(self, forge, vorl, repo, tool):
-        result = vorl("--json", "issue", "label", "add", "6", "docs", cwd=repo)
-        assert result.code == 0, result.err
-        assert [x["name"] for x in json.loads(result.out)] == ["docs"]
-
-    @pytest.mark.parametrize("args", [["remove", "2", "4"], ["clear", "2"]])
-    def test_json_of_an_answer_without_body_prints_nothing(self, forge, vorl, repo, args):
-        result = vorl("--json", "issue", "label", *args, cwd=repo)
-        assert (result.code, result.out, result.err) == (0, "", "")
-
     @pytest.mark.parametrize("args", [["add", "..", "bug"], ["set", "1/x"], ["remove", "a", "4"],
                                       ["clear", "../1"]])
     def test_numbers_are_checked_before_anything_is_sent(self, forge, vorl, repo, args):
@@ -187,11 +148,6 @@ class TestPins:
         result = vorl("issue", "pinned", cwd=repo)
         assert (result.code, result.out, result.err) == (0, "", "No pinned issues.\n")
 
-    def test_pinned_json(self, forge, vorl, repo):
-        result = vorl("--json", "issue", "pinned", cwd=repo)
-        assert result.code == 0
-        assert [i["number"] for i in json.loads(result.out)] == [1]
-
     @pytest.mark.parametrize("verb,method,line", [("pin", "POST", "Pinned issue #2\n"),
                                                   ("unpin", "DELETE", "Unpinned issue #2\n")])
     def test_pin_and_unpin(self, forge, vorl, repo, tool, verb, method, line):
@@ -201,11 +157,6 @@ class TestPins:
         assert (result.code, result.out, result.err) == (0, line, "")
         assert sent(forge) == [(method, "/repos/team/tool/issues/2/pin", b"")]
         assert bool(tool.issue(2).pin_order) == (verb == "pin")
-
-    @pytest.mark.parametrize("verb", ["pin", "unpin"])
-    def test_json_of_an_answer_without_body_prints_nothing(self, forge, vorl, repo, verb):
-        result = vorl("--json", "issue", verb, "1", cwd=repo)
-        assert (result.code, result.out, result.err) == (0, "", "")
 
     def test_an_answer_that_carries_the_issue_adds_its_title(self, forge, vorl, repo):
         forge.fault("bad_json", method="POST", path="/repos/team/tool/issues/2/pin", status=201,
@@ -219,10 +170,3 @@ class TestPins:
         result = vorl("--json", "issue", "pin", "2", cwd=repo)
         assert (result.code, result.out) == (1, "")
         assert result.err.startswith("Error: ")
-
-    @pytest.mark.parametrize("verb", ["pin", "unpin"])
-    def test_numbers_are_checked_before_anything_is_sent(self, forge, vorl, repo, verb):
-        result = vorl("issue", verb, "2/..", cwd=repo)
-        assert (result.code, result.out) == (1, "")
-        assert result.err == 'Error: invalid issue number: parsing "2/..": invalid syntax\n'
-        assert sent(forge) == []

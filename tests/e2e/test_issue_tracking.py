@@ -154,11 +154,6 @@ class TestTime:
         assert outcome(result) == (1, "", f"Error: {err}\n")
         assert sent(forge) == []
 
-    def test_add_json(self, forge, vorl, repo):
-        result = vorl("--json", "issue", "time", "add", "2", "45s", cwd=repo)
-        assert result.code == 0
-        assert json.loads(result.out)["time"] == 45
-
     def test_list_shows_issue_numbers_not_internal_ids(self, forge, vorl, repo):
         forge.store().add_time(issue(forge, 6), 90, id=302, created="2024-03-14T08:05:00Z")
         forge.store().add_time(issue(forge, 6), 30, user="bob", id=303, created="2024-03-14T09:00:00Z")
@@ -186,10 +181,6 @@ class TestTime:
         mine = vorl("issue", "time", "list", cwd=repo)
         assert outcome(mine) == (0, "", "No tracked time entries.\n")
 
-    def test_list_json(self, forge, vorl, repo):
-        result = vorl("--json", "issue", "time", "list", "1", cwd=repo)
-        assert [(t["id"], t["time"]) for t in json.loads(result.out)] == [(301, 5400)]
-
     @pytest.mark.parametrize("answer,deleted", [
         ("yes\n", True), ("y\n", True), ("yes please\n", True), ("  y  \n", True), ("yes", True),
         ("Y\n", False), ("YES\n", False), ("no\n", False), ("\n", False), ("", False),
@@ -211,39 +202,10 @@ class TestTime:
         assert outcome(result) == (0, "Deleted tracked time entry #301 from issue #1\n", "")
         assert requests(forge) == [DELETE_301]
 
-    def test_delete_json_prints_nothing_for_no_content(self, forge, vorl, repo):
-        result = vorl("--json", "issue", "time", "delete", "1", "301", "-y", cwd=repo)
-        assert outcome(result) == (0, "", "")
-        assert requests(forge) == [DELETE_301]
-
     def test_delete_unknown_entry_passes_the_server_error(self, forge, vorl, repo):
         result = vorl("issue", "time", "delete", "1", "999", "-y", cwd=repo)
         assert (result.code, result.out) == (1, "")
         assert "tracked time does not exist" in result.err
-
-
-# ---- numbers that go into paths -------------------------------------------------------------
-
-@pytest.mark.parametrize("args,err", [
-    (["issue", "time", "delete", "1", "../../..", "-y"], 'invalid time entry id: parsing "../../..": invalid syntax'),
-    (["issue", "time", "delete", "5", "abc"], 'invalid time entry id: parsing "abc": invalid syntax'),
-    (["issue", "time", "delete", "x1", "2"], 'invalid issue number: parsing "x1": invalid syntax'),
-    (["issue", "time", "add", "1/..", "1h"], 'invalid issue number: parsing "1/..": invalid syntax'),
-    (["issue", "time", "list", "-1"], 'invalid issue number: parsing "-1": invalid syntax'),
-    (["issue", "reaction", "add", "../2", "+1"], 'invalid issue number: parsing "../2": invalid syntax'),
-    (["issue", "reaction", "list", "2?x"], 'invalid issue number: parsing "2?x": invalid syntax'),
-    (["issue", "stopwatch", "start", "1 "], 'invalid issue number: parsing "1 ": invalid syntax'),
-])
-def test_bad_numbers_are_refused_with_nothing_sent(forge, vorl, repo, args, err):
-    result = vorl(*args, cwd=repo)
-    assert outcome(result) == (1, "", f"Error: {err}\n")
-    assert sent(forge) == []
-
-
-def test_numbers_go_into_paths_as_typed(forge, vorl, repo):
-    assert vorl("issue", "reaction", "list", "01", cwd=repo).code == 0
-    assert vorl("issue", "time", "delete", "001", "0301", "-y", cwd=repo).code == 0
-    assert [p for _, p, _ in requests(forge)] == [f"{ISSUE}/01/reactions", f"{ISSUE}/001/times/0301"]
 
 
 def test_groups_print_their_help(forge, vorl, repo):

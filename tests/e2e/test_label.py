@@ -15,8 +15,8 @@ def paint(text, rgb, fg):
 
 
 @pytest.fixture
-def tool(forge):
-    """The labels of team/tool, emptied of the seeded ones."""
+def label_store(forge):
+    """forge.example's store with the labels of team/tool emptied of the seeded ones."""
     store = forge.store()
     store.repo("team/tool").labels.clear()
     return store
@@ -44,8 +44,8 @@ def add_layout_labels(store):
      "120  " + paint("enhancement", "132;182;235", "0;0;0") + "  #84b6eb  New feature\n"),
 ])
 @pytest.mark.parametrize("command", [["label", "list"], ["labels"]])
-def test_list_layout(forge, vorl, repo, tool, color, want, command):
-    add_layout_labels(tool)
+def test_list_layout(forge, vorl, repo, label_store, color, want, command):
+    add_layout_labels(label_store)
     result = vorl("--color", color, *command, cwd=repo)
     assert (result.code, result.out, result.err) == (0, want, "")
     assert sent(forge) == [LIST]
@@ -57,14 +57,14 @@ def test_labels_equals_label_list_with_extra_words(forge, vorl, repo):
     assert vorl("labels", "ignored", "words", cwd=repo).out == listed.out
 
 
-def test_list_empty(forge, vorl, repo, tool):
+def test_list_empty(forge, vorl, repo, label_store):
     result = vorl("label", "list", cwd=repo)
     assert (result.code, result.out, result.err) == (0, "", "No labels.\n")
     assert sent(forge) == [LIST]
 
 
-def test_list_json_prints_the_server_answer(forge, vorl, repo, tool):
-    tool.add_label("team/tool", "bug", "ee0701", "Something is broken", id=7)
+def test_list_json_prints_the_server_answer(forge, vorl, repo, label_store):
+    label_store.add_label("team/tool", "bug", "ee0701", "Something is broken", id=7)
     result = vorl("--json", "labels", cwd=repo)
     assert result.code == 0
     assert result.out.startswith('[\n  {\n    "id": 7,\n    "name": "bug",\n')
@@ -72,9 +72,9 @@ def test_list_json_prints_the_server_answer(forge, vorl, repo, tool):
     assert sent(forge) == [LIST]
 
 
-def test_list_shows_only_the_first_50(forge, vorl, repo, tool):
+def test_list_shows_only_the_first_50(forge, vorl, repo, label_store):
     for i in range(55):
-        tool.add_label("team/tool", f"l{i:02d}", "e4e669", "", id=100 + i)
+        label_store.add_label("team/tool", f"l{i:02d}", "e4e669", "", id=100 + i)
     result = vorl("label", "list", cwd=repo)
     lines = result.out.splitlines()
     assert len(lines) == 50
@@ -121,14 +121,14 @@ def test_create_requires_name_and_color(forge, vorl, repo, args, missing):
     ("bug", 7, "Deleted label bug\n"),
     ("digits", 99, "Deleted label digits\n"),
 ])
-def test_delete(forge, vorl, repo, tool, arg, deleted_id, line):
-    add_layout_labels(tool)
-    tool.add_label("team/tool", "12", "000000", "", id=50)
-    tool.add_label("team/tool", "digits", "000000", "", id=99)
+def test_delete(forge, vorl, repo, label_store, arg, deleted_id, line):
+    add_layout_labels(label_store)
+    label_store.add_label("team/tool", "12", "000000", "", id=50)
+    label_store.add_label("team/tool", "digits", "000000", "", id=99)
     result = vorl("label", "delete", arg, cwd=repo)
     assert (result.code, result.out, result.err) == (0, line, "")
     assert sent(forge) == [LIST, ("DELETE", f"/repos/team/tool/labels/{deleted_id}", b"")]
-    assert deleted_id not in tool.repo("team/tool").labels
+    assert deleted_id not in label_store.repo("team/tool").labels
 
 
 @pytest.mark.parametrize("arg,message", [
@@ -161,9 +161,9 @@ def test_delete_takes_exactly_one_argument(forge, vorl, repo):
      "Updated label defect\n"),
     (["12", "--color", "ffffff"], b'{"color":"ffffff"}', "Updated label 12\n"),  # a name here
 ])
-def test_modify(forge, vorl, repo, tool, args, body, line):
-    tool.add_label("team/tool", "bug", "ee0701", "Something is broken", id=7)
-    tool.add_label("team/tool", "12", "000000", "Twelve", id=50)
+def test_modify(forge, vorl, repo, label_store, args, body, line):
+    label_store.add_label("team/tool", "bug", "ee0701", "Something is broken", id=7)
+    label_store.add_label("team/tool", "12", "000000", "Twelve", id=50)
     result = vorl("label", "modify", *args, cwd=repo)
     assert (result.code, result.out, result.err) == (0, line, "")
     label_id = 50 if args[0] == "12" else 7

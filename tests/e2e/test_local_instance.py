@@ -10,13 +10,6 @@ from command_helpers import ALICE_TOKEN, token_repo
 VERSION = "11.0.1+gitea-1.22.0"
 
 
-@pytest.fixture
-def outside(tmp_path):
-    path = tmp_path / "outside"
-    path.mkdir()
-    return path
-
-
 @pytest.fixture(params=["localhost", "127.0.0.1"])
 def local(request, forge):
     """(host, base URL) of the double's plain-http port, serving forge.example's data."""

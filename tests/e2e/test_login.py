@@ -1,25 +1,17 @@
 """`login` and `logout`: the instance registry in the global git configuration, the server and
 token checks, and the hand-over of tokens to the real git credential store."""
 import os
-import pty
 import subprocess
 
 import pytest
 
 from forge.harness import git, vorl_binary
+from terminal import run_on_terminal
 
 ALICE = "alice-token-0123456789"
 VERSION = "11.0.1+gitea-1.22.0"
 NO_CREDENTIALS = ("no credentials for forge.example found via git credential fill; --global needs a "
                   "token: vorl login --with-token https://forge.example < token-file")
-
-
-@pytest.fixture
-def outside(tmp_path):
-    """A working directory that is no git repository."""
-    path = tmp_path / "outside"
-    path.mkdir()
-    return path
 
 
 def registry(env):
@@ -134,16 +126,10 @@ class TestWithToken:
         assert registry(env) == {}
 
     def test_a_terminal_on_stdin_is_refused(self, env, forge, outside):
-        controller, terminal = pty.openpty()
-        try:
-            done = subprocess.run([vorl_binary(), "login", "--with-token", "forge.example"], cwd=outside,
-                                  env=env, stdin=terminal, capture_output=True, timeout=60)
-        finally:
-            os.close(terminal)
-            os.close(controller)
-        assert done.returncode == 1
-        assert done.stderr.decode() == ("Error: --with-token reads the token from stdin; pipe it in, e.g. "
-                                        "vorl login --with-token URL < token-file\n")
+        done = run_on_terminal(env, ["login", "--with-token", "forge.example"], outside, stdout=False)
+        assert (done.code, done.out) == (1, "")
+        assert done.err == ("Error: --with-token reads the token from stdin; pipe it in, e.g. "
+                            "vorl login --with-token URL < token-file\n")
         assert forge.requests == []
 
     def test_unreadable_input_is_a_read_error(self, env, forge, outside):

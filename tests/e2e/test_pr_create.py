@@ -8,7 +8,7 @@ import pytest
 
 from command_helpers import ALICE_TOKEN, sent, token_repo
 from command_helpers import ASSIGNEES, LABELS, MILESTONES
-from editor_session import editor, run_on_terminal  # noqa: F401
+from editor_session import edit_on_terminal
 
 HEAD_REQUIRED = "Error: --head is required (could not detect current branch)\n"
 TITLE_REQUIRED = "Error: --title is required with --no-edit or piped input\n"
@@ -75,14 +75,14 @@ def test_create_without_commits_needs_a_head(forge, vorl, empty_repo, args, err)
 
 
 def test_template_without_commits_has_no_head_and_aborts(forge, empty_repo, env, editor):
-    s = run_on_terminal(env, ["pr", "create"], empty_repo, editor, [[("title: ", "title: T")]])
+    s = edit_on_terminal(env, ["pr", "create"], empty_repo, editor, [[("title: ", "title: T")]])
     assert (s.code, s.out, s.err) == (0, "", "Aborting.\n")
     assert s.runs[0]["before"].startswith("title: \nhead: \nbase: \n")
     assert posted(forge) == []
 
 
 def test_template_from_the_current_branch(forge, branch_repo, env, editor):
-    s = run_on_terminal(env, ["pr", "create"], branch_repo, editor,
+    s = edit_on_terminal(env, ["pr", "create"], branch_repo, editor,
                         [[("title: ", "title: Add login"), ("assignees: ", "assignees: nobody"),
                           ("labels: ", "labels: bgu")]])
     before = s.runs[0]["before"]
@@ -98,7 +98,7 @@ def test_template_from_the_current_branch(forge, branch_repo, env, editor):
 
 
 def test_template_base_is_sent_when_written(forge, branch_repo, env, editor):
-    s = run_on_terminal(env, ["pr", "create", "--title", "T", "--milestone", ""], branch_repo, editor,
+    s = edit_on_terminal(env, ["pr", "create", "--title", "T", "--milestone", ""], branch_repo, editor,
                         [[("base: ", "base: dev"), ("milestone: v1.0", "milestone: ")]])
     assert s.code == 0, s.err
     assert posted(forge) == [{"title": "T", "head": "feature/x", "base": "dev"}]

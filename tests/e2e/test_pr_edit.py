@@ -1,7 +1,8 @@
 """`vorl pr edit` and `vorl pr close`."""
 import pytest
 
-from command_helpers import LABELS, MILESTONES, json_body, on_terminal, sent
+from command_helpers import LABELS, MILESTONES, json_body, sent
+from terminal import run_on_terminal
 
 TITLE_4 = "Sync: retry on network errors"
 
@@ -62,10 +63,6 @@ class TestEdit:
         assert result.err == 'Error: ambiguous milestone "BACKLOG" (matches: v1.0, Backlog, backlog)\n'
         assert sent(forge) == [MILESTONES]
 
-    def test_number_is_checked_before_anything_is_sent(self, forge, vorl, repo):
-        result = vorl("pr", "edit", "4/..", "--title", "x", cwd=repo)
-        assert result.err == 'Error: invalid pull request number: parsing "4/..": invalid syntax\n'
-        assert sent(forge) == []
 
 
 CLOSE_4 = patch_4(state="closed")
@@ -85,7 +82,7 @@ class TestClose:
         assert tool.issue(4).state == "closed"
 
     def test_no_edit_on_a_terminal_closes_without_comment(self, forge, env, repo):
-        code, shown, err = on_terminal(env, repo, "pr", "close", "4", "--no-edit")
+        code, shown, err = run_on_terminal(env, ["pr", "close", "4", "--no-edit"], repo)
         assert (code, shown, err) == (0, f"Closed PR #4: {TITLE_4}\n", "")
         assert sent(forge) == [CLOSE_4]
 
@@ -97,7 +94,3 @@ class TestClose:
         assert [m for m, _, _ in sent(forge)] == ["POST"]
         assert tool.issue(4).state == "open"
 
-    def test_number_is_checked_before_anything_is_sent(self, forge, vorl, repo):
-        result = vorl("pr", "close", "x", "--no-edit", cwd=repo)
-        assert result.err == 'Error: invalid pull request number: parsing "x": invalid syntax\n'
-        assert sent(forge) == []

@@ -6,14 +6,11 @@ import os
 
 import pytest
 
-from command_helpers import json_body, on_terminal, sent
+from command_helpers import json_body, sent
+from terminal import run_on_terminal
 from forge.harness import git
 
 FORGE_URL = "https://forge.example/team/tool.git"
-
-
-def tool(forge):
-    return forge.store().repo("team/tool")
 
 
 class Served:
@@ -116,14 +113,10 @@ class TestCheckout:
         assert r.err.startswith("Error: git switch") and "clash.txt" in r.err
         assert open(os.path.join(served.repo, "clash.txt")).read() == "untracked work\n"
 
-    @pytest.mark.parametrize("args, error", [
-        (["x4"], 'Error: invalid pull request number: parsing "x4": invalid syntax\n'),
-        (["4", "--branch", "-x"], "Error: invalid branch name: \"-x\"\n"),
-    ])
-    def test_bad_input(self, forge, vorl, repo, served, args, error):
-        r = vorl("pr", "checkout", *args, cwd=repo)
-        assert (r.code, r.out, r.err) == (1, "", error)
-        assert [m for m, *_ in sent(forge)] == (["GET"] if args[0] == "4" else [])
+    def test_a_bad_branch_name_is_refused_after_the_read(self, forge, vorl, repo, served):
+        r = vorl("pr", "checkout", "4", "--branch", "-x", cwd=repo)
+        assert (r.code, r.out, r.err) == (1, "", "Error: invalid branch name: \"-x\"\n")
+        assert [m for m, *_ in sent(forge)] == ["GET"]
 
 
 DIFF = ("diff --git a/src/sync.c b/src/sync.c\nindex 1..2 100644\n--- a/src/sync.c\n+++ b/src/sync.c\n"
@@ -134,8 +127,8 @@ DIFF = ("diff --git a/src/sync.c b/src/sync.c\nindex 1..2 100644\n--- a/src/sync
 
 class TestDiff:
     @pytest.fixture(autouse=True)
-    def diff(self, forge):
-        tool(forge).issue(4).pull.diff = DIFF
+    def diff(self, tool):
+        tool.issue(4).pull.diff = DIFF
 
     @pytest.mark.parametrize("args, out, path", [
         ([], DIFF, "/repos/team/tool/pulls/4.diff"),
@@ -158,8 +151,8 @@ class TestDiff:
         pager = tmp_path / "pager.sh"
         pager.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" > {record}\ncat >> {record}\n')
         pager.chmod(0o755)
-        code, shown, err = on_terminal(env, repo, "--color", color, "pr", "diff", "4",
-                                       extra_env={"VORL_PAGER": f"{pager} -R  --quit", "PAGER": "false"})
+        code, shown, err = run_on_terminal(env, ["--color", color, "pr", "diff", "4"], repo,
+                                           extra_env={"VORL_PAGER": f"{pager} -R  --quit", "PAGER": "false"})
         assert (code, shown, err) == (0, "", "")
         args, _, text = record.read_text().partition("--quit\n")
         assert args == "-R\n"
@@ -184,8 +177,8 @@ class TestMerge:
         assert (r.code, r.out, r.err) == (1, "", f"Error: {error}\n")
         assert [m for m, *_ in sent(forge)] == ["GET"]
 
-    def test_server_refusal_is_its_message(self, forge, vorl, repo):
-        tool(forge).merge_styles = {"merge"}
+    def test_server_refusal_is_its_message(self, forge, tool, vorl, repo):
+        tool.merge_styles = {"merge"}
         r = vorl("pr", "merge", "4", "--yes", "--style", "squash", cwd=repo)
         assert r.code == 1
         assert r.err == ("Error: 405 Method Not Allowed: "
@@ -198,21 +191,22 @@ class TestMerge:
         (["--delete-branch", "-s", "rebase"], dict(Do="rebase", delete_branch_after_merge=True),
          "; deleted branch retry-sync"),
     ])
-    def test_with_yes(self, forge, vorl, repo, flags, body, tail):
+    def test_with_yes(self, forge, tool, vorl, repo, flags, body, tail):
         r = vorl("pr", "merge", "4", "--yes", *flags, cwd=repo)
         assert (r.code, r.err) == (0, "")
         assert r.out == f"Merged pull request #4: Sync: retry on network errors{tail}\n"
         assert sent(forge) == [("GET", "/repos/team/tool/pulls/4", b""),
                                ("POST", "/repos/team/tool/pulls/4/merge", json_body(**body))]
-        assert tool(forge).issue(4).pull.merged
+        assert tool.issue(4).pull.merged
 
     @pytest.mark.parametrize("answer, merged", [("y\n", True), ("\n", False)])
-    def test_confirmation_on_a_terminal(self, forge, env, repo, answer, merged):
-        code, out, err = on_terminal(env, repo, "pr", "merge", "4", "--style", "squash", typed=answer)
+    def test_confirmation_on_a_terminal(self, forge, tool, env, repo, answer, merged):
+        code, out, err = run_on_terminal(env, ["pr", "merge", "4", "--style", "squash"], repo,
+                                         typed=answer, echo=False)
         question = "Merge pull request #4 (Sync: retry on network errors) into main with squash? [y/N] "
         assert (code, err) == (0, question + ("" if merged else "Aborted.\n"))
-        assert out.endswith("Merged pull request #4: Sync: retry on network errors\n" if merged else "\n")
-        assert tool(forge).issue(4).pull.merged is merged
+        assert out == ("Merged pull request #4: Sync: retry on network errors\n" if merged else "")
+        assert tool.issue(4).pull.merged is merged
         assert [m for m, *_ in sent(forge)] == (["GET", "POST"] if merged else ["GET"])
 
     def test_without_a_terminal_yes_is_required(self, forge, vorl, repo):

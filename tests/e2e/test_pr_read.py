@@ -2,7 +2,6 @@
 import json
 import pytest
 
-from command_helpers import token_repo
 
 
 ALL_ROWS = (
@@ -27,11 +26,6 @@ Retries with backoff.
 
 Fixes #1
 """
-
-
-@pytest.fixture
-def repo(git_repo, env, forge):
-    return token_repo(git_repo, env, "https://forge.example/team/tool.git")
 
 
 def pull_queries(forge):

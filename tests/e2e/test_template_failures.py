@@ -4,7 +4,7 @@ import os
 
 import pytest
 
-from editor_session import ScriptedEditor, run_on_terminal
+from editor_session import edit_on_terminal
 
 COMMANDS = [["issue", "create"], ["issue", "edit", "1"], ["pr", "create"]]
 
@@ -17,10 +17,9 @@ COMMANDS = [["issue", "create"], ["issue", "edit", "1"], ["pr", "create"]]
     ("delete", None, "Error: open {path}: No such file or directory\n"),
     ("keep", "missing", "Error: creating temp file: "),
 ])
-def test_editor_road_failure(forge, repo, env, tmp_path, command, step, tmpdir, error):
-    editor = ScriptedEditor(tmp_path / "editor")
+def test_editor_road_failure(forge, repo, env, tmp_path, editor, command, step, tmpdir, error):
     extra = {"TMPDIR": str(tmp_path / tmpdir)} if tmpdir else {}
-    s = run_on_terminal(env, command, repo, editor, [step], extra_env=extra)
+    s = edit_on_terminal(env, command, repo, editor, [step], extra_env=extra)
     path = s.runs[0]["argv"][-1] if s.runs else ""
     assert (s.code, s.out) == (1, "")
     assert s.err.startswith(error.format(path=path)), s.err
@@ -28,11 +27,10 @@ def test_editor_road_failure(forge, repo, env, tmp_path, command, step, tmpdir, 
     assert os.listdir(env["TMPDIR"]) == []
 
 
-def test_a_correction_that_cannot_be_written_back(forge, repo, env, tmp_path):
+def test_a_correction_that_cannot_be_written_back(forge, repo, env, editor):
     # The saved file becomes a link to vorl's own command line, which reads as a template
     # (its first line, the program name "#", is a comment) and cannot be written.
-    editor = ScriptedEditor(tmp_path / "editor")
-    s = run_on_terminal(env, ["issue", "create", "\ntitle: T\nlabels: bgu\n"], repo, editor,
+    s = edit_on_terminal(env, ["issue", "create", "\ntitle: T\nlabels: bgu\n"], repo, editor,
                         [{"link": "/proc/self/cmdline"}], argv0="#")
     assert (s.code, s.out) == (1, "")
     assert s.err == f"Error: writing corrections: write {s.runs[0]['argv'][-1]}: Invalid argument\n"
@@ -41,10 +39,9 @@ def test_a_correction_that_cannot_be_written_back(forge, repo, env, tmp_path):
 
 
 @pytest.mark.parametrize("signal_name,status", [("SIGTERM", -15), ("SIGHUP", -1)])
-def test_vorl_ended_by_a_signal_while_the_editor_runs_leaves_no_file(forge, repo, env, tmp_path,
+def test_vorl_ended_by_a_signal_while_the_editor_runs_leaves_no_file(forge, repo, env, editor,
                                                                      signal_name, status):
-    editor = ScriptedEditor(tmp_path / "editor")
-    s = run_on_terminal(env, ["issue", "create"], repo, editor, [signal_name])
+    s = edit_on_terminal(env, ["issue", "create"], repo, editor, [signal_name])
     assert s.code == status
     assert len(s.runs) == 1 and os.path.basename(s.runs[0]["argv"][-1]).startswith("vorl-issue-")
     assert [r for r in forge.requests if r.method != "GET"] == []

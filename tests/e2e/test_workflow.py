@@ -48,12 +48,15 @@ V2 = {
 
 
 class WorkflowSource:
-    """The workflow source: a local bare repository behind the built-in URL, and the same
-    files in the forge double."""
+    """A workflow source: a local bare repository behind its https address (the built-in one
+    unless given), and the same files in the forge double."""
 
-    def __init__(self, forge, env, root):
-        self.forge, self.env, self.root = forge, env, root
-        self.bare = os.path.join(root, "source.git")
+    def __init__(self, forge, env, root, address=SOURCE_URL):
+        self.forge, self.env, self.address = forge, env, address
+        self.host, self.owner, self.name = address.removeprefix("https://").split("/")
+        self.root = os.path.join(root, f"{self.host}-{self.owner}-{self.name}")
+        os.makedirs(self.root, exist_ok=True)
+        self.bare = os.path.join(self.root, "source.git")
         self.url = None
 
     def publish(self, files=FILES, branches=None):
@@ -71,14 +74,14 @@ class WorkflowSource:
         git(self.env, self.root, "clone", "-q", "--bare", work, self.bare)
         self.point_at("file://" + self.bare)
         plain = lambda fs: {p: t for p, t in fs.items() if not isinstance(t, Symlink)}  # noqa: E731
-        self.forge.state.host(SOURCE_HOST).add_repo(
-            "vorl", "workflows", files=plain(files),
+        self.forge.state.host(self.host).add_repo(
+            self.owner, self.name, files=plain(files),
             branches={b: plain(f) for b, f in branches.items()})
 
     def point_at(self, url):
         if self.url:
             git(self.env, self.root, "config", "--global", "--remove-section", f"url.{self.url}")
-        git(self.env, self.root, "config", "--global", f"url.{url}.insteadOf", SOURCE_URL)
+        git(self.env, self.root, "config", "--global", f"url.{url}.insteadOf", self.address)
         self.url = url
 
     def _commit(self, work, files, message):
@@ -301,6 +304,105 @@ def test_failures_write_nothing(vorl, source, project, case, extra, pattern):
     assert workflow_files(project) == []
 
 
+# ---- choosing the source -------------------------------------------------------------------
+
+FLAG_URL = "https://git.example.org/team/flag-workflows"
+REPO_URL = "https://git.example.org/team/repo-workflows"
+GLOBAL_URL = "https://forge.example.com/ops/global-workflows"
+SOURCE_KEY = "vorl.workflowSource"
+
+
+def which(label):
+    """Files that tell which source they came from: workflow "which", variant `label`."""
+    return {**FILES, f"{WF}/which-{label}.yaml": yaml(label)}
+
+
+@pytest.fixture
+def sources(forge, env, tmp_path, source):
+    """The built-in source and three of one's own, each with a "which" workflow naming it."""
+    source.publish(which("builtin"))
+    own = {}
+    for label, address in [("flag", FLAG_URL), ("repo", REPO_URL), ("global", GLOBAL_URL)]:
+        own[label] = WorkflowSource(forge, env, str(tmp_path), address)
+        own[label].publish(which(label))
+    return own
+
+
+@pytest.mark.parametrize("flag,repo_key,global_key,used", [
+    (True, True, True, "flag"),
+    (True, False, False, "flag"),
+    (False, True, True, "repo"),
+    (False, False, True, "global"),
+    (False, False, False, "builtin"),
+])
+def test_the_flag_wins_then_the_repositorys_key_then_the_global_one(env, forge, vorl, sources, project,
+                                                                      flag, repo_key, global_key, used):
+    if repo_key:
+        git(env, project, "config", SOURCE_KEY, REPO_URL)
+    if global_key:
+        git(env, project, "config", "--global", SOURCE_KEY, GLOBAL_URL)
+    result = vorl("workflow", "init", *(["--from", FLAG_URL] if flag else []), "which", cwd=project)
+    assert (result.code, result.out, result.err) == (0, f"wrote {WF}/which-{used}.yaml\n", "")
+    assert read(project, f"which-{used}.yaml") == yaml(used)
+    assert forge.requests == []
+
+
+def test_help_names_the_built_in_source_the_flag_and_the_key(vorl):
+    result = vorl("workflow", "init", "--help")
+    assert result.code == 0
+    assert SOURCE_URL in result.out and "--from" in result.out and SOURCE_KEY in result.out
+    assert f"Copy workflow files from {SOURCE_URL}" in vorl("workflow", "--help").out
+
+
+def test_messages_name_the_source_in_use(env, vorl, sources, project):
+    git(env, project, "config", SOURCE_KEY, REPO_URL)
+    result = vorl("workflow", "init", "nope", cwd=project)
+    assert (result.code, result.out, result.err) == (
+        1, "", f'Error: no files match workflow "nope" in {REPO_URL}; available: deploy, deploy-ci, lint, which\n')
+
+    sources["flag"].point_at("file:///nonexistent/source.git")
+    result = vorl("workflow", "init", "--from", FLAG_URL, "deploy", cwd=project)
+    assert result.code == 1
+    assert re.fullmatch(re.escape(f"Error: resolving default branch of {FLAG_URL}: git ls-remote: ")
+                        + r"exit status \d+\n", result.err), result.err
+    assert workflow_files(project) == []
+
+
+REFUSED = [
+    # (address, why): each would reach a working source if it were tried
+    ("http://git.example.org/team/flag-workflows", "not https"),
+    ("file://{bare}", "not https"),
+    ("ext::sh -c touch% {marker}", "not https"),
+    ("git@git.example.org:team/flag-workflows", "not https"),
+    ("https://git.example.org/flag-workflows", "no owner and repository in the path"),
+    ("https://alice:secret@git.example.org/team/flag-workflows", "user information in the address"),
+]
+
+
+@pytest.mark.parametrize("origin", ["--from", SOURCE_KEY, f"global {SOURCE_KEY}"])
+@pytest.mark.parametrize("address,why", REFUSED, ids=["http", "file", "ext", "scp", "no-owner", "userinfo"])
+def test_an_address_other_than_https_is_refused_before_anything_is_fetched(env, forge, vorl, sources, project,
+                                                                           tmp_path, origin, address, why):
+    marker = tmp_path / "ext-ran"
+    address = address.format(bare=sources["flag"].bare, marker=marker)
+    for plain in ("http://git.example.org/team/flag-workflows", "git@git.example.org:team/flag-workflows",
+                  "https://git.example.org/flag-workflows"):
+        git(env, project, "config", "--global", f"url.{sources['flag'].url}.insteadOf", plain)
+    args = ["workflow", "init", "which"]
+    if origin == "--from":
+        args[2:2] = ["--from", address]
+    else:
+        git(env, project, "config", *(["--global"] if origin.startswith("global") else []), SOURCE_KEY, address)
+    result = vorl(*args, cwd=project, env={"GIT_ALLOW_PROTOCOL": "ext:file:https"})
+    key = origin.removeprefix("global ")
+    assert (result.code, result.out, result.err) == (
+        1, "", f'Error: {key} "{address}": {why}; a workflow source is an https repository address '
+               "(https://host/owner/name)\n")
+    assert workflow_files(project) == []
+    assert not marker.exists()
+    assert forge.requests == []
+
+
 # ---- completion -----------------------------------------------------------------------------
 
 def completion_requests(forge):
@@ -334,3 +436,24 @@ def test_completion_failure_offers_nothing(forge, vorl, source, project):
     forge.state.host(SOURCE_HOST).repos.clear()
     result = vorl("__completeNoDesc", "workflow", "init", "de", cwd=project)
     assert (result.code, result.out, result.err) == (0, ":1\n", "")
+
+
+@pytest.mark.parametrize("how", ["--from", SOURCE_KEY])
+def test_completion_reads_the_chosen_source(env, forge, vorl, sources, project, how):
+    args = ["__completeNoDesc", "workflow", "init"]
+    if how == "--from":
+        git(env, project, "config", SOURCE_KEY, REPO_URL)  # the flag still wins
+        args += ["--from", FLAG_URL]
+    else:
+        git(env, project, "config", "--global", SOURCE_KEY, FLAG_URL)
+    result = vorl(*args, "w", cwd=project)
+    assert (result.code, result.out, result.err) == (0, "which\n:4\n", "")
+    assert [(r.host, r.api_path) for r in forge.requests_for(method="GET")] == [
+        ("git.example.org", "/repos/team/flag-workflows/contents/.forgejo/workflows")]
+
+
+def test_completion_from_a_refused_source_asks_nothing(env, forge, vorl, sources, project):
+    git(env, project, "config", SOURCE_KEY, "http://git.example.org/team/flag-workflows")
+    result = vorl("__completeNoDesc", "workflow", "init", "w", cwd=project)
+    assert (result.code, result.out, result.err) == (0, ":1\n", "")
+    assert forge.requests == []

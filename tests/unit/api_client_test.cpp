@@ -268,7 +268,7 @@ struct StatusCase {
 class StatusErrorTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusErrorTest, CarriesStatusAndServerMessage) {
-  EXPECT_EQ(errorOf([&] { RawResult(GetParam().response); }), GetParam().error);
+  EXPECT_EQ(errorOf([&] { checkedBody(GetParam().response); }), GetParam().error);
 }
 
 HttpResponse answer(int status, std::string body, std::string reason = "") {
@@ -320,10 +320,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "reading response: Connection reset by peer"}),
     [](const auto& info) { return info.param.name; });
 
-TEST(ReadBodyTest, SuccessReturnsTheBytes) {
-  EXPECT_EQ(RawResult(answer(200, "[1]")), "[1]");
-  EXPECT_EQ(RawResult(answer(201, "")), "");
-  EXPECT_EQ(readBody(answer(299, "x")), "x");
+TEST(CheckedBodyTest, SuccessReturnsTheBytes) {
+  EXPECT_EQ(checkedBody(answer(200, "[1]")), "[1]");
+  EXPECT_EQ(checkedBody(answer(201, "")), "");
+  EXPECT_EQ(checkedBody(answer(299, "x")), "x");
 }
 
 TEST(ResultTest, EmptyBodyIsTheZeroRecord) {
@@ -345,59 +345,27 @@ TEST(ResultTest, StatusErrorComesBeforeDecoding) {
   EXPECT_EQ(errorOf([] { Result<Issue>(answer(404, R"({"message":"nope"})")); }), "404 Not Found: nope");
 }
 
-// ---- deadline and deletion ----------------------------------------------------------------
+// ---- fetching ----------------------------------------------------------------------------
 
-const std::string kIssue7 = kBase + "/repos/alice/tool/issues/7";
-
-struct DeadlineCase {
-  std::string name;
-  std::string date;
-  std::string body;
-};
-
-class DeadlineTest : public ClientTest, public ::testing::WithParamInterface<DeadlineCase> {};
-
-TEST_P(DeadlineTest, SendsDueDate) {
-  fake.expect("POST", kIssue7 + "/deadline")
-      .reply(201, R"({"due_date":"2026-12-31T00:00:00Z"})")
-      .body(GetParam().body);
-  client.SetDeadline("7", GetParam().date);
+TEST_F(ClientTest, FetchSendsTheRequestAndDecodesTheAnswer) {
+  fake.expect("POST", kBase + "/repos/alice/tool/labels")
+      .body(R"({"color":"00aabb","name":"ui"})")
+      .reply(201, R"({"id":8,"name":"ui","color":"00aabb"})");
+  fake.expect("GET", kBase + "/repos/alice/tool/assignees")
+      .noBody()
+      .reply(200, R"([{"login":"bob","full_name":"Bob B"}])");
+  const Request create{"POST", "repos/alice/tool/labels", nlohmann::json{{"name", "ui"}, {"color", "00aabb"}}};
+  EXPECT_EQ(fetch<Label>(client, create), (Label{8, "ui", "00aabb", ""}));
+  EXPECT_EQ(fetch<std::vector<User>>(client, {"GET", "repos/alice/tool/assignees", std::nullopt}),
+            (std::vector<User>{{"bob", "Bob B"}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, DeadlineTest,
-    ::testing::Values(DeadlineCase{"CalendarDate", "2026-12-31", R"({"due_date":"2026-12-31T00:00:00Z"})"},
-                      DeadlineCase{"LeapDay", "2028-02-29", R"({"due_date":"2028-02-29T00:00:00Z"})"},
-                      DeadlineCase{"Rfc3339AsTyped", "2026-12-31T18:30:00+02:00",
-                                   R"({"due_date":"2026-12-31T18:30:00+02:00"})"},
-                      DeadlineCase{"Rfc3339Utc", "2026-12-31T18:30:00.5Z",
-                                   R"({"due_date":"2026-12-31T18:30:00.5Z"})"},
-                      DeadlineCase{"None", "none", R"({"due_date":null})"},
-                      DeadlineCase{"Empty", "", R"({"due_date":null})"}),
-    [](const auto& info) { return info.param.name; });
-
-TEST_F(ClientTest, BadDeadlineSendsNothing) {
-  for (const std::string date : {"31.12.2026", "2026-02-30", "tomorrow", "None"}) {
-    std::string message = errorOf([&] { client.SetDeadline("7", date); });
-    const std::string prefix =
-        "invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): parsing time ";
-    EXPECT_EQ(message.rfind(prefix, 0), 0u) << message;
-  }
-  EXPECT_TRUE(fake.requests().empty());
-}
-
-TEST_F(ClientTest, DeadlineNumberGoesInAsTyped) {
-  fake.expect("POST", kBase + "/repos/alice/tool/issues/007/deadline").reply(403, R"({"message":"no"})");
-  EXPECT_EQ(
-      errorOf([&] { client.SetDeadline("007", "2026-01-01"); }),
-      "403 Forbidden: no (token may lack required scopes; check User Settings → Applications in Forgejo)");
-}
-
-TEST_F(ClientTest, DeleteIssue) {
-  fake.expect("DELETE", kIssue7).reply(204).noBody();
-  client.DeleteIssue("7");
-  fake.expect("DELETE", kBase + "/repos/alice/tool/issues/8").reply(404, R"({"message":"not found"})");
-  EXPECT_EQ(errorOf([&] { client.DeleteIssue("8"); }), "404 Not Found: not found");
+TEST_F(ClientTest, AnAnswerCheckedForItsStatusOnlyMayCarryAnyBody) {
+  fake.expect("DELETE", kBase + "/repos/alice/tool/labels/4").reply(204, "ignored");
+  fake.expect("DELETE", kBase + "/repos/alice/tool/milestones/5").reply(404, R"({"message":"milestone not found"})");
+  EXPECT_EQ(checkedBody(client.Send({"DELETE", "repos/alice/tool/labels/4", std::nullopt})), "ignored");
+  EXPECT_EQ(errorOf([&] { checkedBody(client.Send({"DELETE", "repos/alice/tool/milestones/5", std::nullopt})); }),
+            "404 Not Found: milestone not found");
 }
 
 }  // namespace

@@ -109,10 +109,19 @@ TEST(CurlTransportTest, ReadsStatusReasonHeadersAndBody) {
   HttpResponse response = newCurlTransport()->send({"GET", server.url("/x"), {}, std::nullopt});
   EXPECT_EQ(response.status, 404);
   EXPECT_EQ(response.reason, "Nope");
+  EXPECT_EQ(response.protocol, "HTTP/1.1");
   EXPECT_EQ(response.statusText(), "404 Nope");
   EXPECT_EQ(response.header("x-total-count"), "12");
   EXPECT_EQ(response.body, "hello");
   EXPECT_FALSE(response.bodyError.has_value());
+}
+
+TEST(CurlTransportTest, KeepsTheProtocolOfTheFinalStatusLine) {
+  // An HTTP/1.0 answer after an interim one: the final line's protocol is the one reported.
+  LoopbackServer server({{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+  HttpResponse response = newCurlTransport()->send({"GET", server.url("/x"), {}, std::nullopt});
+  EXPECT_EQ(response.status, 200);
+  EXPECT_EQ(response.protocol, "HTTP/1.0");
 }
 
 TEST(CurlTransportTest, HandsRedirectsBack) {

@@ -135,12 +135,55 @@ TEST(EditorValidation, HeaderCorrectionsRewriteOnlyTheirLines) {
   EXPECT_EQ(applyHeaderCorrections(pr, {{"labels", "bgu", "bug"}}, TemplateKind::Issue), pr);
 }
 
+TEST(EditorValidation, ReportCommentsFollowTheOrderOfTheReport) {
+  ValidationResult result;
+  result.Corrections = {{"labels", "bgu", "bug"}, {"assignees", "alcie", "alice"}};
+  result.Errors = {{"labels", "zzz", 2, "unknown", {}}, {"milestone", "v", 3, "ambiguous", {"v1", "v2"}}};
+  EXPECT_EQ(reportComments(result), (std::vector<std::string>{
+                                        "# vorl: corrected labels \"bgu\" to \"bug\"",
+                                        "# vorl: corrected assignees \"alcie\" to \"alice\"",
+                                        "# vorl: unknown labels \"zzz\" (line 2)",
+                                        "# vorl: ambiguous milestone \"v\" (line 3; matches: v1, v2)",
+                                    }));
+  EXPECT_EQ(reportComments({}), std::vector<std::string>{});
+}
+
+TEST(EditorValidation, ReportCommentsReplaceOnlyTheTrailingReport) {
+  const std::vector<std::string> report = {"# vorl: new one", "# vorl: new two"};
+  const std::string added = "# vorl: new one\n# vorl: new two\n";
+  const struct {
+    std::string text;
+    std::string want;
+  } cases[] = {
+      {"title: T\n\n# comment\n", "title: T\n\n# comment\n" + added},
+      {"title: T\n\n# comment", "title: T\n\n# comment\n" + added},
+      {"", added},
+      // an earlier report goes, with blank lines typed below it, but not the blank line above it
+      {"title: T\n\n# comment\n# vorl: old\n", "title: T\n\n# comment\n" + added},
+      {"title: T\n\n# vorl: old\n\n  \n# vorl: older\n\n", "title: T\n\n" + added},
+      // the body's own lines, escaped "#" lines and "vorl:" text included, stay
+      {"title: T\n\n\\# vorl: mine\nvorl: noted\n# vorl: old\n",
+       "title: T\n\n\\# vorl: mine\nvorl: noted\n" + added},
+      {"title: T\n\n# vorl: a comment above the body\nbody\n",
+       "title: T\n\n# vorl: a comment above the body\nbody\n" + added},
+      {"title: T\n\nbody\n\n", "title: T\n\nbody\n\n" + added},
+  };
+  for (const auto& c : cases) {
+    const std::string out = withReportComments(c.text, report);
+    EXPECT_EQ(out, c.want) << c.text;
+    EXPECT_EQ(parseIssueTemplate(out).Fields, parseIssueTemplate(c.text).Fields) << c.text;
+    EXPECT_EQ(fieldLineNumbers(out), fieldLineNumbers(c.text)) << c.text;
+  }
+}
+
 // A template file and an "editor" that replaces its content with the next scripted save
-// (or leaves it alone for an empty entry), recording the line it was asked to open at.
+// (or leaves it alone for an empty entry), recording the line it was asked to open at and
+// the file as it found it.
 struct ScriptedSession {
   base::TempFile file{"vorl-test-", ".md"};
   std::vector<std::string> saves;
   std::vector<int64_t> lines;
+  std::vector<std::string> seen;
   std::ostringstream err;
 
   std::optional<TemplateFields> run(const std::string& initial, TemplateKind kind, bool validate = true,
@@ -150,6 +193,7 @@ struct ScriptedSession {
       EXPECT_EQ(path, file.path());
       const std::size_t run = lines.size();
       lines.push_back(line);
+      seen.push_back(base::readFile(path));
       if (run < saves.size() && !saves[run].empty()) base::writeFile(path, saves[run]);
     };
     return reEditLoop(file.path(), kind, labels({"bug", "docs"}), milestones({"v1", "v2"}), assignable, validate,
@@ -198,7 +242,45 @@ TEST(EditorValidation, LoopGivesUpAfterFiveRuns) {
             "Validation errors:\n  error: unknown labels \"zzz\" (line 3)\n";
   }
   EXPECT_EQ(s.err.str(), want + "Too many re-edit attempts, aborting.\n");
-  EXPECT_EQ(s.file.read(), "# head\ntitle: T\nlabels: bug, zzz\n");
+  // Each reopened file carries the report of the save before it, the old one replaced.
+  const std::string corrected = "# head\ntitle: T\nlabels: bug, zzz\n";
+  const std::string unknown = "# vorl: unknown labels \"zzz\" (line 3)\n";
+  EXPECT_EQ(s.seen[1], corrected + "# vorl: corrected labels \"bgu\" to \"bug\"\n" + unknown);
+  for (int run = 2; run < 5; ++run) EXPECT_EQ(s.seen[static_cast<std::size_t>(run)], corrected + unknown);
+}
+
+TEST(EditorValidation, LoopReopensWithTheReportBelowTheTemplateAndKeepsItOutOfTheFields) {
+  ScriptedSession s;
+  const std::string initial = buildIssueTemplate("", {}, "", "", "", labels({"bug", "docs"}), milestones({"v1", "v2"}));
+  const std::string header = "title: T\nlabels: bgu, zzz\nmilestone: v\nassignees: alcie\n\n";
+  const std::string body = "\\# vorl: steps\nvorl: noted\n\n";
+  const std::string comments = initial.substr(initial.find("# \u2500"));
+  const std::string report =
+      "# vorl: corrected labels \"bgu\" to \"bug\"\n"
+      "# vorl: corrected assignees \"alcie\" to \"alice\"\n"
+      "# vorl: unknown labels \"zzz\" (line 2)\n"
+      "# vorl: ambiguous milestone \"v\" (line 3; matches: v1, v2)\n";
+  s.saves = {header + body + comments, ""};
+  s.saves.push_back("title: T\nlabels: bug\nmilestone: v2\nassignees: alice\n\n" + body + comments + report);
+  const auto fields = s.run(initial, TemplateKind::Issue);
+  ASSERT_TRUE(fields);
+  EXPECT_EQ(s.seen[0], initial);
+  EXPECT_EQ(s.seen[1], "title: T\nlabels: bug, zzz\nmilestone: v\nassignees: alice\n\n" + body + comments + report);
+  EXPECT_EQ(s.seen[2], "title: T\nlabels: bug, zzz\nmilestone: v\nassignees: alice\n\n" + body + comments +
+                           "# vorl: unknown labels \"zzz\" (line 2)\n"
+                           "# vorl: ambiguous milestone \"v\" (line 3; matches: v1, v2)\n");
+  EXPECT_EQ(s.lines, (std::vector<int64_t>{0, 2, 2}));
+  EXPECT_EQ(*fields, (TemplateFields{"T", "", "", {"bug"}, "v2", {"alice"}, "# vorl: steps\nvorl: noted"}));
+  EXPECT_EQ(s.err.str(),
+            "Corrections applied:\n"
+            "  labels: using \"bug\" for \"bgu\"\n"
+            "  assignees: using \"alice\" for \"alcie\"\n"
+            "Validation errors:\n"
+            "  error: unknown labels \"zzz\" (line 2)\n"
+            "  error: ambiguous milestone \"v\" (line 3; matches: v1, v2)\n"
+            "Validation errors:\n"
+            "  error: unknown labels \"zzz\" (line 2)\n"
+            "  error: ambiguous milestone \"v\" (line 3; matches: v1, v2)\n");
 }
 
 TEST(EditorValidation, LoopAbortsOnARejectedFile) {

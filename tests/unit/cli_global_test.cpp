@@ -4,12 +4,11 @@
 
 #include <sstream>
 
+#include "api/search.h"
 #include "base/error.h"
 
 namespace vorl::cli {
 namespace {
-
-using Query = std::map<std::string, std::string>;
 
 /// Parses `vorl <args>` on a tree of the four list commands with their real flags; returns
 /// what `probe` reported or threw for the parsed options, or "Error: ..." when the parser
@@ -17,14 +16,13 @@ using Query = std::map<std::string, std::string>;
 std::string runList(const std::vector<std::string>& args,
                     const std::function<std::string(const ListOptions&, ListKind)>& probe) {
   cmd::Command root("vorl", "");
-  const Session session;
   std::string report = "(handler not run)";
   ListOptions options[4];
   int next = 0;
   const auto add = [&](cmd::Command& parent, const std::string& name, ListKind kind) {
     auto& c = parent.addCommand(std::make_unique<cmd::Command>(name, ""));
     ListOptions& o = options[next++];
-    defineListFlags(c, o, kind, session);
+    defineListFlags(c, o, kind);
     c.run = [&, kind](cmd::Command&, const std::vector<std::string>&) {
       try {
         report = probe(o, kind);
@@ -44,14 +42,11 @@ std::string runList(const std::vector<std::string>& args,
   return report;
 }
 
-std::string encoded(const Query& q) {
-  std::string s;
-  for (const auto& [k, v] : q) s += (s.empty() ? "" : "&") + k + "=" + v;
-  return s;
-}
-
 std::string queryOf(const std::vector<std::string>& args) {
-  return runList(args, [](const ListOptions& o, ListKind kind) { return encoded(globalQuery(o, kind)); });
+  return runList(args, [](const ListOptions& o, ListKind kind) {
+    const std::string path = api::searchIssues(globalSearchQuery(o, kind)).path;
+    return path.substr(path.find('?') + 1);
+  });
 }
 
 TEST(GlobalQuery, FromTheListFlags) {
@@ -65,8 +60,8 @@ TEST(GlobalQuery, FromTheListFlags) {
        "limit=5&page=3&state=all&type=issues"},
       {{"issues", "-g", "--since", "2026-01-01T00:00:00+02:00", "--labels", "bug,ui", "--milestone", "v1 beta",
         "--owner", "team", "--assigned", "--created", "--mentioned"},
-       "assigned=true&created=true&labels=bug,ui&limit=20&mentioned=true&milestones=v1 beta&owner=team&page=1"
-       "&since=2026-01-01T00:00:00+02:00&state=open&type=issues"},
+       "assigned=true&created=true&labels=bug%2Cui&limit=20&mentioned=true&milestones=v1+beta&owner=team&page=1"
+       "&since=2026-01-01T00%3A00%3A00%2B02%3A00&state=open&type=issues"},
       {{"issues", "-g", "--assigned=false", "--owner", "", "--labels", ""},
        "limit=20&page=1&state=open&type=issues"},
       {{"issues", "-g", "--state", ""}, "limit=20&page=1&state=&type=issues"},

@@ -10,7 +10,7 @@ namespace vorl::cli {
 namespace {
 
 /// `search <args>` parsed with the command's real flags: the request's method and path, or
-/// the error of the parser or of issueSearchPath.
+/// the error of the parser or of issueSearchRequest.
 std::string searchRequest(const std::vector<std::string>& args) {
   cmd::Command root("vorl", "");
   auto& search = root.addCommand(std::make_unique<cmd::Command>("search <query>", ""));
@@ -19,7 +19,7 @@ std::string searchRequest(const std::vector<std::string>& args) {
   std::string report = "(handler not run)";
   search.run = [&](cmd::Command&, const std::vector<std::string>& positionals) {
     try {
-      const api::Request request = issueSearchPath(options, positionals.at(0));
+      const api::Request request = issueSearchRequest(options, positionals.at(0));
       report = request.method + " " + request.path + (request.body ? " with a body" : "");
     } catch (const base::Error& e) {
       report = e.what();
@@ -34,7 +34,7 @@ std::string searchRequest(const std::vector<std::string>& args) {
   return report;
 }
 
-TEST(IssueSearchPath, AcrossRepositories) {
+TEST(IssueSearchRequest, AcrossRepositories) {
   const struct {
     std::vector<std::string> args;
     std::string want;
@@ -52,7 +52,7 @@ TEST(IssueSearchPath, AcrossRepositories) {
   for (const auto& c : cases) EXPECT_EQ(searchRequest(c.args), c.want) << c.args[0];
 }
 
-TEST(IssueSearchPath, OneRepository) {
+TEST(IssueSearchRequest, OneRepository) {
   const struct {
     std::vector<std::string> args;
     std::string want;
@@ -69,7 +69,7 @@ TEST(IssueSearchPath, OneRepository) {
 }
 
 // Each check in the order it is made: with several mistakes, the first one is reported.
-TEST(IssueSearchPath, RefusalsInOrder) {
+TEST(IssueSearchRequest, RefusalsInOrder) {
   const struct {
     std::vector<std::string> args;
     std::string want;

@@ -105,6 +105,24 @@ TEST_F(OutputTest, ColorRule) {
   }
 }
 
+TEST_F(OutputTest, ACompletionWordAmongTheArgumentsColoursStdout) {
+  session_.completionRequest = true;
+  std::vector<bool> got;
+  {
+    Pipe out, err;
+    Redirect stdoutToPipe(STDOUT_FILENO, out.writeEnd());
+    Redirect stderrToPipe(STDERR_FILENO, err.writeEnd());
+    EnvVar force("CLICOLOR_FORCE", {});
+    {
+      EnvVar noColor("NO_COLOR", {});
+      got = {colorOf(STDOUT_FILENO, false), colorOf(STDERR_FILENO, false)};
+    }
+    EnvVar noColor("NO_COLOR", "1");
+    got.push_back(colorOf(STDOUT_FILENO, false));
+  }
+  EXPECT_EQ(got, (std::vector<bool>{true, false, false}));
+}
+
 TEST_F(OutputTest, ColorOnTerminal) {
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) GTEST_SKIP() << "no pseudo-terminal";
@@ -238,13 +256,13 @@ api::HttpResponse response(int status, std::string body) {
 
 // The --json rule as commands meet it: the answer re-indented on standard output, or an error
 // and nothing written.
-std::string printedJSON(const api::HttpResponse& answer, std::ostringstream& out) {
+std::string printedJSON(const api::HttpResponse& answer, std::ostringstream& out, const std::string& method = "GET") {
   Session session;
   cmd::Command command("vorl", "");
   command.setOut(out);
   Context ctx(session, command);
   try {
-    ctx.printJSON(answer);
+    ctx.printAnswer(api::Request{method, "x", std::nullopt}, answer);
     return "";
   } catch (const base::Error& e) {
     return e.what();
@@ -261,17 +279,19 @@ TEST(PrintJSON, PrintsBodyIndented) {
 TEST(PrintJSON, FailuresPrintNothing) {
   const struct {
     api::HttpResponse in;
-    std::string want;
+    std::string method, want;
   } cases[] = {
-      {response(200, R"({"a":1} x)"), "invalid character 'x' after top-level value"},
-      {response(200, "  "), "unexpected end of JSON input"},
-      {response(200, ""), ""},  // a success without a body: nothing to print
-      {response(204, ""), ""},
-      {response(404, R"({"message":"issue does not exist"})"), "404 Not Found: issue does not exist"},
+      {response(200, R"({"a":1} x)"), "GET", "invalid character 'x' after top-level value"},
+      {response(200, "  "), "GET", "unexpected end of JSON input"},
+      {response(200, ""), "GET", "unexpected end of JSON input"},  // a read always has a document
+      {response(200, ""), "PATCH", ""},  // a change may answer with nothing: nothing to print
+      {response(201, ""), "POST", ""},
+      {response(204, ""), "DELETE", ""},
+      {response(404, R"({"message":"issue does not exist"})"), "GET", "404 Not Found: issue does not exist"},
   };
   for (const auto& c : cases) {
     std::ostringstream out;
-    EXPECT_EQ(printedJSON(c.in, out), c.want);
+    EXPECT_EQ(printedJSON(c.in, out, c.method), c.want);
     EXPECT_EQ(out.str(), "") << c.want;
   }
 }

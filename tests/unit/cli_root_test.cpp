@@ -30,5 +30,21 @@ TEST(DispatchArgs, RewritesByInvocationName) {
   }
 }
 
+TEST(AsksCompletion, AnyArgumentAfterTheProgramName) {
+  const struct {
+    Args in;
+    bool want;
+  } cases[] = {
+      {{}, false},
+      {{"__complete"}, false},  // the program's own name
+      {{"vorl", "__complete", "issue", ""}, true},
+      {{"vorl", "issue", "list", "__complete"}, true},
+      {{"vorl", "__completeNoDesc", "pr", ""}, true},
+      {{"vorl", "__complete2"}, false},
+      {{"vorl", "--title", "x__complete"}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(asksCompletion(c.in), c.want) << ::testing::PrintToString(c.in);
+}
+
 }  // namespace
 }  // namespace vorl::cli

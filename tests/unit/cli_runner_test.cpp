@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <sstream>
 
+#include "cli/root.h"
+#include "cli/tree.h"
 #include "cli/validators.h"
 #include "error_of.h"
 #include "fake_transport.h"
@@ -35,41 +39,62 @@ TEST(CheckedNumber, DigitsOnlyAndSentAsTyped) {
   EXPECT_EQ(errorOf([] { numberArg("comment id")("x"); }), "invalid comment id: parsing \"x\": invalid syntax");
 }
 
-// The --json rule of fetch-and-show commands, run against a scripted server.
-class FetchAndShowTest : public ::testing::Test {
- protected:
-  std::string run(bool json, int status, const std::string& body) {
-    session_.global.json = json;
-    command_.setOut(out_);
-    Context ctx(session_, command_);
-    fake_.expect("GET", "https://forge.example/api/v1/x").reply(status, body);
-    api::Client client("https://forge.example/api/v1", "", "", "", fake_.transport());
-    return errorOf([&] {
-      fetchAndShow<api::Label>(ctx, client, api::Request{"GET", "x", std::nullopt},
-                               [&](const api::Label& label) { ctx.out() << "label " << label.Name << "\n"; });
-    });
+TEST(JqRefusal, ByTheDeclaredRule) {
+  const std::string addJSON = "--jq filters JSON output: add --json (or use it with `vorl api`)";
+  const std::string none = "--jq filters JSON output: label create prints none";
+  const struct {
+    JsonRule rule;
+    bool json, jq;
+    std::optional<std::string> want;
+  } cases[] = {
+      {JsonRule::ServerAnswer, false, false, std::nullopt}, {JsonRule::ServerAnswer, true, true, std::nullopt},
+      {JsonRule::ServerAnswer, false, true, addJSON},       {JsonRule::None, true, false, std::nullopt},
+      {JsonRule::None, true, true, none},                   {JsonRule::None, false, true, none},
+      {JsonRule::Always, false, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(jqRefusal(c.rule, c.json, c.jq, "label create"), c.want) << static_cast<int>(c.rule) << c.json << c.jq;
   }
-  vorl::testing::FakeTransport fake_;
-  Session session_;
-  cmd::Command command_{"vorl", ""};
-  std::ostringstream out_;
-};
-
-TEST_F(FetchAndShowTest, TextRendersTheDecodedRecord) {
-  EXPECT_EQ(run(false, 200, R"({"name":"bug","color":"ee0701"})"), "(no error)");
-  EXPECT_EQ(out_.str(), "label bug\n");
 }
 
-TEST_F(FetchAndShowTest, JsonPrintsTheAnswerAsSent) {
-  EXPECT_EQ(run(true, 200, R"({"name":"bug","extra":1.50})"), "(no error)");
-  EXPECT_EQ(out_.str(), "{\n  \"name\": \"bug\",\n  \"extra\": 1.50\n}\n");
+/// Every command path of the tree below `c`, with its short text.
+void collectPaths(const cmd::Command& c, std::vector<std::string>& into) {
+  for (const auto& child : c.commands()) {
+    into.push_back(child->commandPath() + ": " + child->shortText);
+    collectPaths(*child, into);
+  }
 }
 
-TEST_F(FetchAndShowTest, ErrorsPrintNothingInEitherMode) {
-  EXPECT_EQ(run(true, 404, R"({"message":"gone"})"), "404 Not Found: gone");
-  EXPECT_EQ(run(false, 200, R"({"name":7})"),
-            "unmarshaling response: member \"name\" of Label: cannot decode number into string");
-  EXPECT_EQ(out_.str(), "");
+TEST(CommandTree, TheTablesBuildTheSameTreeInAnyOrder) {
+  Session session;
+  std::vector<CommandTable> tables = commandTables();
+  cmd::Command forward("vorl", "");
+  addCommands(forward, session, tables);
+  std::reverse(tables.begin(), tables.end());
+  for (auto& table : tables) std::reverse(table.begin(), table.end());
+  cmd::Command backward("vorl", "");
+  addCommands(backward, session, tables);
+  std::vector<std::string> a, b;
+  collectPaths(forward, a);
+  collectPaths(backward, b);
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a.size(), 50u);
+}
+
+TEST(CommandTree, RefusesACommandWithoutAJsonRuleOrAParent) {
+  Session session;
+  cmd::Command root("vorl", "");
+  const CommandTable undeclared{
+      command("", CommandSpec<>{.use = "x", .shortText = "", .run = [](Context&, const NoOptions&, const Args&) {}})};
+  EXPECT_EQ(errorOf([&] { addCommands(root, session, {undeclared}); }),
+            "command \"x\" under vorl declares no --json rule");
+  const CommandTable orphan{command("nowhere", CommandSpec<>{.use = "y",
+                                                             .shortText = "",
+                                                             .json = JsonRule::None,
+                                                             .run = [](Context&, const NoOptions&, const Args&) {}})};
+  EXPECT_EQ(errorOf([&] { addCommands(root, session, {orphan}); }), "no command group \"nowhere\" for \"y\"");
 }
 
 }  // namespace

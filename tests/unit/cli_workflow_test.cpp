@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "api/workflow.h"
+#include "api/repositories.h"
+#include "base/quote.h"
 #include "error_of.h"
 #include "fake_transport.h"
 #include "scratch_dir.h"
@@ -55,6 +56,45 @@ TEST(WorkflowNames, EachOnceSortedAndFilteredByPrefixCaseSensitively) {
   EXPECT_EQ(workflowNames(files, "de"), (std::vector<std::string>{"deploy", "deploy-ci"}));
   EXPECT_EQ(workflowNames(files, "deploy-"), (std::vector<std::string>{"deploy-ci"}));
   EXPECT_TRUE(workflowNames(files, "x").empty());
+}
+
+TEST(ParseWorkflowSource, HttpsRepositoryAddressesOnly) {
+  const struct {
+    std::string url;
+    std::string host, owner, name;  // empty host: refused for `why`
+    std::string why;
+  } cases[] = {
+      {std::string(kWorkflowSourceURL), "codeberg.org", "vorl", "workflows", ""},
+      {"HTTPS://git.example.org:8443/team/ci.git", "git.example.org", "team", "ci", ""},
+      {"https://git.example.org/team/group/ci", "git.example.org", "team", "group/ci", ""},
+      {"http://git.example.org/team/ci", "", "", "", "not https"},
+      {"file:///srv/git/ci.git", "", "", "", "not https"},
+      {"ext::sh -c touch% /tmp/x", "", "", "", "not https"},
+      {"git@git.example.org:team/ci", "", "", "", "not https"},
+      {"git.example.org/team/ci", "", "", "", "not https"},
+      {"/srv/git/team/ci", "", "", "", "not https"},
+      {"", "", "", "", "not https"},
+      {"https:///team/ci", "", "", "", "no host"},
+      {"https://u:p@git.example.org/team/ci", "", "", "", "user information in the address"},
+      {"https://git.example.org/team/ci?x=1", "", "", "", "a query or fragment in the address"},
+      {"https://git.example.org/team/ci#top", "", "", "", "a query or fragment in the address"},
+      {"https://git.example.org/team", "", "", "", "no owner and repository in the path"},
+      {"https://git.example.org/team/", "", "", "", "no owner and repository in the path"},
+      {"https://git.example.org/%zz/ci", "", "", "", "not a URL"},
+  };
+  for (const auto& c : cases) {
+    if (c.host.empty()) {
+      EXPECT_EQ(errorOf([&] { parseWorkflowSource(c.url, "--from"); }),
+                "--from " + base::quote(c.url) + ": " + c.why +
+                    "; a workflow source is an https repository address (https://host/owner/name)");
+      continue;
+    }
+    const WorkflowSource source = parseWorkflowSource(c.url, "--from");
+    EXPECT_EQ(source.url, c.url);
+    EXPECT_EQ(source.info.Host, c.host) << c.url;
+    EXPECT_EQ(source.info.Owner, c.owner) << c.url;
+    EXPECT_EQ(source.info.Name, c.name) << c.url;
+  }
 }
 
 TEST(ListContents, PathAndRef) {

@@ -57,7 +57,7 @@ class FakeTransport {
    private:
     friend class FakeTransport;
     std::string method_, url_;
-    api::HttpResponse response_{200, "", {}, "", std::nullopt};
+    api::HttpResponse response_{200, "", {}, "", std::nullopt, ""};
     std::optional<std::string> error_;
     std::optional<std::optional<std::string>> body_;  // unset: not checked
     bool used_ = false;

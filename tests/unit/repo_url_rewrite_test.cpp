@@ -100,19 +100,20 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unknown_remote", {{"remote.other.url", "https://a.example/t/x"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(RemoteName, BranchRemoteThenVorlRemoteThenOrigin) {
+TEST(RemoteNameTest, BranchRemoteThenVorlRemoteThenOrigin) {
   GitSandbox sandbox;
   const auto repoDir = sandbox.root() / "repo";
   GitSandbox::git(sandbox.root(), {"init", "-q", "-b", "main", repoDir.string()});
   GitSandbox::git(repoDir, {"commit", "-q", "--allow-empty", "-m", "start"});  // a branch, not an unborn HEAD
   const std::string dir = repoDir.string();
-  EXPECT_EQ(RemoteName(dir), "origin");
+  const auto remoteOf = [](const std::string& d) { return remoteName(readRepoSettings(d)); };
+  EXPECT_EQ(remoteOf(dir), "origin");
   GitSandbox::git(repoDir, {"config", "--global", "vorl.remote", "upstream"});
-  EXPECT_EQ(RemoteName(dir), "upstream");
+  EXPECT_EQ(remoteOf(dir), "upstream");
   GitSandbox::git(repoDir, {"config", "branch.main.remote", "fork"});
-  EXPECT_EQ(RemoteName(dir), "fork");
+  EXPECT_EQ(remoteOf(dir), "fork");
   GitSandbox::git(repoDir, {"config", "branch.other.remote", "nope"});
-  EXPECT_EQ(RemoteName(dir), "fork");
+  EXPECT_EQ(remoteOf(dir), "fork");
 }
 
 }  // namespace

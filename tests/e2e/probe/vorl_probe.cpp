@@ -4,10 +4,12 @@
 #include <iostream>
 
 #include "api/client.h"
-#include "cli/client.h"
+#include "api/labels.h"
+#include "cli/client_setup.h"
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/state.h"
+#include "cli/tree.h"
 
 using vorl::cli::Args;
 using vorl::cli::Context;
@@ -17,20 +19,38 @@ int main(int argc, char** argv) {
   vorl::cli::Session session;
   auto root = vorl::cli::newRootCommand(session);
 
-  // get PATH...: one client from the working directory, one GET per path, bodies printed.
-  vorl::cli::addCommand(*root, session, "get <path>...", "GET paths with one client",
-                        [](Context& ctx, const Args& paths) {
-                          vorl::api::Client& client = ctx.client();
-                          for (const auto& path : paths) {
-                            ctx.out() << vorl::api::RawResult(client.Do("GET", path)) << "\n";
-                          }
-                        })
-      .args = vorl::cmd::Args::atLeast(1);
-
-  // labels: the decoded label names of the detected repository.
-  vorl::cli::addCommand(*root, session, "label-names", "Label names through FetchLabels", [](Context& ctx) {
-    ctx.out() << vorl::api::LabelNames(ctx.client().FetchLabels()) << "\n";
-  });
+  using vorl::cli::CommandSpec;
+  using vorl::cli::JsonRule;
+  using vorl::cli::NoOptions;
+  vorl::cli::addCommands(
+      *root, session,
+      {{
+          // get PATH...: one client from the working directory, one GET per path, bodies printed.
+          vorl::cli::command("", CommandSpec<>{
+                                     .use = "get <path>...",
+                                     .shortText = "GET paths with one client",
+                                     .json = JsonRule::None,
+                                     .args = vorl::cmd::Args::atLeast(1),
+                                     .run = [](Context& ctx, const NoOptions&, const Args& paths) {
+                                       vorl::api::Client& client = ctx.client();
+                                       for (const auto& path : paths) {
+                                         ctx.out() << vorl::api::checkedBody(client.Do("GET", path)) << "\n";
+                                       }
+                                     },
+                                 }),
+          // label-names: the decoded label names of the detected repository.
+          vorl::cli::command("", CommandSpec<>{
+                                     .use = "label-names",
+                                     .shortText = "Label names through the label listing",
+                                     .json = JsonRule::None,
+                                     .run = [](Context& ctx, const NoOptions&, const Args&) {
+                                       vorl::api::Client& client = ctx.client();
+                                       const auto labels = vorl::api::fetch<std::vector<vorl::api::Label>>(
+                                           client, vorl::api::listLabels(client));
+                                       ctx.out() << vorl::api::LabelNames(labels) << "\n";
+                                     },
+                                 }),
+      }});
 
   return root->execute(std::vector<std::string>(argv + 1, argv + argc));
 }

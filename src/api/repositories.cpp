@@ -1,4 +1,4 @@
-#include "api/workflow.h"
+#include "api/repositories.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 #pragma once
-// The request of workflow scaffolding: a directory listing of the workflow source repository.
+// The requests of a repository itself: the entries of a directory in its files.
 #include <string_view>
 
 #include "api/client.h"

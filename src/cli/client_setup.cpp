@@ -1,4 +1,4 @@
-#include "cli/client.h"
+#include "cli/client_setup.h"
 
 #include "api/curl_transport.h"
 #include "base/error.h"
@@ -11,7 +11,7 @@ namespace {
 // A client of `apiURL` whose debug lines go where the run's diagnostics go.
 api::Client clientFor(Context& ctx, const std::string& apiURL, const FoundToken& found, std::string owner,
                       std::string name) {
-  api::Client client = api::New(apiURL, found.token, std::move(owner), std::move(name));
+  api::Client client(apiURL, found.token, std::move(owner), std::move(name), ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
   client.CredentialHost = found.credentialHost;

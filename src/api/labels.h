@@ -1,0 +1,21 @@
+#pragma once
+// The requests of a repository's labels. Label ids are numbers of the server's own.
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "api/client.h"
+
+namespace vorl::api {
+
+/// GET the repository's labels (first 50).
+Request listLabels(const Client& client);
+/// POST a new label; an empty description is left out.
+Request createLabel(const Client& client, const std::string& name, const std::string& color,
+                    const std::string& description);
+/// PATCH label `id` with the members of `changes`.
+Request editLabel(const Client& client, int64_t id, const nlohmann::json& changes);
+/// DELETE label `id`.
+Request deleteLabel(const Client& client, int64_t id);
+
+}  // namespace vorl::api

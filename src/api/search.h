@@ -1,0 +1,62 @@
+#pragma once
+// The searches: issues and pull requests across the server's repositories or inside one, and the
+// repositories the token sees. Their answers carry the server's total count in a header.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.h"
+#include "api/types.h"
+
+namespace vorl::api {
+
+/// What to search issues or pull requests for. The type, state, limit and page are always sent,
+/// the keywords whenever given (even empty); empty texts and false switches are left out.
+struct IssueSearchQuery {
+  std::optional<std::string> keywords;  ///< the server's "q"
+  std::string type;                     ///< "issues" or "pulls"
+  std::string state;
+  int64_t limit = 0;
+  int64_t page = 1;
+  std::string since;
+  std::string labels;      ///< comma-separated names
+  std::string milestones;  ///< comma-separated names
+  // Server-wide only:
+  std::string owner;
+  bool assigned = false;
+  bool created = false;
+  bool mentioned = false;
+  bool reviewRequested = false;
+};
+
+/// GET issues or pull requests across every repository the token sees, matching `query`.
+Request searchIssues(const IssueSearchQuery& query);
+/// GET the issues or pull requests of repository `owner`/`name` matching `query`; the
+/// server-wide members are not sent. Owner and name are escaped as one path segment each.
+Request searchRepoIssues(std::string_view owner, std::string_view name, const IssueSearchQuery& query);
+/// GET page `page` of the repositories the token sees, `limit` to a page.
+Request searchRepos(int64_t page, int64_t limit);
+
+/// One page of an issue search and the server's total count (-1 when it sent none).
+struct IssueSearch {
+  std::vector<Issue> Issues;
+  int64_t Total = -1;
+};
+
+/// One page of a repository search and the server's total count (-1 when it sent none).
+struct RepoSearch {
+  std::vector<Repo> Repos;
+  int64_t Total = -1;
+};
+
+/// The answer to an issue search: its issues and the "X-Total-Count" header.
+template <>
+IssueSearch Result<IssueSearch>(const HttpResponse& response);
+/// The answer to a repository search: the repositories of its envelope and the "X-Total-Count"
+/// header; an envelope that reports failure is an error.
+template <>
+RepoSearch Result<RepoSearch>(const HttpResponse& response);
+
+}  // namespace vorl::api

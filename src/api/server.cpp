@@ -1,0 +1,7 @@
+#include "api/server.h"
+
+namespace vorl::api {
+
+Request serverVersion() { return {"GET", "version", std::nullopt}; }
+
+}  // namespace vorl::api
