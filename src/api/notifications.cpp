@@ -24,6 +24,10 @@ Request listRepoNotifications(const Client& client, const NotificationQuery& que
   return {"GET", client.repoPath("/notifications" + listQuery(query)), std::nullopt};
 }
 
+Request getNotification(std::string_view id) {
+  return {"GET", "notifications/threads/" + base::pathEscape(id), std::nullopt};
+}
+
 Request markNotificationRead(std::string_view id) {
   return {"PATCH", "notifications/threads/" + base::pathEscape(id) + "?to-status=read", std::nullopt};
 }

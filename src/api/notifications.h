@@ -44,6 +44,8 @@ struct NotificationQuery {
 Request listNotifications(const NotificationQuery& query);
 /// GET the user's notification threads of the client's repository matching `query`.
 Request listRepoNotifications(const Client& client, const NotificationQuery& query);
+/// GET thread `id`.
+Request getNotification(std::string_view id);
 /// PATCH thread `id` to read (the server answers 205 with the thread).
 Request markNotificationRead(std::string_view id);
 /// PUT every unread thread to read (the server answers 205 with the changed threads).

@@ -11,8 +11,10 @@ std::string releasesPath(const Client& client, std::string_view rest) { return c
 
 }  // namespace
 
-Request listReleases(const Client& client, int64_t limit, int64_t page) {
-  const std::map<std::string, std::string> query{{"limit", std::to_string(limit)}, {"page", std::to_string(page)}};
+Request listReleases(const Client& client, int64_t limit, int64_t page, bool drafts, bool prereleases) {
+  std::map<std::string, std::string> query{{"limit", std::to_string(limit)}, {"page", std::to_string(page)}};
+  if (drafts) query["draft"] = "true";
+  if (prereleases) query["pre-release"] = "true";
   return {"GET", releasesPath(client, "?" + base::encodeQuery(query)), std::nullopt};
 }
 

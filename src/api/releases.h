@@ -51,8 +51,10 @@ struct ReleaseDraft {
   bool prerelease = false;
 };
 
-/// GET page `page` of the repository's releases (drafts only for writers), `limit` to a page.
-Request listReleases(const Client& client, int64_t limit, int64_t page);
+/// GET page `page` of the repository's releases (drafts only for writers), `limit` to a page;
+/// only drafts with `drafts`, only pre-releases with `prereleases`.
+Request listReleases(const Client& client, int64_t limit, int64_t page, bool drafts = false,
+                     bool prereleases = false);
 /// GET the newest release that is neither a draft nor a pre-release.
 Request getLatestRelease(const Client& client);
 /// GET the release of tag `tag`.

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "base/byte_size.h"
+#include "base/terminal.h"
 #include "base/terminal_text.h"
 #include "base/utf8.h"
 
@@ -83,6 +88,14 @@ void ProgressBar::draw() {
   // The line leaves the last column free: writing there makes some terminals wrap.
   out_ << '\r' << progressLine(name_, done_, total_, seconds, width_ > 1 ? width_ - 1 : width_) << "\x1b[K" << std::flush;
   drawn_ = true;
+}
+
+std::unique_ptr<ProgressBar> terminalProgress(std::string name, std::uint64_t total, bool quiet) {
+  if (quiet || !base::isTerminalFd(STDERR_FILENO, false)) return nullptr;
+  winsize size{};
+  const std::size_t width = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+  // Written raw: the bar's carriage returns and erase sequences are what redraws it in place.
+  return std::make_unique<ProgressBar>(std::cerr, std::move(name), total, width);
 }
 
 }  // namespace vorl::cli

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -42,5 +43,9 @@ class ProgressBar {
   bool drawn_ = false;
   bool finished_ = false;
 };
+
+/// A bar on standard error for a transfer of `total` bytes as wide as the terminal, or none when
+/// standard error is not a terminal or `quiet` asks for silence.
+std::unique_ptr<ProgressBar> terminalProgress(std::string name, std::uint64_t total, bool quiet);
 
 }  // namespace vorl::cli

@@ -61,7 +61,8 @@ std::vector<CommandTable> commandTables() {
           issueStopwatchCommands(), issueTimeCommands(),  issueSearchCommands(),   prCommands(),
           prCreateCommands(),     prEditCommands(),       prCheckoutCommands(),    prDiffCommands(),
           prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
-          workflowCommands(),     browseCommands(),       apiCommands()};
+          workflowCommands(),     browseCommands(),       apiCommands(),           releaseCommands(),
+          notificationCommands()};
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {

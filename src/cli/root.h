@@ -55,6 +55,8 @@ CommandTable instanceCommands();
 CommandTable workflowCommands();
 CommandTable browseCommands();
 CommandTable apiCommands();
+CommandTable releaseCommands();
+CommandTable notificationCommands();
 
 /// Every family's table.
 std::vector<CommandTable> commandTables();

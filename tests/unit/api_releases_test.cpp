@@ -17,6 +17,7 @@ TEST(ReleaseEndpoints, MethodsPathsAndBodies) {
     std::string body;  // empty: none
   } cases[] = {
       {listReleases(c, 30, 2), "GET", "repos/team/tool/releases?limit=30&page=2", ""},
+      {listReleases(c, 50, 1, true, true), "GET", "repos/team/tool/releases?draft=true&limit=50&page=1&pre-release=true", ""},
       {getLatestRelease(c), "GET", "repos/team/tool/releases/latest", ""},
       // a tag stays one path segment, whatever it holds
       {getReleaseByTag(c, "v1.0/../x y"), "GET", "repos/team/tool/releases/tags/v1.0%2F..%2Fx%20y", ""},
@@ -32,6 +33,7 @@ TEST(ReleaseEndpoints, MethodsPathsAndBodies) {
       {listNotifications({false, "", 30, 1}), "GET", "notifications?limit=30&page=1", ""},
       {listNotifications({true, "pull", 5, 2}), "GET", "notifications?all=true&limit=5&page=2&subject-type=pull", ""},
       {listRepoNotifications(c, {false, "", 30, 1}), "GET", "repos/team/tool/notifications?limit=30&page=1", ""},
+      {getNotification("12"), "GET", "notifications/threads/12", ""},
       {markNotificationRead("12"), "PATCH", "notifications/threads/12?to-status=read", ""},
       {markNotificationRead("1/2"), "PATCH", "notifications/threads/1%2F2?to-status=read", ""},
       {markAllNotificationsRead(), "PUT", "notifications?to-status=read", ""},
