@@ -44,11 +44,8 @@ void defineInstanceFlag(cmd::Command& c, std::string& instance) {
 /// The client of the chosen instance; with `repo`, bound to that repository there.
 api::Client& notificationClient(Context& ctx, const std::string& instance, const std::string& repo) {
   if (repo.empty()) return ctx.instanceClient(instance);
-  const auto [owner, name] = checkedRepoName(repo);
-  api::Client& client = ctx.instanceClient(instance);
-  client.Owner = owner;
-  client.Repo = name;
-  return client;
+  checkedRepoName(repo);  // before the instance is looked up
+  return boundTo(ctx.instanceClient(instance), repo);
 }
 
 std::optional<Call> notificationListCall(Context& ctx, const NotificationListOptions& o, const Args&) {

@@ -21,13 +21,17 @@ std::pair<std::string, std::string> checkedRepoName(std::string_view text) {
   return {base::pathEscape(owner), base::pathEscape(name)};
 }
 
+api::Client& boundTo(api::Client& client, const std::string& repo) {
+  auto [owner, name] = checkedRepoName(repo);
+  client.Owner = std::move(owner);
+  client.Repo = std::move(name);
+  return client;
+}
+
 api::Client& repoClient(Context& ctx, const std::string& repo) {
   if (repo.empty()) return ctx.client();
-  const auto [owner, name] = checkedRepoName(repo);
-  api::Client& client = ctx.instanceClient("");
-  client.Owner = owner;
-  client.Repo = name;
-  return client;
+  checkedRepoName(repo);  // before the instance is looked up
+  return boundTo(ctx.instanceClient(""), repo);
 }
 
 std::string repoPageURL(Context& ctx, const std::string& repo) {

@@ -19,6 +19,9 @@ void defineRepoFlag(cmd::Command& command, std::string& target);
 /// too many, so that nothing reaches another path of the server.
 std::pair<std::string, std::string> checkedRepoName(std::string_view text);
 
+/// `client` bound to the repository "OWNER/NAME" `repo` (checked as above).
+api::Client& boundTo(api::Client& client, const std::string& repo);
+
 /// The client of the repository `repo` names on the current repository's host (else the
 /// default instance), or the current repository's client when `repo` is empty.
 api::Client& repoClient(Context& ctx, const std::string& repo);

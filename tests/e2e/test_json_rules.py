@@ -88,7 +88,7 @@ ROWS = {
     "release delete": (["release", "delete", "v0.9", "-y"], "none", {}),
     "notification list": (["notification", "list"], "answer", {}),
     "notification read": (["notification", "read", "1"], "none", {}),
-    "notification open": (["notification", "open", "1"], "none", {"skip-json": True}),
+    "notification open": (["notification", "open", "1"], "none", {}),
     "completion bash": (["completion", "bash"], "none", {}),
     "completion zsh": (["completion", "zsh"], "none", {}),
     "completion fish": (["completion", "fish"], "none", {}),

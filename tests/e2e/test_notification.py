@@ -95,14 +95,11 @@ def test_read_of_someone_elses_thread_is_the_servers_refusal(forge, vorl, repo):
     assert result.code == 1 and result.err.startswith("Error: 403 Forbidden: user does not have access")
 
 
-def test_open_shows_the_subject_page(forge, vorl, repo, tmp_path):
-    record = tmp_path / "browser.txt"
-    script = tmp_path / "browser.sh"
-    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" > {record}\n')
-    script.chmod(0o755)
-    result = vorl("notification", "open", "2", cwd=repo, env={"BROWSER": str(script)})
+def test_open_shows_the_subject_page(forge, vorl, repo, browser):
+    env, record = browser
+    result = vorl("notification", "open", "2", cwd=repo, env=env)
     assert result.code == 0, result.err
-    assert record.read_text() == "https://forge.example/team/tool/pulls/4\n"
+    assert record.read_text() == "--new-tab\nhttps://forge.example/team/tool/pulls/4\n"
     assert sent(forge) == [("GET", "/notifications/threads/2", b"")]
 
 

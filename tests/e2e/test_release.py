@@ -129,14 +129,11 @@ def test_unknown_tag(forge, vorl, repo, tmp_path, args, error):
     assert (result.code, result.out, result.err) == (1, "", f"Error: {error}\n")
 
 
-def test_view_web_opens_the_release_page(forge, vorl, repo, tmp_path):
-    record = tmp_path / "browser.txt"
-    script = tmp_path / "browser.sh"
-    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" > {record}\n')
-    script.chmod(0o755)
-    result = vorl("release", "view", "--web", cwd=repo, env={"BROWSER": str(script)})
+def test_view_web_opens_the_release_page(forge, vorl, repo, browser):
+    env, record = browser
+    result = vorl("release", "view", "--web", cwd=repo, env=env)
     assert result.code == 0, result.err
-    assert record.read_text() == V1_URL + "\n"
+    assert record.read_text() == "--new-tab\n" + V1_URL + "\n"
 
 
 # ---- create ---------------------------------------------------------------------------------
