@@ -13,12 +13,16 @@
 namespace vorl::cli {
 namespace {
 
-/// Runs `transfer`, ending the bar's line whichever way it leaves.
-template <typename Transfer>
-api::HttpResponse withBar(ProgressBar* bar, Transfer transfer) {
+/// Runs `transfer`, ending the bar's line whichever way it leaves; after a transfer that went
+/// through, the bar shows `moved()` bytes.
+template <typename Transfer, typename Moved>
+api::HttpResponse withBar(ProgressBar* bar, Transfer transfer, Moved moved) {
   try {
     api::HttpResponse response = transfer();
-    if (bar != nullptr) bar->finish();
+    if (bar != nullptr) {
+      bar->update(moved());
+      bar->finish();
+    }
     return response;
   } catch (...) {
     if (bar != nullptr) bar->finish();
@@ -26,10 +30,13 @@ api::HttpResponse withBar(ProgressBar* bar, Transfer transfer) {
   }
 }
 
-/// The client's progress callback driving `bar` with the bytes moved one way.
-std::function<void(const api::TransferProgress&)> progressOf(ProgressBar* bar, bool sending) {
+/// The client's progress callback driving `bar` with the bytes moved one way; a request body's
+/// part headers count as file bytes, so the count stops at the file's size `total`.
+std::function<void(const api::TransferProgress&)> progressOf(ProgressBar* bar, bool sending, std::uint64_t total) {
   if (bar == nullptr) return nullptr;
-  return [bar, sending](const api::TransferProgress& p) { bar->update(sending ? p.sent : p.received); };
+  return [bar, sending, total](const api::TransferProgress& p) {
+    bar->update(std::min(sending ? p.sent : p.received, total));
+  };
 }
 
 }  // namespace
@@ -51,10 +58,14 @@ std::vector<UploadFile> openUploads(const std::vector<std::string>& args) {
 api::ReleaseAsset uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet) {
   const std::unique_ptr<ProgressBar> bar = terminalProgress(file.name, file.form->fileSize(), quiet);
   const api::Request request = api::uploadReleaseAsset(client, releaseID, file.name);
-  const api::HttpResponse response = withBar(bar.get(), [&] {
-    return client.Stream(request.method, request.path, {{"Content-Type", file.form->contentType()}},
-                         {file.form->source(), nullptr, progressOf(bar.get(), true)});
-  });
+  const std::uint64_t size = file.form->fileSize();
+  const api::HttpResponse response = withBar(
+      bar.get(),
+      [&] {
+        return client.Stream(request.method, request.path, {{"Content-Type", file.form->contentType()}},
+                             {file.form->source(), nullptr, progressOf(bar.get(), true, size)});
+      },
+      [size] { return size; });
   return api::Result<api::ReleaseAsset>(response);
 }
 
@@ -74,11 +85,15 @@ std::string downloadFile(api::Client& client, const api::ReleaseAsset& asset, co
   const std::string target = dir + "/" + asset.Name;
   base::PendingFile pending(dir, asset.Name);
   const std::unique_ptr<ProgressBar> bar = terminalProgress(asset.Name, static_cast<std::uint64_t>(asset.Size), quiet);
-  const api::HttpResponse response = withBar(bar.get(), [&] {
-    return client.Stream("GET", asset.BrowserDownloadURL, {{"Accept", "*/*"}},
-                         {std::nullopt, [&pending](std::string_view bytes) { pending.write(bytes); },
-                          progressOf(bar.get(), false)});
-  });
+  const auto announced = static_cast<std::uint64_t>(asset.Size);
+  const api::HttpResponse response = withBar(
+      bar.get(),
+      [&] {
+        return client.Stream("GET", asset.BrowserDownloadURL, {{"Accept", "*/*"}},
+                             {std::nullopt, [&pending](std::string_view bytes) { pending.write(bytes); },
+                              progressOf(bar.get(), false, announced)});
+      },
+      [&pending] { return pending.size(); });
   api::checkedBody(response);
   if (pending.size() != static_cast<std::uint64_t>(asset.Size)) {
     throw base::Error("size mismatch: " + asset.Name + ": got " + std::to_string(pending.size()) +

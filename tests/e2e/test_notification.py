@@ -31,14 +31,14 @@ def test_list_all_puts_unread_first(forge, vorl, repo):
     assert sent(forge) == [("GET", "/notifications?all=true&limit=30&page=1", b"")]
 
 
-@pytest.mark.parametrize("flags, request", [
+@pytest.mark.parametrize("flags, wanted", [
     (["--type", "pull", "--limit", "5"], "/notifications?limit=5&page=1&subject-type=pull"),
     (["--repo", "team/tool"], "/repos/team/tool/notifications?limit=30&page=1"),
 ])
-def test_list_filters(forge, vorl, repo, flags, request):
+def test_list_filters(forge, vorl, repo, flags, wanted):
     result = vorl("notification", "list", *flags, cwd=repo)
     assert result.code == 0, result.err
-    assert sent(forge) == [("GET", request, b"")]
+    assert sent(forge) == [("GET", wanted, b"")]
 
 
 @pytest.mark.parametrize("flags, error", [

@@ -194,7 +194,7 @@ def test_create_piped_without_notes_sends_none(forge, vorl, repo):
 
 @pytest.mark.parametrize("files, error", [
     (["missing.bin"], "open missing.bin: No such file or directory"),
-    (["."], ".: not a regular file"),
+    (["."], ".: is a directory"),
     (["a.bin", "sub/a.bin"], 'two files named "a.bin"'),
     (["a.bin#"], 'invalid file "a.bin#": expected PATH or PATH#NAME'),
 ])
