@@ -231,6 +231,9 @@ def main():
         [(rw, rc), (cw, cc)] = side_by_side([[vorl, "release", "list"], curl_argv(server, release_urls)],
                                             env, repo, args.runs)
         row("vorl release list", (rw, rc), "curl (same URL)", (cw, cc))
+        [(rw, rc), (cw, cc)] = side_by_side([[vorl, "release", "list"], curl_argv(server, release_urls)],
+                                            env, configured, args.runs)
+        row("vorl release list (vorl.token)", (rw, rc), "curl (same URL)", (cw, cc))
 
         big = os.path.join(work, "big.bin")
         with open(big, "wb") as f:
