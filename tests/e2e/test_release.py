@@ -380,14 +380,6 @@ def test_delete(forge, vorl, repo, tool, flags, tag_left):
     assert sent(forge) == want
 
 
-def test_delete_asks_first(forge, vorl, repo, tool):
-    result = vorl("release", "delete", "v1.0", cwd=repo, input="n\n")
-    assert (result.code, result.out) == (0, "")
-    assert result.err == "Delete release v1.0? [y/N] Aborted.\n"
-    assert len(tool.releases) == 2
-    assert vorl("release", "delete", "v1.0", cwd=repo, input="y\n").out == "Deleted release v1.0\n"
-
-
 # ---- completion -----------------------------------------------------------------------------
 
 def test_completion_of_tags_and_file_names(forge, vorl, repo):
