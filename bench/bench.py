@@ -95,15 +95,17 @@ def peak_rss_kib(argv, env, cwd):
     return int(out.stderr.strip().splitlines()[-1])
 
 
-def curl_argv(server, requests):
+def curl_argv(server, requests, cacert=True):
     """curl sending `requests` ((method, url, body) or a bare URL for a GET) as vorl does: the
-    same proxy, CA, token and headers, one connection."""
-    argv = ["curl", "-sS", "--fail", "--proxy", server.proxy_url, "--cacert", server.ca_file]
+    same proxy, CA (or, without `cacert`, curl's default trust store), token and headers, one
+    connection."""
+    trust = ["--cacert", server.ca_file] if cacert else []
+    argv = ["curl", "-sS", "--fail", "--proxy", server.proxy_url, *trust]
     for i, request in enumerate(requests):
         method, url, body = request if isinstance(request, tuple) else ("GET", request, b"")
         if i:
             argv.append("--next")
-            argv += ["--proxy", server.proxy_url, "--cacert", server.ca_file]
+            argv += ["--proxy", server.proxy_url, *trust]
         argv += ["-o", "/dev/null", "-H", "Accept: application/json",
                  "-H", f"Authorization: token {TOKEN}", "--compressed", "-X", method]
         if body:
@@ -120,11 +122,51 @@ def requests_of(server, since):
     return [(r.method, f"https://{r.host}{r.target}", r.body or b"") for r in server.log.requests[since:]]
 
 
+def scratch_trust_store(work, ca_file):
+    """The system's trust store rebuilt under `work` by update-ca-certificates, with the
+    double's CA added as a local certificate: a bundle file and a hashed directory, as
+    update-ca-certificates leaves /etc/ssl/certs."""
+    local, certs, hooks = (os.path.join(work, d) for d in ("local-ca", "etc-ssl-certs", "hooks"))
+    for d in (local, certs, hooks):
+        os.makedirs(d)
+    shutil.copy(ca_file, os.path.join(local, "vorl-bench-ca.crt"))
+    subprocess.run(["update-ca-certificates", "--fresh", "--localcertsdir", local,
+                    "--etccertsdir", certs, "--hooksdir", hooks], check=True,
+                   stdout=subprocess.DEVNULL)
+    return certs
+
+
+def system_store_rows(server, work, env, repos, vorl, runs, row, notes):
+    """vorl and curl with their default trust store, /etc/ssl/certs seen as the scratch store
+    (a bind mount in this process's own mount namespace: gone when the benchmark ends)."""
+    certs = scratch_trust_store(work, server.ca_file)
+    subprocess.run(["mount", "--bind", certs, "/etc/ssl/certs"], check=True)
+    plain = {k: v for k, v in env.items() if k not in ("SSL_CERT_FILE", "GIT_SSL_CAINFO")}
+    hashes = sum(1 for name in os.listdir(certs) if name.endswith(".0"))
+    notes.append(f"system-store rows: /etc/ssl/certs rebuilt by update-ca-certificates with the "
+                 f"double's CA ({hashes} hash links, one bundle file), no SSL_CERT_FILE")
+    commands = [["issue", "list"], ["--json", "issue", "show", "1"], ["label", "list"]]
+    for source, cwd in repos:
+        for command in commands:
+            argv = [vorl, *command]
+            mark = len(server.log.requests)
+            subprocess.run(argv, env=plain, cwd=cwd, check=True, stdout=subprocess.DEVNULL)
+            urls = urls_of(server, mark)
+            [(vw, vc), (cw, cc)] = side_by_side([argv, curl_argv(server, urls, cacert=False)], plain,
+                                                cwd, runs)
+            row(f"vorl {' '.join(command)} ({source}, system store)", (vw, vc), "curl (defaults)",
+                (cw, cc))
+    subprocess.run(["umount", "/etc/ssl/certs"], check=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vorl")
     parser.add_argument("--runs", type=int, default=30)
     parser.add_argument("--markdown")
+    parser.add_argument("--system-store", action="store_true",
+                        help="also the rows against the system trust store; needs a private mount "
+                             "namespace (bench/run.sh makes one with unshare)")
     args = parser.parse_args()
     vorl = os.path.realpath(args.vorl)
 
@@ -187,6 +229,19 @@ def main():
         [(dw, dc), (xw, xc)] = side_by_side([[vorl, "pr", "diff", "4"], curl_argv(server, diff_urls)],
                                             env, configured, args.runs)
         row("vorl pr diff (vorl.token)", (dw, dc), "curl (same URL)", (xw, xc))
+
+        # Two reads: the pull request, then the combined status of its head (three contexts).
+        tool = server.state.host(HOST).repo("team/tool")
+        for context in ("ci/build", "ci/test", "ci/lint"):
+            server.state.host(HOST).set_status(tool, "retry-sync", context, "success",
+                                               description="passed", target_url="https://ci.example/1")
+        mark = len(server.log.requests)
+        subprocess.run([vorl, "pr", "checks", "4"], env=env, cwd=repo, check=True,
+                       stdout=subprocess.DEVNULL)
+        checks_urls = urls_of(server, mark)
+        [(hw, hc), (uw, uc)] = side_by_side([[vorl, "pr", "checks", "4"], curl_argv(server, checks_urls)],
+                                            env, configured, args.runs)
+        row("vorl pr checks (vorl.token)", (hw, hc), f"curl --next x{len(checks_urls)}", (uw, uc))
 
         if shutil.which("jq"):
             # One process filtering with libjq against the usual two-tool pipeline.
@@ -266,6 +321,14 @@ def main():
                                             max(3, args.runs // 5))
         row("vorl __complete --owner (scan)", (sw, sc), f"curl x{len(scan_urls)} in turn", (tw, tc))
         server.faults.clear()
+
+        if args.system_store:
+            system_store_rows(server, work, env, [("vorl.token", configured),
+                                                  ("credential store", repo)], vorl, args.runs, row,
+                              notes)
+        else:
+            notes.append("system-store rows skipped: no private mount namespace (run as root "
+                         "through bench/run.sh)")
 
         colour = [vorl, "--color", "always", "issue", "list", "--limit", "50"]
         notes.append(f"peak memory, `vorl --color always issue list --limit 50`: "

@@ -13,7 +13,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Start the double and read where it listens.
-(cd "$root/tests/e2e" && exec /usr/bin/python3 -m forge --seed forge/seed/default.json) >"$work/forge.log" 2>&1 &
+(cd "$root/tests/e2e" && exec /usr/bin/python3 -m forge --seed forge/seed/default.json --seed forge/seed/ci.json) >"$work/forge.log" 2>&1 &
 forge_pid=$!
 for _ in $(seq 100); do grep -q '^serving' "$work/forge.log" && break; sleep 0.1; done
 proxy=$(awk '/^proxy:/ {print $2}' "$work/forge.log")
@@ -46,6 +46,16 @@ tour vorl pr 4
 tour vorl pr diff 4
 tour vorl pr checkout 4
 tour git log --oneline -1
+tour vorl pr reviews 4
+tour vorl pr review 4 --comment -b "Thanks for the reviews; merging once CI is green."
+tour vorl pr checks 4
+tour vorl run list
+tour vorl workflow run deploy.yml --ref main -f environment=staging
+printf '\n\033[1m$ echo "$DEPLOY_KEY" | vorl secret set DEPLOY_KEY\033[0m\n'
+echo demo-deploy-key | vorl secret set DEPLOY_KEY || true
+tour vorl secret list
+tour vorl variable set REGION us-east
+tour vorl variable list
 tour vorl labels
 tour vorl milestones --state all
 tour vorl --json issue show 2

@@ -49,20 +49,6 @@ bool tokenMayFollow(const std::string& url, const std::string& firstHost, const 
   return !credentialHost.empty() && host == hostOf("https://" + credentialHost);
 }
 
-/// The "message" member of a JSON object body (exact name first, then any letter case).
-std::string serverMessage(const std::string& body) {
-  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-  if (!parsed.is_object()) return {};
-  auto it = parsed.find("message");
-  if (it == parsed.end()) {
-    for (it = parsed.begin(); it != parsed.end(); ++it) {
-      if (base::toLowerUnicode(it.key()) == "message") break;
-    }
-  }
-  if (it == parsed.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
-
 /// The most bytes of server text that an error line shows.
 constexpr std::size_t kShownBytes = 200;
 
@@ -101,6 +87,20 @@ std::string oneLine(std::string_view text) {
 
 }  // namespace
 
+std::string serverMessage(const std::string& body) {
+  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+  if (!parsed.is_object()) return {};
+  auto it = parsed.find("message");
+  if (it == parsed.end()) {
+    for (it = parsed.begin(); it != parsed.end(); ++it) {
+      if (base::toLowerUnicode(it.key()) == "message") break;
+    }
+  }
+  if (it == parsed.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+
 Client::Client(std::string baseURL, std::string token, std::string owner, std::string repo,
                std::unique_ptr<Transport> transport)
     : BaseURL(std::move(baseURL)),
@@ -122,6 +122,27 @@ std::string Client::repoPath(std::string_view rest) const {
 HttpResponse Client::Send(const Request& request) { return Do(request.method, request.path, request.body); }
 
 void Client::SetTimeout(std::chrono::milliseconds limit) { hc_->setTimeout(limit); }
+
+void Client::SetPendingToken(std::shared_future<TokenGrant> pending) {
+  pending_ = std::make_unique<PendingToken>();
+  pending_->grant = std::move(pending);
+}
+
+void Client::AwaitToken() {
+  if (!pending_) return;
+  std::lock_guard<std::mutex> guard(pending_->lock);
+  if (pending_->taken) return;
+  const TokenGrant& grant = pending_->grant.get();  // a failure stays for every later caller
+  Token = grant.token;
+  CredentialHost = grant.host;
+  pending_->taken = true;
+}
+
+bool Client::tokenSettled() {
+  if (!pending_) return true;
+  std::lock_guard<std::mutex> guard(pending_->lock);
+  return pending_->taken;
+}
 
 HttpResponse Client::Do(const std::string& method, const std::string& path,
                         const std::optional<nlohmann::json>& body) {
@@ -178,6 +199,7 @@ HttpResponse Client::Stream(const std::string& method, const std::string& target
   request.sink = streaming.sink;
   request.progress = streaming.progress;
   const std::string apiHost = hostOf(BaseURL);
+  if (absolute) AwaitToken();  // whether the address may see the token depends on the credential's host
   const bool tokenFirst = !absolute || tokenMayFollow(request.url, apiHost, CredentialHost);
   return follow(std::move(request), tokenFirst, apiHost);
 }
@@ -190,9 +212,19 @@ HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::str
       *DebugOut << "debug: " << request.method << ' ' << request.url << '\n';
     }
     request.headers = fixed;
-    const bool mayCarry = attempt == 1 ? tokenFirst : tokenMayFollow(request.url, tokenHost, CredentialHost);
-    if (!Token.empty() && mayCarry) request.headers.emplace_back("Authorization", "token " + Token);
-    HttpResponse response = hc_->send(request);
+    HttpResponse response;
+    if (attempt == 1 && tokenFirst && !tokenSettled()) {
+      // The connection is made while the token is looked up; the request leaves once it is known.
+      response = hc_->sendWithLateHeaders(request, [this] {
+        AwaitToken();
+        return Token.empty() ? HeaderList{} : HeaderList{{"Authorization", "token " + Token}};
+      });
+    } else {
+      AwaitToken();  // a redirect's terms need the credential's host
+      const bool mayCarry = attempt == 1 ? tokenFirst : tokenMayFollow(request.url, tokenHost, CredentialHost);
+      if (!Token.empty() && mayCarry) request.headers.emplace_back("Authorization", "token " + Token);
+      response = hc_->send(request);
+    }
     if (response.status < 300 || response.status > 399) return response;
     std::string location = response.header("Location");
     if (location.empty()) throw base::Error("redirect with no Location header");

@@ -3,6 +3,7 @@
 // and turns answers into bytes, records or readable errors.
 #include <chrono>
 #include <functional>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,12 @@ struct Streaming {
   std::function<void(const TransferProgress&)> progress;
 };
 
+/// A token and the host whose stored credential supplied it (empty: the base address's host).
+struct TokenGrant {
+  std::string token;
+  std::string host;
+};
+
 /// The forge's API at one base address, with the token and the repository of the command.
 class Client {
  public:
@@ -56,6 +63,13 @@ class Client {
   /// A client sending through `transport`.
   Client(std::string baseURL, std::string token, std::string owner, std::string repo,
          std::unique_ptr<Transport> transport);
+
+  /// Takes Token and CredentialHost from a look-up still running: until it ends, requests open
+  /// their connection and wait for it just before sending; its failure fails them unsent.
+  void SetPendingToken(std::shared_future<TokenGrant> pending);
+  /// Waits for a pending token; throws the look-up's failure. For a command about to ask the
+  /// user for something that its first request will carry.
+  void AwaitToken();
 
   /// Limits every later request as a whole; used with short limits by completion.
   void SetTimeout(std::chrono::milliseconds limit);
@@ -88,13 +102,27 @@ class Client {
   /// attempt when `tokenFirst`, with a redirect on the terms of tokenMayFollow for `tokenHost`.
   HttpResponse follow(HttpRequest first, bool tokenFirst, const std::string& tokenHost);
 
+  /// A token look-up that has not been waited for yet.
+  struct PendingToken {
+    std::shared_future<TokenGrant> grant;
+    std::mutex lock;
+    bool taken = false;
+  };
+  /// Whether Token may be read without waiting.
+  bool tokenSettled();
+
   std::unique_ptr<Transport> hc_;
+  std::unique_ptr<PendingToken> pending_;
   // Requests may be sent from several threads at once; their debug lines stay whole.
   std::unique_ptr<std::mutex> debugLock_ = std::make_unique<std::mutex>();
 };
 
 /// A client over libcurl with those four fields set, Remote empty and Debug off.
 Client New(std::string baseURL, std::string token, std::string owner, std::string repo);
+
+/// The "message" member of an answer's JSON object body (exact name first, then any letter
+/// case); empty when there is none, or when the server hid it (as it does for a 500).
+std::string serverMessage(const std::string& body);
 
 /// The body of a 2xx answer; any other status, or a body that could not be read, becomes an
 /// error carrying the server's message.

@@ -26,11 +26,17 @@ CurlLibrary load() {
   base::bindSymbol(handle, lib.url_cleanup, "curl_url_cleanup", "libcurl");
   base::bindSymbol(handle, lib.url_set, "curl_url_set", "libcurl");
   base::bindSymbol(handle, lib.url_strerror, "curl_url_strerror", "libcurl");
+  base::bindSymbol(handle, lib.version_info, "curl_version_info", "libcurl");
   if (lib.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw base::Error("initialising libcurl failed");
   return lib;  // the library stays loaded for the rest of the process
 }
 
 }  // namespace
+
+const char* CurlLibrary::sslBackend() const {
+  const curl_version_info_data* info = version_info(CURLVERSION_NOW);
+  return info != nullptr ? info->ssl_version : nullptr;
+}
 
 const CurlLibrary& curlLibrary() {
   // Thread-safe once-only initialisation; a failed load is retried by the next caller.

@@ -21,6 +21,10 @@ struct CurlLibrary {
   void (*url_cleanup)(CURLU*);
   CURLUcode (*url_set)(CURLU*, CURLUPart, const char*, unsigned int);
   const char* (*url_strerror)(CURLUcode);
+  curl_version_info_data* (*version_info)(CURLversion);
+
+  /// The TLS library libcurl verifies with, as "OpenSSL/3.0.11"; null when it names none.
+  const char* sslBackend() const;
 };
 
 /// The loaded and globally initialised library; throws base::Error when it cannot be loaded.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "api/trust_store.h"
 #include "base/build_info.h"
 #include "base/error.h"
 #include "base/utf8.h"
@@ -119,6 +120,29 @@ int onProgress(void* user, curl_off_t receiveTotal, curl_off_t received, curl_of
   return streams.guarded([&] { streams.request.progress(progress); }) ? 0 : 1;
 }
 
+/// Adds a request's late headers once the connection is up, just before libcurl sends the
+/// request; a failure is kept for the caller and aborts the exchange unsent.
+struct LateHeaderHook {
+  const LateHeaders* source;
+  curl_slist* list;  // the request's header list, never empty, so appending keeps its head
+  std::exception_ptr failure;
+
+  static int beforeSending(void* user, char*, char*, int, int) {
+    auto* self = static_cast<LateHeaderHook*>(user);
+    try {
+      for (const auto& [name, value] : (*self->source)()) {
+        if (curlLibrary().slist_append(self->list, (name + ": " + value).c_str()) == nullptr) {
+          throw base::Error(curlLibrary().easy_strerror(CURLE_OUT_OF_MEMORY));
+        }
+      }
+      return CURL_PREREQFUNC_OK;
+    } catch (...) {
+      self->failure = std::current_exception();
+      return CURL_PREREQFUNC_ABORT;
+    }
+  }
+};
+
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curlLibrary().slist_free_all(list); }
 };
@@ -139,7 +163,12 @@ class CurlTransport : public Transport {
 
   HttpResponse send(const HttpRequest& request) override {
     Lease lease(*this);
-    return sendWith(lease.handle, request);
+    return sendWith(lease.handle, request, nullptr);
+  }
+
+  HttpResponse sendWithLateHeaders(const HttpRequest& request, const LateHeaders& late) override {
+    Lease lease(*this);
+    return sendWith(lease.handle, request, &late);
   }
 
  private:
@@ -177,7 +206,7 @@ class CurlTransport : public Transport {
     idle_.push_back(handle);
   }
 
-  HttpResponse sendWith(CURL* handle, const HttpRequest& request) {
+  HttpResponse sendWith(CURL* handle, const HttpRequest& request, const LateHeaders* lateHeaders) {
     // Resetting keeps the live connections, DNS and TLS session caches of the handle.
     curlLibrary().easy_reset(handle);
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -196,12 +225,7 @@ class CurlTransport : public Transport {
     set(handle, CURLOPT_ACCEPT_ENCODING, "");
     set(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     set(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
-      set(handle, CURLOPT_CAINFO, file);
-    }
-    if (const char* dir = std::getenv("SSL_CERT_DIR"); dir != nullptr && *dir != '\0') {
-      set(handle, CURLOPT_CAPATH, dir);
-    }
+    setTrustStore(handle, processTrustStore());
     set(handle, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     set(handle, CURLOPT_USERAGENT, userAgent_.c_str());
     if (timeout_.count() > 0) set(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));
@@ -223,8 +247,11 @@ class CurlTransport : public Transport {
       set(handle, CURLOPT_XFERINFODATA, &streams);
       set(handle, CURLOPT_NOPROGRESS, 0L);
     }
+    LateHeaderHook late{lateHeaders, headers.get(), nullptr};
+    if (lateHeaders != nullptr) sendLateHeadersWhenConnected(handle, late);
 
     CURLcode code = curlLibrary().easy_perform(handle);
+    if (late.failure) std::rethrow_exception(late.failure);
     if (streams.failure) std::rethrow_exception(streams.failure);
     if (code != CURLE_OK) {
       std::string message = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curlLibrary().easy_strerror(code);
@@ -236,6 +263,26 @@ class CurlTransport : public Transport {
       response.status = static_cast<int>(status);
     }
     return response;
+  }
+
+  static void setTrustStore(CURL* handle, const TrustStore& trust) {
+    // An empty file name switches libcurl's default bundle off.
+    if (trust.caFile) set(handle, CURLOPT_CAINFO, trust.caFile->empty() ? nullptr : trust.caFile->c_str());
+    if (trust.caPath) set(handle, CURLOPT_CAPATH, trust.caPath->c_str());
+  }
+
+  /// Connects first and adds the late headers in between; a libcurl without that hook (before
+  /// 7.80) gets them before connecting.
+  static void sendLateHeadersWhenConnected(CURL* handle, LateHeaderHook& late) {
+    using Callback = int (*)(void*, char*, char*, int, int);
+    const Callback callback = &LateHeaderHook::beforeSending;
+    if (curlLibrary().easy_setopt(handle, CURLOPT_PREREQFUNCTION, callback) == CURLE_OK) {
+      set(handle, CURLOPT_PREREQDATA, &late);
+      return;
+    }
+    if (LateHeaderHook::beforeSending(&late, nullptr, nullptr, 0, 0) != CURL_PREREQFUNC_OK) {
+      std::rethrow_exception(late.failure);
+    }
   }
 
   template <typename Value>
@@ -320,6 +367,7 @@ std::future<void> loadCurlInBackground() {
   return std::async(std::launch::async, [] {
     try {
       curlLibrary();
+      processTrustStore();
     } catch (const std::exception&) {
       // reported by the first transport, which loads it again
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/record_decoding.h"
 #include "base/url.h"
 
 namespace vorl::api {
@@ -33,5 +34,31 @@ Request markNotificationRead(std::string_view id) {
 }
 
 Request markAllNotificationsRead() { return {"PUT", "notifications?to-status=read", std::nullopt}; }
+
+namespace decoding {
+
+std::string_view recordName(Tag<NotificationSubject>) { return "NotificationSubject"; }
+std::string_view recordName(Tag<Notification>) { return "Notification"; }
+
+void describe(const Members& m, NotificationSubject& r) {
+  m("title", r.Title);
+  m("type", r.Type);
+  m("state", r.State);
+  m("url", r.URL);
+  m("html_url", r.HTMLURL);
+}
+
+void describe(const Members& m, Notification& r) {
+  m("id", r.ID);
+  m("unread", r.Unread);
+  m("pinned", r.Pinned);
+  m("repository", r.Repository);
+  m("subject", r.Subject);
+  m("updated_at", r.UpdatedAt);
+}
+
+}  // namespace decoding
+
+VORL_DECODABLE(Notification)
 
 }  // namespace vorl::api

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/record_decoding.h"
 #include "base/url.h"
 
 namespace vorl::api {
@@ -53,5 +54,40 @@ Request deleteReleaseAsset(const Client& client, int64_t id, int64_t assetID) {
 Request deleteTag(const Client& client, std::string_view tag) {
   return {"DELETE", client.repoPath("/tags/" + base::pathEscape(tag)), std::nullopt};
 }
+
+namespace decoding {
+
+std::string_view recordName(Tag<ReleaseAsset>) { return "ReleaseAsset"; }
+std::string_view recordName(Tag<Release>) { return "Release"; }
+
+void describe(const Members& m, ReleaseAsset& r) {
+  m("id", r.ID);
+  m("name", r.Name);
+  m("size", r.Size);
+  m("download_count", r.DownloadCount);
+  m("created_at", r.CreatedAt);
+  m("uuid", r.UUID);
+  m("browser_download_url", r.BrowserDownloadURL);
+}
+
+void describe(const Members& m, Release& r) {
+  m("id", r.ID);
+  m("tag_name", r.TagName);
+  m("target_commitish", r.TargetCommitish);
+  m("name", r.Name);
+  m("body", r.Body);
+  m("html_url", r.HTMLURL);
+  m("draft", r.Draft);
+  m("prerelease", r.Prerelease);
+  m("created_at", r.CreatedAt);
+  m("published_at", r.PublishedAt);
+  m("author", r.Author);
+  m("assets", r.Assets);
+}
+
+}  // namespace decoding
+
+VORL_DECODABLE(ReleaseAsset)
+VORL_DECODABLE(Release)
 
 }  // namespace vorl::api

@@ -87,4 +87,10 @@ std::string_view reasonPhrase(int status) {
   }
 }
 
+HttpResponse Transport::sendWithLateHeaders(const HttpRequest& request, const LateHeaders& late) {
+  HttpRequest whole = request;
+  for (auto& header : late()) whole.headers.push_back(std::move(header));
+  return send(whole);
+}
+
 }  // namespace vorl::api

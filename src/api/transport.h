@@ -50,6 +50,9 @@ struct HttpRequest {
   std::function<void(const TransferProgress&)> progress = nullptr;
 };
 
+/// Headers known only once the connection is up (a token still being looked up).
+using LateHeaders = std::function<HeaderList()>;
+
 /// One response with its whole body already read.
 struct HttpResponse {
   int status = 0;
@@ -77,6 +80,10 @@ class Transport {
   virtual ~Transport() = default;
   /// Sends `request` and reads the whole answer; throws base::Error in the transport's own words.
   virtual HttpResponse send(const HttpRequest& request) = 0;
+  /// As send, with `late` added to the headers: the connection is opened first and `late`
+  /// called just before the request goes out; what it throws ends the exchange with nothing
+  /// sent and the connection closed, and is thrown on. This default calls it before sending.
+  virtual HttpResponse sendWithLateHeaders(const HttpRequest& request, const LateHeaders& late);
   /// Limits each later request as a whole (connecting, sending, reading); zero means no limit.
   virtual void setTimeout(std::chrono::milliseconds limit) = 0;
 };

@@ -81,6 +81,7 @@ struct Branch {
   std::string Label;
   std::string Ref;  ///< branch name
   std::optional<api::Repo> Repo;
+  std::string SHA;  ///< the commit it points at
   bool operator==(const Branch&) const = default;
 };
 

@@ -13,6 +13,8 @@ void* openLibrary(const char* soname, const std::string& what) {
   return handle;
 }
 
+void* loadedLibrary(const char* soname) { return ::dlopen(soname, RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD); }
+
 void* librarySymbol(void* handle, const char* symbol, const std::string& what) {
   void* address = ::dlsym(handle, symbol);
   if (address == nullptr) throw Error("loading " + what + ": missing " + symbol);

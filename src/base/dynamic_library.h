@@ -9,6 +9,10 @@ namespace vorl::base {
 /// The library `soname`, loaded for the rest of the process; throws Error "loading <what>: <why>".
 void* openLibrary(const char* soname, const std::string& what);
 
+/// The library `soname` when this process has already loaded it (as a dependency of another),
+/// else null; never loads it.
+void* loadedLibrary(const char* soname);
+
 /// The address of `symbol` in `handle`; throws Error "loading <what>: missing <symbol>".
 void* librarySymbol(void* handle, const char* symbol, const std::string& what);
 

@@ -1,5 +1,7 @@
 #include "cli/client_setup.h"
 
+#include <future>
+
 #include "api/curl_transport.h"
 #include "base/error.h"
 #include "repo/credential.h"
@@ -8,21 +10,45 @@
 namespace vorl::cli {
 namespace {
 
-// A client of `apiURL` whose debug lines go where the run's diagnostics go.
-api::Client clientFor(Context& ctx, const std::string& apiURL, const FoundToken& found, std::string owner,
-                      std::string name) {
-  api::Client client(apiURL, found.token, std::move(owner), std::move(name), ctx.newTransport());
+// A client of `apiURL`, its token still to come, whose debug lines go where the run's
+// diagnostics go.
+api::Client clientFor(Context& ctx, const std::string& apiURL, std::string owner, std::string name) {
+  api::Client client(apiURL, "", std::move(owner), std::move(name), ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
-  client.CredentialHost = found.credentialHost;
   return client;
 }
 
-}  // namespace
-
-FoundToken findToken(Context& ctx, const std::string& host) {
-  return findToken(ctx, host, repo::GitConfig(ctx.dir(), "vorl.token"));
+/// Gives `client` its token. vorl.token is there at once; git's credential helper is asked on
+/// another thread, while the client's first request connects, which goes out once the token is
+/// known. Under --debug the helper is waited for, so that its source line comes before the
+/// request lines. A failed look-up is thrown (now or by the request) as `failure` makes it.
+template <typename Failure>
+void grantToken(Context& ctx, api::Client& client, const std::string& host, const std::string& configured,
+                Failure failure) {
+  if (configured.empty() && !ctx.debug()) {
+    client.SetPendingToken(std::async(std::launch::async, [host, dir = ctx.dir(), failure] {
+                             try {
+                               const repo::FoundCredential found =
+                                   repo::findCredential(repo::Info{host, "", ""}, dir);
+                               return api::TokenGrant{found.token, found.host};
+                             } catch (const std::exception& e) {
+                               throw failure(e);
+                             }
+                           }).share());
+    return;
+  }
+  FoundToken found;
+  try {
+    found = findToken(ctx, host, configured);
+  } catch (const std::exception& e) {
+    throw failure(e);
+  }
+  client.Token = found.token;
+  client.CredentialHost = found.credentialHost;
 }
+
+}  // namespace
 
 FoundToken findToken(Context& ctx, const std::string& host, const std::string& configuredToken) {
   FoundToken found{configuredToken, "git config vorl.token", ""};
@@ -42,14 +68,10 @@ api::Client newClient(Context& ctx) {
   const auto loading = api::loadCurlInBackground();
   const Repository& detected = ctx.repository();
   const repo::Info& info = detected.info;
-  FoundToken found;
-  try {
-    found = findToken(ctx, info.Host, detected.settings.config.get("vorl.token"));
-  } catch (const std::exception& e) {
-    throw base::wrap("getting credentials", e);
-  }
-  api::Client client = clientFor(ctx, info.APIURL(), found, info.Owner, info.Name);
+  api::Client client = clientFor(ctx, info.APIURL(), info.Owner, info.Name);
   client.Remote = detected.remote;
+  grantToken(ctx, client, info.Host, detected.settings.config.get("vorl.token"),
+             [](const std::exception& e) { return base::wrap("getting credentials", e); });
   return client;
 }
 
@@ -57,14 +79,13 @@ api::Client newInstanceClient(Context& ctx, const Instance& inst) {
   if (!tokensAllowed(inst.url)) throw base::Error(cleartextRefusal(inst.url));
   const auto loading = api::loadCurlInBackground();  // beside the token look-up, as above
   if (ctx.debug()) ctx.err() << "debug: instance " << inst.url << " (" << inst.source << ")\n";
-  FoundToken found;
-  try {
-    found = findToken(ctx, inst.host());
-  } catch (const std::exception& e) {
-    throw base::Error("getting credentials: " + std::string(e.what()) +
-                      "; store a token with `vorl login --with-token " + inst.url + " < token-file`");
-  }
-  return clientFor(ctx, inst.apiURL(), found, "", "");
+  api::Client client = clientFor(ctx, inst.apiURL(), "", "");
+  const auto failure = [url = inst.url](const std::exception& e) {
+    return base::Error("getting credentials: " + std::string(e.what()) +
+                       "; store a token with `vorl login --with-token " + url + " < token-file`");
+  };
+  grantToken(ctx, client, inst.host(), repo::GitConfig(ctx.dir(), "vorl.token"), failure);
+  return client;
 }
 
 }  // namespace vorl::cli

@@ -16,14 +16,13 @@ struct FoundToken {
   std::string credentialHost;  ///< host whose stored credential supplied it; empty for vorl.token
 };
 
-/// vorl.token as seen from the working directory, else git's credential helper for `host` or
+/// `configuredToken` (vorl.token, empty when unset), else git's credential helper for `host` or
 /// the host its API root redirects to; throws the look-up's error unwrapped. With --debug,
 /// writes the source line (never the token).
-FoundToken findToken(Context& ctx, const std::string& host);
-/// The same with vorl.token already read (`configuredToken`, empty when unset).
 FoundToken findToken(Context& ctx, const std::string& host, const std::string& configuredToken);
 
-/// Detects the repository in the working directory, finds its token and builds the client.
+/// Detects the repository in the working directory and builds the client; a token from git's
+/// credential helper may still be on its way (see api::Client::SetPendingToken).
 api::Client newClient(Context& ctx);
 
 /// A client for the instance's API with the token of vorl.token or git's credential helper;

@@ -14,7 +14,10 @@ Terminals runTerminals() { return Terminals{isTerminal(), isStdoutTerminal()}; }
 
 void postClosingComment(Context& ctx, const CloseOptions& options, const std::string& number) {
   api::Client& client = ctx.client();
-  const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), runTerminals());
+  const Terminals terminals = runTerminals();
+  // A missing token is told before the comment is written, not after.
+  if (opensEditor(options.body, options.noEdit, terminals)) client.AwaitToken();
+  const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), terminals);
   if (comment.empty()) return;
   api::fetch<api::Comment>(client, api::createComment(client, number, comment));
 }

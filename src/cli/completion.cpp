@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <thread>
 #include <type_traits>
 #include <utility>
 
+#include "api/actions.h"
 #include "api/comments.h"
 #include "api/issues.h"
 #include "api/labels.h"
@@ -59,6 +61,17 @@ cmd::CompletionFunc withContext(const Session& session, Body body) {
       return cmd::Completion{{}, cmd::DirectiveError};
     }
   };
+}
+
+/// The names of the records `list` answers with (secrets, variables), first argument only.
+template <typename Record>
+cmd::CompletionFunc actionsNames(const Session& session, api::Request (*list)(const api::Client&)) {
+  return firstArgOnly(withContext(session, [list](Context& ctx, const Args&) {
+    api::Client& client = ctx.client();
+    std::vector<std::string> names;
+    for (const auto& record : api::fetch<std::vector<Record>>(client, list(client))) names.push_back(record.Name);
+    return offer(std::move(names));
+  }));
 }
 
 /// The first argument with `first`, every later one with `later`.
@@ -191,6 +204,30 @@ cmd::CompletionFunc completeLabels(const Session& session) {
     }
     return offer(std::move(names));
   });
+}
+
+cmd::CompletionFunc completeSecretNames(const Session& session) {
+  return actionsNames<api::Secret>(session, api::listSecrets);
+}
+
+cmd::CompletionFunc completeVariableNames(const Session& session) {
+  return actionsNames<api::Variable>(session, api::listVariables);
+}
+
+cmd::CompletionFunc completeWorkflowFiles(const Session& session) {
+  return firstArgOnly(withContext(session, [](Context& ctx, const Args&) {
+    std::set<std::string> files;
+    for (const char* folder : {".forgejo/workflows", ".gitea/workflows"}) {
+      std::error_code ec;
+      for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ctx.dir()) / folder, ec)) {
+        const auto extension = entry.path().extension();
+        if (entry.is_regular_file(ec) && (extension == ".yml" || extension == ".yaml")) {
+          files.insert(entry.path().filename().string());
+        }
+      }
+    }
+    return offer({files.begin(), files.end()});
+  }));
 }
 
 cmd::CompletionFunc completeMilestones(const Session& session) { return milestoneProvider(session, "open"); }

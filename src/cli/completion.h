@@ -43,6 +43,13 @@ cmd::CompletionFunc completeOpenIssues(const Session& session);
 cmd::CompletionFunc completePRs(const Session& session);
 /// Open pull requests; nothing once an argument is given.
 cmd::CompletionFunc completeOpenPRs(const Session& session);
+/// Names of the repository's Actions secrets (one request), first argument only.
+cmd::CompletionFunc completeSecretNames(const Session& session);
+/// Names of the repository's Actions variables (one request), first argument only.
+cmd::CompletionFunc completeVariableNames(const Session& session);
+/// Workflow files (.yml, .yaml) in .forgejo/workflows and .gitea/workflows of the working tree,
+/// first argument only.
+cmd::CompletionFunc completeWorkflowFiles(const Session& session);
 /// The issue, then the issue's comments (id, author and first line), in server order.
 cmd::CompletionFunc completeCommentArgs(const Session& session);
 /// The issue, then the issue's tracked-time entries (id, duration, user, date), in server order.

@@ -79,6 +79,10 @@ void openEditorAtLine(const std::string& path, int64_t line, const Terminals& te
 
 void openEditor(const std::string& path, const Terminals& terminals) { openEditorAtLine(path, 0, terminals); }
 
+bool opensEditor(const std::string& body, bool noEdit, const Terminals& terminals) {
+  return body.empty() && terminals.stdinIsTerminal && !noEdit;
+}
+
 std::string resolveBody(const std::string& body, bool noEdit, std::string_view tempPrefix,
                         std::istream& in, const Terminals& terminals) {
   if (!body.empty()) return body;
@@ -90,7 +94,7 @@ std::string resolveBody(const std::string& body, bool noEdit, std::string_view t
     if (base::readFailed(in)) throw base::Error(std::string("reading stdin: ") + (errno != 0 ? std::strerror(errno) : "read error"));
     return base::trimSpace(piped);
   }
-  if (noEdit) return "";
+  if (!opensEditor(body, noEdit, terminals)) return "";
   std::optional<base::TempFile> file;
   try {
     file.emplace(tempPrefix, ".md");

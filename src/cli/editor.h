@@ -30,6 +30,9 @@ void openEditorAtLine(const std::string& path, int64_t line, const Terminals& te
 /// openEditorAtLine without a line.
 void openEditor(const std::string& path, const Terminals& terminals);
 
+/// Whether resolveBody with these arguments opens the editor.
+bool opensEditor(const std::string& body, bool noEdit, const Terminals& terminals);
+
 /// The body: `body` when non-empty (as given), else the trimmed text piped on `in`, else empty
 /// with `noEdit`, else the trimmed text typed into a new "<tempPrefix>*.md" file in the editor.
 /// The temporary file never outlives the call.

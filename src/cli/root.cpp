@@ -62,7 +62,8 @@ std::vector<CommandTable> commandTables() {
           prCreateCommands(),     prEditCommands(),       prCheckoutCommands(),    prDiffCommands(),
           prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
           workflowCommands(),     browseCommands(),       apiCommands(),           releaseCommands(),
-          notificationCommands()};
+          notificationCommands(), prReviewCommands(),     prChecksCommands(),      actionsCommands(),
+          secretCommands(),       variableCommands()};
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {

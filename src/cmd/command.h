@@ -3,6 +3,7 @@
 // The root parses a command line, picks one node and runs its handler (or help, the version
 // line or a completion answer), printing any failure as "Error: <message>".
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -14,6 +15,18 @@
 #include "cmd/flags.h"
 
 namespace vorl::cmd {
+
+/// Thrown by a handler that has said all it has to say and must end with `status` other than 0
+/// or 1 (or 1 without an error line): the tree returns the status and prints nothing more.
+class ExitStatus : public std::exception {
+ public:
+  explicit ExitStatus(int status) : status_(status) {}
+  int status() const { return status_; }
+  const char* what() const noexcept override { return "exit status"; }
+
+ private:
+  int status_;
+};
 
 /// A command's handler; failures are thrown.
 using Handler = std::function<void(Command& cmd, const std::vector<std::string>& args)>;

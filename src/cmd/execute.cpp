@@ -35,6 +35,8 @@ int Command::execute(const std::vector<std::string>& args) {
   try {
     dispatch(args);
     return 0;
+  } catch (const ExitStatus& e) {
+    return e.status();
   } catch (const std::exception& e) {
     err() << "Error: " << e.what() << "\n";
     return 1;

@@ -15,6 +15,8 @@ PRS_ALL = [
     "4\topen  Sync: retry on network errors  main ← retry-sync  team/tool@alice  bug",
     "5\tclosed  Update the README  main ← readme-typos  team/tool@bob",
 ]
+# Open pull requests are offered without their state.
+OPEN_PR_4 = "4\tSync: retry on network errors  main ← retry-sync  team/tool@alice  bug"
 LABELS = ["bug", "docs", "enhancement", "Good First Issue"]
 REACTIONS = ["+1", "-1", "laugh", "confused", "heart", "hooray", "rocket", "eyes"]
 ISSUE_SUBCOMMANDS = [
@@ -24,9 +26,13 @@ ISSUE_SUBCOMMANDS = [
     "reaction\tManage issue reactions", "search\tSearch for issues across repositories",
     "show\tShow issue details", "stopwatch\tManage issue stopwatches", "time\tManage issue time tracking",
     "unpin\tUnpin an issue"]
-PR_SUBCOMMANDS = ["checkout\tCheck out a pull request as a local branch", "close\tClose a pull request",
+PR_SUBCOMMANDS = ["checkout\tCheck out a pull request as a local branch",
+                  "checks\tShow the CI checks of a pull request (exit 1 failing, 8 pending)",
+                  "close\tClose a pull request",
                   "create\tCreate a pull request", "diff\tShow the changes of a pull request",
                   "edit\tEdit a pull request", "list\tList pull requests", "merge\tMerge a pull request",
+                  "review\tApprove, request changes on or comment on a pull request",
+                  "reviews\tList the reviews of a pull request",
                   "show\tShow pull request details"]
 NO_FILES, NO_SPACE, KEEP_ORDER, ERROR = 4, 2, 32, 1
 
@@ -58,11 +64,41 @@ def paths(forge):
     (["milestone", "close", ""], ["v1.0", "Backlog"], "/repos/team/tool/milestones?state=open&limit=50"),
     (["issues", "--milestone", ""], ["v1.0", "Backlog"], "/repos/team/tool/milestones?state=open&limit=50"),
     (["issue", "list", "--assignee", ""], ["alice\tAlice Liddell", "bob"], "/repos/team/tool/assignees"),
+    (["pr", "review", ""], [OPEN_PR_4], "/repos/team/tool/pulls?state=open&limit=50"),
+    (["pr", "checks", ""], [OPEN_PR_4], "/repos/team/tool/pulls?state=open&limit=50"),
+    (["pr", "reviews", ""], PRS_ALL, "/repos/team/tool/pulls?state=all&limit=50"),
 ])
 def test_repository_arguments_and_flags(forge, vorl, repo, args, want, path):
     """Open items first in server order, each with its description; one request each."""
     assert complete(vorl, args, repo) == (want, NO_FILES)
     assert paths(forge) == [path]
+
+
+@pytest.mark.parametrize("args,want,path", [
+    (["secret", "delete", ""], ["API_TOKEN", "DEPLOY_KEY"], "/repos/team/tool/actions/secrets?limit=50"),
+    (["secret", "set", "D"], ["API_TOKEN", "DEPLOY_KEY"], "/repos/team/tool/actions/secrets?limit=50"),
+    (["variable", "get", ""], ["MODE", "REGION"], "/repos/team/tool/actions/variables?limit=50"),
+    (["variable", "set", ""], ["MODE", "REGION"], "/repos/team/tool/actions/variables?limit=50"),
+    (["variable", "delete", ""], ["MODE", "REGION"], "/repos/team/tool/actions/variables?limit=50"),
+    (["variable", "set", "MODE", ""], [], None),
+])
+def test_secret_and_variable_names_in_one_request(forge, vorl, repo, tool, args, want, path):
+    for name in ("DEPLOY_KEY", "API_TOKEN"):
+        forge.store().set_secret(tool, name, "never shown")
+    for name in ("REGION", "MODE"):
+        forge.store().set_variable(tool, name, "x")
+    assert complete(vorl, args, repo) == (want, NO_FILES)
+    assert paths(forge) == ([path] if path else [])
+
+
+def test_workflow_files_from_the_working_tree(forge, vorl, repo):
+    for folder, name in ((".forgejo/workflows", "deploy.yml"), (".gitea/workflows", "ci.yaml"),
+                         (".forgejo/workflows", "notes.txt"), (".github/workflows", "gh.yml")):
+        (repo / folder).mkdir(parents=True, exist_ok=True)
+        (repo / folder / name).write_text("on: workflow_dispatch\n")
+    assert complete(vorl, ["workflow", "run", ""], repo) == (["ci.yaml", "deploy.yml"], NO_FILES)
+    assert complete(vorl, ["workflow", "run", "deploy.yml", ""], repo) == ([], NO_FILES)
+    assert forge.requests == []
 
 
 @pytest.mark.parametrize("args", [

@@ -16,7 +16,8 @@ class Deletion:
     reads: list       # requests sent before the question
     change: tuple     # the request that deletes
     ids: object       # ids(tool) -> the ids among which one goes
-    gone: int         # the id that goes
+    gone: object      # the id that goes
+    arrange: object = None  # arrange(store, tool) before the run, when the seed lacks it
 
 
 DELETIONS = {
@@ -32,6 +33,16 @@ DELETIONS = {
         ["release", "delete", "v0.9"], "Delete release v0.9? [y/N] ", "Deleted release v0.9\n",
         [("GET", "/repos/team/tool/releases/tags/v0.9", b"")], ("DELETE", "/repos/team/tool/releases/1", b""),
         lambda tool: sorted(tool.releases), 1),
+    "secret delete": Deletion(
+        ["secret", "delete", "deploy_key"], "Delete secret DEPLOY_KEY of team/tool? [y/N] ",
+        "Deleted secret DEPLOY_KEY\n", [], ("DELETE", "/repos/team/tool/actions/secrets/deploy_key", b""),
+        lambda tool: sorted(tool.secrets), "DEPLOY_KEY",
+        lambda store, tool: store.set_secret(tool, "DEPLOY_KEY", "s3cret")),
+    "variable delete": Deletion(
+        ["variable", "delete", "REGION"], "Delete variable REGION of team/tool? [y/N] ",
+        "Deleted variable REGION\n", [], ("DELETE", "/repos/team/tool/actions/variables/REGION", b""),
+        lambda tool: sorted(tool.variables), "REGION",
+        lambda store, tool: store.set_variable(tool, "REGION", "eu")),
 }
 
 ANSWERS = [("y\n", True), ("Y\n", True), (" y \n", True),
@@ -42,6 +53,8 @@ ANSWERS = [("y\n", True), ("Y\n", True), (" y \n", True),
 @pytest.mark.parametrize("answer,confirmed", ANSWERS)
 def test_only_a_lone_y_confirms(forge, vorl, repo, tool, command, answer, confirmed):
     d = DELETIONS[command]
+    if d.arrange:
+        d.arrange(forge.store(), tool)
     before = d.ids(tool)
     result = vorl(*d.args, cwd=repo, input=answer)
     if confirmed:
@@ -57,6 +70,8 @@ def test_only_a_lone_y_confirms(forge, vorl, repo, tool, command, answer, confir
 @pytest.mark.parametrize("flag", ["-y", "--yes"])
 def test_yes_goes_ahead_without_asking(forge, vorl, repo, tool, command, flag):
     d = DELETIONS[command]
+    if d.arrange:
+        d.arrange(forge.store(), tool)
     before = d.ids(tool)
     result = vorl(*d.args, flag, cwd=repo)
     assert (result.code, result.out, result.err) == (0, d.done, "")

@@ -1,12 +1,14 @@
 """Client set-up end to end: the token from git's configuration or credential helper, the
-redirect-host lookup, the debug lines, and one connection for a command's requests."""
+redirect-host lookup, the debug lines, one connection for a command's requests, and that
+connection opened while the helper answers, with nothing sent before the token is known."""
 import os
 import pathlib
 import subprocess
+import time
 
 import pytest
 
-from forge.harness import run_vorl
+from forge.harness import run_vorl, vorl_binary
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 ALICE = "alice-token-0123456789"
@@ -113,3 +115,63 @@ def test_unreachable_host_reports_the_transport_error(probe, git_repo, env):
     result = probe("get", "version", cwd=repo, env={"https_proxy": None, "HTTPS_PROXY": None})
     assert result.code == 1
     assert result.err.startswith("Error: Could not resolve host: forge.invalid")
+
+
+def held_helper(repo, env, tmp_path, answer):
+    """git's only credential helper for `repo`: waits until the returned file exists, then
+    prints `answer` (a token, or None for no credential). Returns the file."""
+    release = tmp_path / "release"
+    script = tmp_path / "helper.sh"
+    reply = f"echo username=alice; echo password={answer}" if answer else "true"
+    script.write_text("#!/bin/sh\n[ \"$1\" = get ] || exit 0\n"
+                      f"while [ ! -e '{release}' ]; do sleep 0.02; done\n{reply}\n")
+    script.chmod(0o755)
+    git_config(repo, env, "--add", "credential.helper", "")  # drop the global store helper
+    git_config(repo, env, "--add", "credential.helper", str(script))
+    return release
+
+
+def run_held(repo, env, forge, release, *args):
+    """Runs vorl with the helper holding back its answer: the connection opens and carries
+    nothing until the helper has answered. Returns (exit status, stderr text)."""
+    child = subprocess.Popen([vorl_binary(), *args], cwd=repo, env=env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    try:
+        for _ in range(600):
+            if forge.server.log.opened_connections:
+                break
+            time.sleep(0.05)
+        time.sleep(0.2)  # a request sent too early would reach the log meanwhile
+        assert len(forge.server.log.opened_connections) == 1
+        assert forge.requests == []
+        release.touch()
+        _, err = child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    return child.returncode, err.decode()
+
+
+def test_request_waits_on_the_connection_opened_during_the_look_up(git_repo, env, forge, tmp_path):
+    repo = git_repo()  # no vorl.token: the token comes from the helper
+    release = held_helper(repo, env, tmp_path, ALICE)
+    code, err = run_held(repo, env, forge, release, "label", "list")
+    assert code == 0, err
+    get, = forge.requests
+    assert (get.method, get.api_path, get.headers["Authorization"]) == (
+        "GET", "/repos/team/tool/labels", f"token {ALICE}")
+    assert forge.server.log.opened_connections == [get.connection]
+
+
+def test_failed_look_up_leaves_the_early_connection_unused(git_repo, env, forge, tmp_path):
+    repo = git_repo()  # no vorl.token: the token comes from the helper
+    release = held_helper(repo, env, tmp_path, None)
+    code, err = run_held(repo, env, forge, release, "label", "list")
+    assert (code, err) == (1, "Error: getting credentials: no credentials for forge.example "
+                              "(via git credential fill)\n")
+    early = forge.server.log.opened_connections[0]
+    # Only the look-up's own redirect check went out, without a token, on a connection of its own.
+    head, = forge.requests
+    assert (head.method, head.path, head.connection != early) == ("HEAD", "/api/v1", True)
+    assert "Authorization" not in head.headers

@@ -251,7 +251,16 @@ def test_answers_match_the_documented_shapes(forge, curl, swagger):
         ("/repos/team/tool/releases", "Release"),
         ("/repos/team/tool/releases/2/assets", "Attachment"),
         ("/notifications?all=true", "NotificationThread"),
+        ("/repos/team/tool/pulls/4/reviews", "PullReview"),
+        ("/repos/team/tool/actions/secrets", "Secret"),
+        ("/repos/team/tool/actions/variables", "ActionVariable"),
     ]
+    store, tool = forge.store(), forge.store().repo("team/tool")
+    store.add_review(tool.issue(4), "APPROVED", body="ok")
+    store.set_secret(tool, "TOKEN", "x")
+    store.set_variable(tool, "REGION", "eu")
+    store.set_status(tool, "main", "ci", "success")
+    store.add_task(tool, "build")
     for path, definition in cases:
         items = curl("GET", path).json()
         assert items, path
@@ -261,6 +270,15 @@ def test_answers_match_the_documented_shapes(forge, curl, swagger):
             assert set(item) == set(swagger.definitions[definition]["properties"]), path
     search = curl("GET", "/repos/search?limit=50").json()
     assert swagger.check_value(search, {"$ref": "#/definitions/SearchResults"}, "search") == []
+    for path, definition, inner in [("/repos/team/tool/commits/main/status", "CombinedStatus",
+                                     "CommitStatus"),
+                                    ("/repos/team/tool/actions/tasks", "ActionTaskResponse",
+                                     "ActionTask")]:
+        got = curl("GET", path).json()
+        assert swagger.check_value(got, {"$ref": f"#/definitions/{definition}"}, path) == []
+        assert set(got) == set(swagger.definitions[definition]["properties"]), path
+        element = got.get("statuses", got.get("workflow_runs"))[0]
+        assert set(element) == set(swagger.definitions[inner]["properties"]), path
 
 
 # -- authentication ------------------------------------------------------------------------
@@ -793,6 +811,172 @@ def test_marking_read_answers_205_with_the_threads(forge, curl):
     assert curl("PUT", "/notifications?all=true&to-status=unread").status == 205
     assert len(curl("GET", "/notifications").json()) == 3
     assert take_violations(forge) == []
+
+
+# -- reviews, commit statuses and Actions ------------------------------------------------
+
+
+def test_reviews_take_exactly_three_events_and_list_requests_and_drafts(forge, curl, tool):
+    forge.store().add_review(tool.issue(4), "REQUEST_REVIEW", user="carol")
+    path = "/repos/team/tool/pulls/4/reviews"
+    made = curl("POST", path, token=BOB, body={"event": "APPROVED", "body": ""})
+    assert made.status == 200
+    assert (made.json()["state"], made.json()["user"]["login"]) == ("APPROVED", "bob")
+    assert made.json()["commit_id"] == tool.head_sha("retry-sync")
+    refusals = [
+        (ALICE, {"event": "APPROVED"}, "approve your own pull is not allowed"),
+        (ALICE, {"event": "REQUEST_CHANGES", "body": "x"}, "reject your own pull is not allowed"),
+        (BOB, {"event": "REQUEST_CHANGES", "body": "  "}, "review event REQUEST_CHANGES requires a body"),
+        (BOB, {"event": "COMMENT"}, "review event COMMENT requires a body or a comment"),
+        (BOB, {"event": "APPROVE"}, "review event APPROVE requires a body"),
+    ]
+    for token, body, message in refusals:
+        r = curl("POST", path, token=token, body=body)
+        assert (r.status, r.json()["message"]) == (422, message), body
+    # GitHub's event name with a body makes a draft only its author sees
+    assert curl("POST", path, token=BOB, body={"event": "APPROVE", "body": "b"}).json()[
+        "state"] == "PENDING"
+    assert curl("POST", path, token=BOB, body={"event": "COMMENT", "body": "nit"}).status == 200
+    listed = curl("GET", path)
+    assert [(r["user"]["login"], r["state"], r["body"]) for r in listed.json()] == [
+        ("carol", "REQUEST_REVIEW", ""), ("bob", "APPROVED", ""), ("bob", "COMMENT", "nit")]
+    assert listed.header("X-Total-Count") == "3"
+    assert len(curl("GET", path, token=BOB).json()) == 4
+    assert curl("GET", "/repos/team/tool/pulls/1/reviews").status == 404
+
+
+def test_combined_status_keeps_the_latest_per_context_and_is_empty_without_any(forge, curl,
+                                                                                tool):
+    store = forge.store()
+    sha = tool.head_sha("retry-sync")
+    empty = curl("GET", f"/repos/team/tool/commits/{sha}/status")
+    assert empty.json() == {"state": "", "sha": "", "total_count": 0, "statuses": None,
+                            "repository": None, "commit_url": "", "url": ""}
+    store.set_status(tool, "retry-sync", "ci/build", "pending")
+    store.set_status(tool, sha, "ci/lint", "warning", description="style")
+    store.set_status(tool, "retry-sync", "ci/build", "success", target_url="https://ci/1")
+    got = curl("GET", f"/repos/team/tool/commits/{sha}/status").json()
+    assert (got["state"], got["sha"], got["total_count"]) == ("warning", sha, 2)
+    assert [(s["context"], s["status"], s["id"]) for s in got["statuses"]] == [
+        ("ci/lint", "warning", 2), ("ci/build", "success", 3)]
+    assert "state" not in got["statuses"][0]
+    store.set_status(tool, sha, "ci/test", "error")
+    assert curl("GET", "/repos/team/tool/commits/retry-sync/status").json()["state"] == "failure"
+    assert curl("GET", "/repos/team/tool/commits/nope/status").status == 404
+
+
+def test_a_status_can_be_reported_through_the_api(forge, curl, tool):
+    sha = tool.head_sha("retry-sync")
+    made = curl("POST", f"/repos/team/tool/statuses/{sha}",
+                body={"context": "ci", "state": "failure", "description": "red"})
+    assert made.status == 201 and (made.json()["status"], made.json()["id"]) == ("failure", 1)
+    assert curl("POST", f"/repos/team/tool/statuses/{sha}", body={"state": "odd"}).status == 400
+    assert curl("POST", f"/repos/team/tool/statuses/{sha}", token=CAROL,
+                body={"state": "success"}).status == 403
+    assert curl("GET", "/repos/team/tool/commits/retry-sync/status").json()["state"] == "failure"
+
+
+def test_a_status_can_change_between_reads(forge, curl, tool):
+    store = forge.store()
+    store.set_status(tool, "main", "ci", "pending")
+    store.after_status_read(lambda: store.set_status(tool, "main", "ci", "success"))
+    path = "/repos/team/tool/commits/main/status"
+    assert curl("GET", path).json()["state"] == "pending"
+    assert curl("GET", path).json()["state"] == "success"
+
+
+def test_tasks_newest_first_one_per_job(forge, curl, tool):
+    store = forge.store()
+    assert curl("GET", "/repos/team/tool/actions/tasks").json() == {"workflow_runs": [],
+                                                                   "total_count": 0}
+    store.add_task(tool, "build", run_number=7, status="success")
+    store.add_task(tool, "test", run_number=7, status="failure")
+    store.add_task(tool, "lint", status="running", head_branch="#4", event="pull_request")
+    got = curl("GET", "/repos/team/tool/actions/tasks?limit=2")
+    assert got.header("X-Total-Count") is None
+    assert [(t["run_number"], t["name"], t["status"], t["head_branch"])
+            for t in got.json()["workflow_runs"]] == [(8, "lint", "running", "#4"),
+                                                      (7, "test", "failure", "main")]
+    assert got.json()["total_count"] == 3
+
+
+def test_dispatch_answers_204_and_refuses_as_the_server_does(forge, curl, tool):
+    store = forge.store()
+    store.add_workflow(tool, "deploy.yml", jobs=("deploy", "notify"),
+                       inputs={"env": {"required": True, "description": "Target"},
+                               "dry": {"default": "false"}})
+    path = "/repos/team/tool/actions/workflows/deploy.yml/dispatches"
+    ok = curl("POST", path, body={"ref": "main", "inputs": {"env": "prod"}})
+    assert (ok.status, ok.body) == (204, b"")
+    assert tool.dispatches == [("deploy.yml", "main", {"env": "prod", "dry": "false"})]
+    runs = curl("GET", "/repos/team/tool/actions/tasks").json()["workflow_runs"]
+    assert [(t["name"], t["status"], t["event"]) for t in runs] == [
+        ("notify", "waiting", "workflow_dispatch"), ("deploy", "waiting", "workflow_dispatch")]
+    info = curl("POST", path, body={"ref": "refs/heads/main", "inputs": {"env": "x"},
+                                    "return_run_info": True})
+    assert info.status == 201 and info.json()["run_number"] == 2
+    cases = [
+        (path, {"ref": ""}, 400, "ref is empty"),
+        (path, {"ref": "main"}, 400, "input required for 'Target'"),
+        (path, {"ref": "nope", "inputs": {"env": "x"}}, 500, ""),
+        ("/repos/team/tool/actions/workflows/gone.yml/dispatches", {"ref": "main"}, 500, ""),
+    ]
+    for where, body, status, message in cases:
+        r = curl("POST", where, body=body)
+        assert (r.status, r.json()["message"]) == (status, message), body
+    assert curl("POST", path, token=CAROL, body={"ref": "main"}).status == 403
+    assert len(tool.dispatches) == 2
+
+
+def test_secrets_are_written_but_never_read_back(forge, curl, tool):
+    path = "/repos/team/tool/actions/secrets"
+    assert curl("GET", path).json() == []
+    assert curl("PUT", path + "/deploy_key", body={"data": "s3cret"}).status == 201
+    assert curl("PUT", path + "/DEPLOY_KEY", body={"data": "other"}).status == 204
+    assert tool.secrets["DEPLOY_KEY"][0] == "other"
+    listed = curl("GET", path)
+    assert listed.json() == [{"name": "DEPLOY_KEY", "created_at": "2024-03-15T12:00:00+01:00"}]
+    assert listed.header("X-Total-Count") == "1"
+    for name in ("1KEY", "GITEA_X", "github_token", "a-b"):
+        r = curl("PUT", f"{path}/{name}", body={"data": "v"})
+        assert (r.status, r.json()["message"]) == (400, "invalid secret name"), name
+    assert curl("PUT", path + "/FORGEJO_X", body={"data": "v"}).status == 201
+    assert curl("GET", path, token=CAROL).status == 403
+    assert curl("DELETE", path + "/deploy_key").status == 204
+    assert curl("DELETE", path + "/deploy_key").status == 404
+
+
+def test_variables_create_update_get_and_list_without_values(forge, curl, tool):
+    path = "/repos/team/tool/actions/variables"
+    assert curl("POST", path + "/region", body={"value": "eu\r\nwest"}).status == 204
+    again = curl("POST", path + "/REGION", body={"value": "us"})
+    assert (again.status, again.json()["message"]) == (409, "variable name REGION already exists")
+    assert curl("GET", path + "/region").json()["data"] == "eu\nwest", "CR LF stored as LF"
+    assert curl("PUT", path + "/missing", body={"value": "x"}).status == 404
+    assert curl("PUT", path + "/region", body={"value": "us"}).status == 204
+    assert curl("GET", path + "/region").json() == {"owner_id": 0, "repo_id": tool.id,
+                                                    "name": "REGION", "data": "us"}
+    assert curl("GET", path).json() == [{"owner_id": 0, "repo_id": tool.id, "name": "REGION",
+                                         "data": ""}]
+    ci = curl("POST", path + "/ci_mode", body={"value": "1"})
+    assert (ci.status, ci.json()["message"]) == (400, "env name cannot be ci")
+    assert curl("DELETE", path + "/region").status == 204
+    assert curl("GET", path + "/region").status == 404
+
+
+def test_a_second_seed_adds_ci_records_to_existing_repositories(forge, curl):
+    forge.state.load(os.path.join(E2E_DIR, "forge", "seed", "ci.json"))
+    reviews = curl("GET", "/repos/team/tool/pulls/4/reviews").json()
+    assert [(r["user"]["login"], r["state"]) for r in reviews] == [("carol", "REQUEST_REVIEW"),
+                                                                    ("bob", "APPROVED")]
+    status = curl("GET", "/repos/team/tool/commits/retry-sync/status").json()
+    assert (status["state"], status["total_count"]) == ("pending", 2)
+    runs = curl("GET", "/repos/team/tool/actions/tasks").json()["workflow_runs"]
+    assert [(t["run_number"], t["name"]) for t in runs] == [(12, "test"), (12, "build"),
+                                                            (11, "build")]
+    assert curl("GET", "/repos/team/tool/actions/variables/REGION").json()["data"] == "eu-west"
+    assert curl("POST", "/repos/team/tool/actions/workflows/deploy.yml/dispatches",
+                body={"ref": "main", "inputs": {"environment": "x"}}).status == 204
 
 
 # -- the harness --------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -232,6 +233,34 @@ TEST_F(ClientTest, AnonymousRedirectsCarryNoAuthorization) {
   fake.expect("GET", kBase + "/b");
   anonymous.Do("GET", "a");
   for (const auto& request : fake.requests()) EXPECT_EQ(headerOf(request, "Authorization"), std::nullopt);
+}
+
+// ---- a token still being looked up --------------------------------------------------------
+
+class PendingTokenTest : public ClientTest {
+ protected:
+  PendingTokenTest() { pending.SetPendingToken(grant.get_future().share()); }
+  std::promise<TokenGrant> grant;
+  Client pending{kBase, "", "alice", "tool", fake.transport()};
+};
+
+TEST_F(PendingTokenTest, TokenAndItsHostArriveWithTheFirstRequest) {
+  grant.set_value({kToken, "git.example"});
+  // The token follows a redirect to the host whose credential supplied it.
+  fake.expect("GET", kBase + "/a").reply(302, "", {{"Location", "https://git.example/api/v1/a"}});
+  fake.expect("GET", "https://git.example/api/v1/a");
+  fake.expect("GET", kBase + "/b");
+  pending.Do("GET", "a");
+  pending.Do("GET", "b");
+  for (const auto& request : fake.requests()) EXPECT_EQ(headerOf(request, "Authorization"), kAuth);
+}
+
+TEST_F(PendingTokenTest, FailedLookUpFailsEveryRequestUnsent) {
+  grant.set_exception(std::make_exception_ptr(base::Error("getting credentials: none")));
+  EXPECT_EQ(errorOf([&] { pending.AwaitToken(); }), "getting credentials: none");
+  EXPECT_EQ(errorOf([&] { pending.Do("GET", "a"); }), "getting credentials: none");
+  EXPECT_EQ(errorOf([&] { pending.Do("GET", "a"); }), "getting credentials: none");
+  EXPECT_TRUE(fake.requests().empty());
 }
 
 TEST_F(ClientTest, DebugIsQuietWhenOff) {

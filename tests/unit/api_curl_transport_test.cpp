@@ -2,7 +2,9 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "api/curl_transport.h"
@@ -232,6 +234,28 @@ TEST(CurlTransportStreams, ABodyCutShortIsABodyErrorAfterWhatArrived) {
   HttpResponse response = newCurlTransport()->send(request);
   EXPECT_EQ(sunk, "abc");
   EXPECT_EQ(response.bodyError, "transfer closed with 7 bytes remaining to read");
+}
+
+TEST(CurlTransportTest, LateHeadersGoOutWithTheRequest) {
+  LoopbackServer server({{ok("{}")}});
+  const HttpRequest request{"GET", server.url("/x"), {}, std::nullopt};
+  const auto late = [] { return HeaderList{{"Authorization", "token late"}}; };
+  EXPECT_EQ(newCurlTransport()->sendWithLateHeaders(request, late).status, 200);
+  ASSERT_EQ(server.requests().size(), 1u);
+  EXPECT_NE(server.requests()[0].find("\r\nAuthorization: token late\r\n"), std::string::npos);
+}
+
+TEST(CurlTransportTest, FailingLateHeadersSendNothingOnTheOpenedConnection) {
+  LoopbackServer server({{ok("{}")}});
+  const HttpRequest request{"GET", server.url("/x"), {}, std::nullopt};
+  const auto late = []() -> HeaderList { throw base::Error("getting credentials: none"); };
+  EXPECT_EQ(testing::errorOf([&] { newCurlTransport()->sendWithLateHeaders(request, late); }),
+            "getting credentials: none");
+  for (int waited = 0; waited < 5000 && server.connections() == 0; waited += 10) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(server.connections(), 1);  // connected before asking
+  EXPECT_TRUE(server.requests().empty());
 }
 
 std::string sendError(const std::string& url) {

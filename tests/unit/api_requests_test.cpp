@@ -5,14 +5,17 @@
 #include <string>
 #include <vector>
 
+#include "api/actions.h"
 #include "api/comments.h"
 #include "api/issues.h"
 #include "api/json_body.h"
 #include "api/labels.h"
 #include "api/milestones.h"
 #include "api/pulls.h"
+#include "api/reviews.h"
 #include "api/search.h"
 #include "api/server.h"
+#include "api/statuses.h"
 #include "api/tracking.h"
 #include "api/users.h"
 #include "error_of.h"
@@ -134,6 +137,32 @@ TEST(Requests, MethodsPathsAndBodies) {
       {listIssueTrackedTimes(c, "5"), "GET", "repos/team/tool/issues/5/times", ""},
       {listMyTrackedTimes(), "GET", "user/times", ""},
       {deleteTrackedTime(c, "5", "1/2"), "DELETE", "repos/team/tool/issues/5/times/1%2F2", ""},
+      // reviews, commit statuses and Actions
+      {listReviews(c, "4"), "GET", "repos/team/tool/pulls/4/reviews?limit=50", ""},
+      {createReview(c, "4", ReviewEvent::Approve, ""), "POST", "repos/team/tool/pulls/4/reviews",
+       R"({"body":"","event":"APPROVED"})"},
+      {createReview(c, "4", ReviewEvent::RequestChanges, "fix <this>"), "POST",
+       "repos/team/tool/pulls/4/reviews", R"({"body":"fix \u003cthis\u003e","event":"REQUEST_CHANGES"})"},
+      {createReview(c, "../4", ReviewEvent::Comment, "nit"), "POST",
+       "repos/team/tool/pulls/..%2F4/reviews", R"({"body":"nit","event":"COMMENT"})"},
+      {getCombinedStatus(c, "0123abc"), "GET", "repos/team/tool/commits/0123abc/status?limit=50", ""},
+      {getCombinedStatus(c, "a/b?c"), "GET", "repos/team/tool/commits/a%2Fb%3Fc/status?limit=50", ""},
+      {listTasks(c, 20), "GET", "repos/team/tool/actions/tasks?limit=20", ""},
+      {dispatchWorkflow(c, "ci.yml", "main", {}), "POST",
+       "repos/team/tool/actions/workflows/ci.yml/dispatches", R"({"ref":"main"})"},
+      {dispatchWorkflow(c, "de ploy.yml", "feature/x", {{"env", "a=b"}, {"dry", ""}}), "POST",
+       "repos/team/tool/actions/workflows/de%20ploy.yml/dispatches",
+       R"({"inputs":{"dry":"","env":"a=b"},"ref":"feature/x"})"},
+      {listSecrets(c), "GET", "repos/team/tool/actions/secrets?limit=50", ""},
+      {setSecret(c, "KEY", "v\nw"), "PUT", "repos/team/tool/actions/secrets/KEY", R"({"data":"v\nw"})"},
+      {deleteSecret(c, "K/../X"), "DELETE", "repos/team/tool/actions/secrets/K%2F..%2FX", ""},
+      {listVariables(c), "GET", "repos/team/tool/actions/variables?limit=50", ""},
+      {getVariable(c, "REGION"), "GET", "repos/team/tool/actions/variables/REGION", ""},
+      {createVariable(c, "REGION", "eu"), "POST", "repos/team/tool/actions/variables/REGION",
+       R"({"value":"eu"})"},
+      {updateVariable(c, "REGION", "us"), "PUT", "repos/team/tool/actions/variables/REGION",
+       R"({"value":"us"})"},
+      {deleteVariable(c, "REGION"), "DELETE", "repos/team/tool/actions/variables/REGION", ""},
       // users and the server
       {currentUser(), "GET", "user", ""},
       {listAssignees(c), "GET", "repos/team/tool/assignees", ""},

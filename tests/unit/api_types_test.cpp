@@ -141,10 +141,10 @@ TEST(DecodeJSON, ListOfIssuesKeepsOrderAndKind) {
 
 TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
   const auto pr = decodeJSON<PullRequest>(
-      R"({"number": 9, "head": {"label": "ana:fix", "ref": "fix", "repo": {"full_name": "ana/tool"}},
+      R"({"number": 9, "head": {"label": "ana:fix", "ref": "fix", "repo": {"full_name": "ana/tool"}, "sha": "1a2b"},
           "base": {"ref": "main", "repo": null}, "mergeable": true, "merged_at": "2024-01-02T03:04:05-07:00"})");
-  EXPECT_EQ(pr.Head, (Branch{"ana:fix", "fix", Repo{"ana/tool"}}));
-  EXPECT_EQ(pr.Base, (Branch{"", "main", std::nullopt}));
+  EXPECT_EQ(pr.Head, (Branch{"ana:fix", "fix", Repo{"ana/tool"}, "1a2b"}));
+  EXPECT_EQ(pr.Base, (Branch{"", "main", std::nullopt, ""}));
   EXPECT_TRUE(pr.Mergeable);
   ASSERT_TRUE(pr.MergedAt.has_value());
   EXPECT_EQ(base::formatRFC3339(*pr.MergedAt), "2024-01-02T03:04:05-07:00");

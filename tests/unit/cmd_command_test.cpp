@@ -102,6 +102,20 @@ TEST(CmdCommand, HandlerFailureIsPrintedOnceWithoutUsage) {
   EXPECT_EQ(result.err, "Error: detecting repo: not a git repository\n");
 }
 
+TEST(CmdCommand, AHandlerCanEndWithItsOwnStatusAndNoErrorLine) {
+  for (const int status : {1, 8}) {
+    TestTree tree;
+    tree.root.findChild("remote")->run = [status](Command& cmd, const std::vector<std::string>&) {
+      cmd.out() << "2 successful, 0 failing, 1 pending\n";
+      throw ExitStatus(status);
+    };
+    const auto result = tree.run({"remote"});
+    EXPECT_EQ(result.status, status);
+    EXPECT_EQ(result.out, "2 successful, 0 failing, 1 pending\n");
+    EXPECT_EQ(result.err, "");
+  }
+}
+
 TEST(CmdCommand, StreamsComeFromTheRoot) {
   TestTree tree;
   std::istringstream input("typed\n");

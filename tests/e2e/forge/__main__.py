@@ -12,16 +12,19 @@ from . import DEFAULT_SEED, ForgeServer
 
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="python3 -m forge", description=__doc__)
-    parser.add_argument("--seed", default=DEFAULT_SEED,
-                        help="seed JSON file (default: forge/seed/default.json)")
+    parser.add_argument("--seed", action="append",
+                        help="seed JSON file, loaded in order when repeated "
+                             "(default: forge/seed/default.json)")
     parser.add_argument("--swagger", default=None, help="swagger.v1.json to validate against")
     args = parser.parse_args(argv)
-    seed = args.seed
-    if not os.path.exists(seed) and os.path.exists(os.path.join(os.path.dirname(__file__), seed)):
-        seed = os.path.join(os.path.dirname(__file__), seed)
+    seeds = []
+    for seed in args.seed or [DEFAULT_SEED]:
+        beside = os.path.join(os.path.dirname(__file__), seed)
+        seeds.append(beside if not os.path.exists(seed) and os.path.exists(beside) else seed)
     with tempfile.TemporaryDirectory(prefix="forge-ca-") as workdir:
         server = ForgeServer(workdir, args.swagger)
-        server.state.load(seed)
+        for seed in seeds:
+            server.state.load(seed)
         server.start()
         print(f"proxy:       {server.proxy_url}   (https_proxy)", flush=True)
         print(f"direct port: {server.direct_port}   (https://127.0.0.1:{server.direct_port})",

@@ -113,7 +113,7 @@ def issue(store, iss, with_repository=False):
 
 
 def _branch(store, repo, ref, viewer):
-    return {"label": ref, "ref": ref, "sha": _sha(f"{repo.full_name}:{ref}"),
+    return {"label": ref, "ref": ref, "sha": repo.head_sha(ref),
             "repo_id": repo.id, "repo": repository(store, repo, viewer)}
 
 
@@ -282,4 +282,54 @@ def notification(store, n):
         "id": n.id, "repository": repo, "subject": notification_subject(store, n),
         "unread": n.status == "unread", "pinned": n.status == "pinned",
         "updated_at": n.updated_at, "url": f"{store.base_url()}/api/v1/notifications/threads/{n.id}",
+    }
+
+
+def review(store, iss, r):
+    page = f"{store.base_url()}/{iss.repo.full_name}/pulls/{iss.number}"
+    return {
+        "id": r.id, "user": user(store, r.user), "team": None, "state": r.state, "body": r.body,
+        "commit_id": r.commit_id, "stale": False, "official": r.official, "dismissed": False,
+        "comments_count": 0, "submitted_at": r.submitted_at, "updated_at": r.submitted_at,
+        "html_url": f"{page}#issuecomment-{r.id}", "pull_request_url": page,
+    }
+
+
+def commit_status(store, repo, s):
+    return {
+        "id": s.id, "status": s.state, "target_url": s.target_url,
+        "description": s.description,
+        "url": f"{store.base_url()}/api/v1/repos/{repo.full_name}/statuses/{s.sha}",
+        "context": s.context, "creator": user(store, s.creator), "created_at": s.created_at,
+        "updated_at": s.created_at,
+    }
+
+
+# The combined state is the worst one, in this order; an error counts as a failure.
+_STATE_RANK = ("error", "failure", "warning", "pending", "success")
+
+
+def combined_status(store, repo, sha, latest, viewer=None):
+    """The latest status of each context; a commit without any answers empty and null."""
+    if not latest:
+        return {"state": "", "sha": "", "total_count": 0, "statuses": None, "repository": None,
+                "commit_url": "", "url": ""}
+    worst = min((s.state for s in latest), key=lambda st: _STATE_RANK.index(st)
+                if st in _STATE_RANK else len(_STATE_RANK))
+    return {
+        "state": "failure" if worst == "error" else worst, "sha": sha,
+        "total_count": len(latest),
+        "statuses": [commit_status(store, repo, s) for s in latest],
+        "repository": repository(store, repo, viewer), "commit_url": "", "url": "",
+    }
+
+
+def task(store, repo, t):
+    return {
+        "id": t.id, "name": t.name, "head_branch": t.head_branch, "head_sha": t.head_sha,
+        "run_number": t.run_number, "event": t.event, "display_title": t.display_title,
+        "status": t.status, "workflow_id": t.workflow_id,
+        "url": f"{store.base_url()}/{repo.full_name}/actions/runs/{t.run_number}",
+        "created_at": t.created_at, "updated_at": t.updated_at,
+        "run_started_at": t.run_started_at,
     }

@@ -73,6 +73,44 @@ class PullInfo:
         self.merge_form = None  # the body of the merge request that merged it
 
 
+class Review:
+    """A pull-request review; state REQUEST_REVIEW marks a requested reviewer (empty body)."""
+
+    def __init__(self, id, user, state, body, commit_id, submitted_at, official=False):
+        self.id, self.user, self.state, self.body = id, user, state, body
+        self.commit_id, self.submitted_at, self.official = commit_id, submitted_at, official
+
+
+class CommitStatus:
+    """One status report on a commit; `state` is what the API sends as `status`."""
+
+    def __init__(self, id, sha, context, state, description, target_url, creator, created_at):
+        self.id, self.sha, self.context, self.state = id, sha, context, state
+        self.description, self.target_url = description, target_url
+        self.creator, self.created_at = creator, created_at
+
+
+class Task:
+    """One job of an Actions run, as the task list shows it."""
+
+    def __init__(self, id, run_number, name, workflow_id, status, head_branch, head_sha, event,
+                 display_title, created_at, updated_at=None, run_started_at=None):
+        self.id, self.run_number, self.name, self.workflow_id = id, run_number, name, workflow_id
+        self.status, self.head_branch, self.head_sha = status, head_branch, head_sha
+        self.event, self.display_title = event, display_title
+        self.created_at = created_at
+        self.updated_at = updated_at or created_at
+        self.run_started_at = run_started_at or created_at
+
+
+class Workflow:
+    """A dispatchable workflow: its inputs (key -> {"required", "default", "description"})
+    and the names of its jobs."""
+
+    def __init__(self, inputs=None, jobs=("build",)):
+        self.inputs, self.jobs = dict(inputs or {}), list(jobs)
+
+
 class Issue:
     """An issue or, with `pull` set, a pull request; both share the repository's numbers."""
 
@@ -91,6 +129,7 @@ class Issue:
         self.comments = []                    # Comment
         self.reactions = []                   # Reaction
         self.times = []                       # TrackedTime
+        self.reviews = []                     # Review (pull requests)
         self.pin_order = 0
 
     @property
@@ -116,6 +155,25 @@ class Repo:
         self.next_number = 1
         self.releases = {}      # id -> Release
         self.tags = {}          # tag name -> commit (what it points at)
+        self.statuses = []      # CommitStatus, oldest first
+        self.tasks = []         # Task, oldest first
+        self.workflows = {}     # file name -> Workflow (the file itself lives in a branch)
+        self.dispatches = []    # (workflow file, ref, inputs) of each accepted dispatch
+        self.secrets = {}       # NAME -> (value, created_at)
+        self.variables = {}     # NAME -> value
+
+    def head_sha(self, branch):
+        """The commit a branch points at (made up from its name, stable)."""
+        return hashlib.sha1(f"{self.full_name}:{branch}".encode()).hexdigest()
+
+    def resolve(self, ref):
+        """The commit of a branch (a pull request's head counts) or of a full sha; None."""
+        heads = {i.pull.head for i in self.issues.values() if i.is_pull}
+        if ref in self.branches or ref in heads:
+            return self.head_sha(ref)
+        if len(ref) == 40 and all(c in "0123456789abcdef" for c in ref):
+            return ref
+        return None
 
     @property
     def full_name(self):
@@ -226,6 +284,7 @@ class HostStore:
         self.stopwatches = []   # Stopwatch
         self.notifications = {}  # id -> Notification
         self.max_attachment_size = None  # bytes an upload may have (None: no limit)
+        self.status_changes = []  # callables run after combined-status reads
         self.clock = None       # fixed RFC 3339 "now", or None for the real time
         self.tz = timezone.utc  # offset in which the server writes new times
         self.lock = threading.RLock()
@@ -326,10 +385,10 @@ class HostStore:
     def add_issue(self, repo, title, user="alice", body="", state="open", labels=(),
                   milestone=None, assignees=(), number=None, created_at=None, updated_at=None,
                   closed_at=None, due_date=None, pull=None, pinned=False, ref="", id=None,
-                  comments=(), reactions=(), times=()):
+                  comments=(), reactions=(), times=(), reviews=()):
         """Add an issue; `pull` (a dict: head, base, merged, merged_at, mergeable) makes it a
-        pull request. Labels and milestone may be given by name or id; comments, reactions and
-        times as dicts of the add_* keyword arguments."""
+        pull request. Labels and milestone may be given by name or id; comments, reactions,
+        times and reviews as dicts of the add_* keyword arguments."""
         with self.lock:
             repo = self._repo_arg(repo)
             self._ensure_user(user)
@@ -361,6 +420,8 @@ class HostStore:
                 self.add_reaction(issue, **r)
             for t in times:
                 self.add_time(issue, **t)
+            for r in reviews:
+                self.add_review(issue, **r)
             return issue
 
     def add_pull(self, repo, title, head, base=None, merged=False, merged_at=None, mergeable=True,
@@ -449,6 +510,70 @@ class HostStore:
             self.notifications[nid] = n
             return n
 
+    def add_review(self, issue, state, user="bob", body="", submitted_at=None, id=None):
+        """A review of pull request `issue`; state APPROVED, REQUEST_CHANGES, COMMENT,
+        PENDING or REQUEST_REVIEW."""
+        with self.lock:
+            self._ensure_user(user)
+            rid = self._reserve_id("review", id) if id else self.next_id("review")
+            review = Review(rid, user, state, body, issue.repo.head_sha(issue.pull.head),
+                            submitted_at or self.now(), issue.repo.can_write(user))
+            issue.reviews.append(review)
+            return review
+
+    def set_status(self, repo, ref, context, state, description="", target_url="",
+                   creator="alice", created_at=None):
+        """Report `state` (pending, success, error, failure, warning) for `context` on a
+        commit: a sha, or a branch name standing for its head."""
+        with self.lock:
+            repo = self._repo_arg(repo)
+            sha = repo.resolve(ref)
+            if sha is None:
+                raise ValueError(f"no branch or commit {ref!r} in {repo.full_name}")
+            number = 1 + sum(1 for s in repo.statuses if s.sha == sha)
+            status = CommitStatus(number, sha, context, state, description, target_url, creator,
+                                  created_at or self.now())
+            repo.statuses.append(status)
+            return status
+
+    def after_status_read(self, change):
+        """Run `change()` right after the next combined-status answer is made (queued in
+        order, one per read): a status that moves while a client watches."""
+        with self.lock:
+            self.status_changes.append(change)
+
+    def add_task(self, repo, name, run_number=None, status="success", workflow_id="ci.yml",
+                 head_branch="main", event="push", display_title="", created_at=None, id=None):
+        """One job of a run; jobs of one run share its run_number (default: a new run)."""
+        with self.lock:
+            repo = self._repo_arg(repo)
+            tid = self._reserve_id("task", id) if id else self.next_id("task")
+            if run_number is None:
+                run_number = max([t.run_number for t in repo.tasks] + [0]) + 1
+            sha = repo.head_sha(head_branch)
+            task = Task(tid, run_number, name, workflow_id, status, head_branch, sha, event,
+                        display_title, created_at or self.now())
+            repo.tasks.append(task)
+            return task
+
+    def add_workflow(self, repo, file, inputs=None, jobs=("build",), branch=None,
+                     folder=".forgejo/workflows"):
+        """A workflow file in `branch` (default branch) that accepts a dispatch."""
+        with self.lock:
+            repo = self._repo_arg(repo)
+            repo.branches.setdefault(branch or repo.default_branch, {})[f"{folder}/{file}"] = (
+                "on:\n  workflow_dispatch:\n")
+            repo.workflows[file] = Workflow(inputs, jobs)
+            return repo.workflows[file]
+
+    def set_secret(self, repo, name, value, created_at=None):
+        with self.lock:
+            self._repo_arg(repo).secrets[name.upper()] = (value, created_at or self.now())
+
+    def set_variable(self, repo, name, value):
+        with self.lock:
+            self._repo_arg(repo).variables[name.upper()] = value
+
     def pin(self, issue):
         with self.lock:
             if not issue.pin_order:
@@ -505,6 +630,16 @@ class HostStore:
                 sw = dict(sw)
                 repo = self.repo(sw.pop("repo"))
                 self.add_stopwatch(repo.issue(sw.pop("issue")), **sw)
+            # Records of repositories that exist already (from this seed or an earlier one).
+            for r in data.get("reviews", []):
+                r = dict(r)
+                self.add_review(self.repo(r.pop("repo")).issue(r.pop("pull")), **r)
+            for kind, add in (("statuses", self.set_status), ("tasks", self.add_task),
+                              ("workflows", self.add_workflow), ("secrets", self.set_secret),
+                              ("variables", self.set_variable)):
+                for x in data.get(kind, []):
+                    x = dict(x)
+                    add(self.repo(x.pop("repo")), **x)
         return self
 
 

@@ -1,0 +1,102 @@
+#include "api/actions.h"
+
+#include "api/record_decoding.h"
+#include "base/url.h"
+
+namespace vorl::api {
+namespace {
+
+std::string actionsPath(const Client& client, std::string_view kind, std::string_view name) {
+  return client.repoPath("/actions/" + std::string(kind) + "/" + base::pathEscape(name));
+}
+
+}  // namespace
+
+Request listTasks(const Client& client, int64_t limit) {
+  return {"GET", client.repoPath("/actions/tasks?limit=" + std::to_string(limit)), std::nullopt};
+}
+
+Request dispatchWorkflow(const Client& client, std::string_view file, const std::string& ref,
+                         const std::map<std::string, std::string>& inputs) {
+  nlohmann::json body{{"ref", ref}};
+  if (!inputs.empty()) body["inputs"] = inputs;
+  return {"POST", actionsPath(client, "workflows", file) + "/dispatches", std::move(body)};
+}
+
+Request listSecrets(const Client& client) {
+  return {"GET", client.repoPath("/actions/secrets?limit=50"), std::nullopt};
+}
+
+Request setSecret(const Client& client, std::string_view name, const std::string& value) {
+  return {"PUT", actionsPath(client, "secrets", name), nlohmann::json{{"data", value}}};
+}
+
+Request deleteSecret(const Client& client, std::string_view name) {
+  return {"DELETE", actionsPath(client, "secrets", name), std::nullopt};
+}
+
+Request listVariables(const Client& client) {
+  return {"GET", client.repoPath("/actions/variables?limit=50"), std::nullopt};
+}
+
+Request getVariable(const Client& client, std::string_view name) {
+  return {"GET", actionsPath(client, "variables", name), std::nullopt};
+}
+
+Request createVariable(const Client& client, std::string_view name, const std::string& value) {
+  return {"POST", actionsPath(client, "variables", name), nlohmann::json{{"value", value}}};
+}
+
+Request updateVariable(const Client& client, std::string_view name, const std::string& value) {
+  return {"PUT", actionsPath(client, "variables", name), nlohmann::json{{"value", value}}};
+}
+
+Request deleteVariable(const Client& client, std::string_view name) {
+  return {"DELETE", actionsPath(client, "variables", name), std::nullopt};
+}
+
+namespace decoding {
+
+std::string_view recordName(Tag<Task>) { return "ActionTask"; }
+std::string_view recordName(Tag<TaskList>) { return "ActionTaskResponse"; }
+std::string_view recordName(Tag<Secret>) { return "Secret"; }
+std::string_view recordName(Tag<Variable>) { return "ActionVariable"; }
+
+void describe(const Members& m, Task& r) {
+  m("id", r.ID);
+  m("run_number", r.RunNumber);
+  m("name", r.Name);
+  m("workflow_id", r.WorkflowID);
+  m("status", r.Status);
+  m("head_branch", r.HeadBranch);
+  m("head_sha", r.HeadSHA);
+  m("event", r.Event);
+  m("display_title", r.DisplayTitle);
+  m("url", r.URL);
+  m("created_at", r.CreatedAt);
+  m("updated_at", r.UpdatedAt);
+}
+
+void describe(const Members& m, TaskList& r) {
+  m("workflow_runs", r.WorkflowRuns);
+  m("total_count", r.TotalCount);
+}
+
+void describe(const Members& m, Secret& r) {
+  m("name", r.Name);
+  m("created_at", r.CreatedAt);
+}
+
+void describe(const Members& m, Variable& r) {
+  m("name", r.Name);
+  m("data", r.Data);
+}
+
+}  // namespace decoding
+
+VORL_DECODABLE(Task)
+VORL_DECODABLE(Secret)
+VORL_DECODABLE(Variable)
+template TaskList decodeJSON<TaskList>(std::string_view);
+
+}  // namespace vorl::api
