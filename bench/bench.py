@@ -289,6 +289,36 @@ def main():
                      f"{git_cpu * 1000:.1f} ms (measured through a logging wrapper): "
                      + "; ".join(f"`git {a}`" for a in argvs))
 
+        # Releases: the listing, and a 50 MiB file downloaded by vorl (streamed to a pending file
+        # beside the target) and by curl (straight to its file), both to the same disk.
+        mark = len(server.log.requests)
+        subprocess.run([vorl, "release", "list"], env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)
+        release_urls = urls_of(server, mark)
+        [(rw, rc), (cw, cc)] = side_by_side([[vorl, "release", "list"], curl_argv(server, release_urls)],
+                                            env, repo, args.runs)
+        row("vorl release list", (rw, rc), "curl (same URL)", (cw, cc))
+        [(rw, rc), (cw, cc)] = side_by_side([[vorl, "release", "list"], curl_argv(server, release_urls)],
+                                            env, configured, args.runs)
+        row("vorl release list (vorl.token)", (rw, rc), "curl (same URL)", (cw, cc))
+
+        big = os.path.join(work, "big.bin")
+        with open(big, "wb") as f:
+            f.write(os.urandom(50 * 1024 * 1024))
+        upload = [vorl, "release", "upload", "v1.0", big, "--clobber"]
+        subprocess.run(upload, env=env, cwd=repo, check=True, stdout=subprocess.DEVNULL)
+        url = f"https://{HOST}/team/tool/releases/download/v1.0/big.bin"
+        fetched = os.path.join(work, "fetched")
+        os.makedirs(fetched)
+        download = [vorl, "release", "download", "v1.0", "--pattern", "big.bin", "--dir", fetched, "--clobber"]
+        curl_download = ["curl", "-sS", "--fail", "--proxy", server.proxy_url, "--cacert", server.ca_file,
+                         "-H", f"Authorization: token {TOKEN}", "-o", os.path.join(work, "curl.bin"), url]
+        [(dw, dc), (xw, xc)] = side_by_side([download, curl_download], env, repo, max(5, args.runs // 3))
+        row("vorl release download (50 MiB)", (dw, dc), "curl (same URL)", (xw, xc))
+        notes.append(f"peak memory, `vorl release download` of 50 MiB: {peak_rss_kib(download, env, repo)} KiB "
+                     f"(curl of the same URL: {peak_rss_kib(curl_download, env, repo)} KiB); "
+                     f"`vorl release upload --clobber` of the same file: {peak_rss_kib(upload, env, repo)} KiB; "
+                     f"`vorl release list`: {peak_rss_kib([vorl, 'release', 'list'], env, repo)} KiB")
+
         # The repository scan of owner completion: 1,000 visible repositories in 20 pages of 50,
         # each page answered after 100 ms, against curl fetching the same pages one after another.
         for i in range(1000 - len(server.state.host(HOST).repos)):

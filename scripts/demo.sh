@@ -69,6 +69,14 @@ tour vorl issue close 2 --body "Done in main."
 tour vorl issue create --title "Crash on an empty config" --label bug --milestone v1.0 --no-edit
 tour vorl issue edit 7 --title "Crash on an empty config file" --label bug,docs --deadline 2026-12-31
 tour vorl issues --global --state all
+head -c 300000 /dev/urandom >"$work/tool-1.1.tar.gz"
+tour vorl release create v1.1 "$work/tool-1.1.tar.gz" --title "Fixes" --notes "Retry on network errors."
+tour vorl release list
+tour vorl release view v1.1
+tour vorl release download v1.1 --dir "$work/again"
+printf '\n\033[1m$ cmp tool-1.1.tar.gz again/tool-1.1.tar.gz\033[0m\n'
+cmp "$work/tool-1.1.tar.gz" "$work/again/tool-1.1.tar.gz" && echo "identical" || true
+tour vorl notification list --all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true
 tour vorl login --list

@@ -157,8 +157,11 @@ HttpResponse Client::Do(const std::string& method, const std::string& path,
   return Exchange(method, path, {}, encoded);
 }
 
-HttpResponse Client::Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
-                              const std::optional<std::string>& body) {
+namespace {
+
+/// The request's headers: Content-Type (when a body goes out) and Accept by default, replaced
+/// by the caller's of the same name; an Authorization of the caller's never goes out.
+HeaderList headersWithDefaults(const HeaderList& headers, bool hasBody) {
   HeaderList fixed;
   const auto given = [&](std::string_view name) {
     for (const auto& [have, value] : headers) {
@@ -166,40 +169,70 @@ HttpResponse Client::Exchange(const std::string& method, const std::string& path
     }
     return false;
   };
-  if (body && !given("Content-Type")) fixed.emplace_back("Content-Type", "application/json");
+  if (hasBody && !given("Content-Type")) fixed.emplace_back("Content-Type", "application/json");
   if (!given("Accept")) fixed.emplace_back("Accept", "application/json");
   for (const auto& header : headers) {
     if (base::toLowerUnicode(header.first) != "authorization") fixed.push_back(header);
   }
-  std::string url = BaseURL + "/" + path;
-  const std::string firstHost = hostOf(url);
+  return fixed;
+}
+
+bool isAbsolute(const std::string& target) {
+  return schemeOf(target) == "https" || schemeOf(target) == "http";
+}
+
+}  // namespace
+
+HttpResponse Client::Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
+                              const std::optional<std::string>& body) {
+  HttpRequest request{method, BaseURL + "/" + path, headersWithDefaults(headers, body.has_value()), body};
+  const std::string host = hostOf(request.url);
+  return follow(std::move(request), true, host);
+}
+
+HttpResponse Client::Stream(const std::string& method, const std::string& target, const HeaderList& headers,
+                            const Streaming& streaming) {
+  const bool absolute = isAbsolute(target);
+  HttpRequest request{method, absolute ? target : BaseURL + "/" + target,
+                      headersWithDefaults(headers, streaming.source.has_value()), std::nullopt};
+  request.source = streaming.source;
+  request.sink = streaming.sink;
+  request.progress = streaming.progress;
+  const std::string apiHost = hostOf(BaseURL);
+  if (absolute) AwaitToken();  // whether the address may see the token depends on the credential's host
+  const bool tokenFirst = !absolute || tokenMayFollow(request.url, apiHost, CredentialHost);
+  return follow(std::move(request), tokenFirst, apiHost);
+}
+
+HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::string& tokenHost) {
+  const HeaderList fixed = request.headers;
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     if (Debug) {
       std::lock_guard<std::mutex> guard(*debugLock_);
-      *DebugOut << "debug: " << method << ' ' << url << '\n';
+      *DebugOut << "debug: " << request.method << ' ' << request.url << '\n';
     }
-    HttpRequest request{method, url, fixed, body};
+    request.headers = fixed;
     HttpResponse response;
-    if (attempt == 1 && !tokenSettled()) {
+    if (attempt == 1 && tokenFirst && !tokenSettled()) {
       // The connection is made while the token is looked up; the request leaves once it is known.
       response = hc_->sendWithLateHeaders(request, [this] {
         AwaitToken();
         return Token.empty() ? HeaderList{} : HeaderList{{"Authorization", "token " + Token}};
       });
     } else {
-      if (!Token.empty() && (attempt == 1 || tokenMayFollow(url, firstHost, CredentialHost))) {
-        request.headers.emplace_back("Authorization", "token " + Token);
-      }
+      AwaitToken();  // a redirect's terms need the credential's host
+      const bool mayCarry = attempt == 1 ? tokenFirst : tokenMayFollow(request.url, tokenHost, CredentialHost);
+      if (!Token.empty() && mayCarry) request.headers.emplace_back("Authorization", "token " + Token);
       response = hc_->send(request);
     }
     if (response.status < 300 || response.status > 399) return response;
     std::string location = response.header("Location");
     if (location.empty()) throw base::Error("redirect with no Location header");
-    if (!Token.empty() && schemeOf(url) == "https" && schemeOf(location) == "http") {
+    if (!Token.empty() && schemeOf(request.url) == "https" && schemeOf(location) == "http") {
       throw base::Error("redirect from https to http refused: tokens are not sent in clear text (" + location + ")");
     }
     // Used as received, not resolved against the current address.
-    url = std::move(location);
+    request.url = std::move(location);
   }
   throw base::Error("too many redirects");
 }

@@ -2,6 +2,7 @@
 // The request core: one client per command run that sends requests, follows redirects itself,
 // and turns answers into bytes, records or readable errors.
 #include <chrono>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -23,6 +24,14 @@ struct Request {
   std::string method;
   std::string path;
   std::optional<nlohmann::json> body;
+};
+
+/// The streamed parts of an exchange (see HttpRequest): a body read while it is sent, where a
+/// 2xx answer's body goes, and who is told of the progress.
+struct Streaming {
+  std::optional<BodySource> source;
+  BodySink sink;
+  std::function<void(const TransferProgress&)> progress;
 };
 
 /// A token and the host whose stored credential supplied it (empty: the base address's host).
@@ -75,6 +84,13 @@ class Client {
   HttpResponse Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
                         const std::optional<std::string>& body);
 
+  /// As Exchange, with the parts in `streaming` streamed. `target` is a path below BaseURL or
+  /// an absolute http(s) address the server gave (a file's download address), which gets the
+  /// token only on the terms of a redirect: https (or this machine), and BaseURL's host or
+  /// the credential's.
+  HttpResponse Stream(const std::string& method, const std::string& target, const HeaderList& headers,
+                      const Streaming& streaming);
+
   /// Do(request.method, request.path, request.body).
   HttpResponse Send(const Request& request);
 
@@ -82,6 +98,10 @@ class Client {
   std::string repoPath(std::string_view rest) const;
 
  private:
+  /// Sends `first` (its url absolute) and follows redirects: the token goes with the first
+  /// attempt when `tokenFirst`, with a redirect on the terms of tokenMayFollow for `tokenHost`.
+  HttpResponse follow(HttpRequest first, bool tokenFirst, const std::string& tokenHost);
+
   /// A token look-up that has not been waited for yet.
   struct PendingToken {
     std::shared_future<TokenGrant> grant;

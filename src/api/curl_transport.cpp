@@ -2,6 +2,8 @@
 
 #include "api/curl_library.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <string>
@@ -58,9 +60,64 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+/// The streamed parts of one exchange: where the body comes from and goes to, the progress
+/// callback, and the first failure of any of them, which ends the transfer and is rethrown.
+struct Streams {
+  const HttpRequest& request;
+  HttpResponse& response;
+  std::uint64_t offset = 0;  // of the next byte of the request body to read
+  std::exception_ptr failure;
+
+  template <typename F>
+  bool guarded(F&& f) {
+    try {
+      f();
+      return true;
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+      return false;
+    }
+  }
+};
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto& streams = *static_cast<Streams*>(user);
+  const std::string_view bytes(data, size * count);
+  const int status = streams.response.status;
+  if (!streams.request.sink || status < 200 || status > 299) {
+    streams.response.body.append(bytes);
+    return bytes.size();
+  }
+  // Anything but the full count makes libcurl end the transfer.
+  return streams.guarded([&] { streams.request.sink(bytes); }) ? bytes.size() : 0;
+}
+
+size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+  auto& streams = *static_cast<Streams*>(user);
+  const BodySource& source = *streams.request.source;
+  size_t wrote = 0;
+  const bool ok = streams.guarded([&] {
+    if (streams.offset >= source.size) return;
+    const std::uint64_t left = source.size - streams.offset;
+    wrote = source.read(streams.offset, buffer, left < size * count ? static_cast<size_t>(left) : size * count);
+  });
+  if (!ok) return CURL_READFUNC_ABORT;
+  streams.offset += wrote;
+  return wrote;
+}
+
+int onSeek(void* user, curl_off_t offset, int origin) {
+  auto& streams = *static_cast<Streams*>(user);
+  if (origin != SEEK_SET || offset < 0) return CURL_SEEKFUNC_CANTSEEK;
+  streams.offset = static_cast<std::uint64_t>(offset);
+  return CURL_SEEKFUNC_OK;
+}
+
+int onProgress(void* user, curl_off_t receiveTotal, curl_off_t received, curl_off_t sendTotal, curl_off_t sent) {
+  auto& streams = *static_cast<Streams*>(user);
+  const auto count = [](curl_off_t n) { return n > 0 ? static_cast<std::uint64_t>(n) : 0; };
+  const TransferProgress progress{count(sent), count(sendTotal), count(received), count(receiveTotal)};
+  return streams.guarded([&] { streams.request.progress(progress); }) ? 0 : 1;
 }
 
 /// Adds a request's late headers once the connection is up, just before libcurl sends the
@@ -176,13 +233,26 @@ class CurlTransport : public Transport {
     set(handle, CURLOPT_HTTPHEADER, headers.get());
     set(handle, CURLOPT_HEADERFUNCTION, onHeader);
     set(handle, CURLOPT_HEADERDATA, &sink);
+    Streams streams{request, response, 0, nullptr};
     set(handle, CURLOPT_WRITEFUNCTION, onBody);
-    set(handle, CURLOPT_WRITEDATA, &response.body);
+    set(handle, CURLOPT_WRITEDATA, &streams);
+    if (request.source) {
+      set(handle, CURLOPT_READFUNCTION, onRead);
+      set(handle, CURLOPT_READDATA, &streams);
+      set(handle, CURLOPT_SEEKFUNCTION, onSeek);
+      set(handle, CURLOPT_SEEKDATA, &streams);
+    }
+    if (request.progress) {
+      set(handle, CURLOPT_XFERINFOFUNCTION, onProgress);
+      set(handle, CURLOPT_XFERINFODATA, &streams);
+      set(handle, CURLOPT_NOPROGRESS, 0L);
+    }
     LateHeaderHook late{lateHeaders, headers.get(), nullptr};
     if (lateHeaders != nullptr) sendLateHeadersWhenConnected(handle, late);
 
     CURLcode code = curlLibrary().easy_perform(handle);
     if (late.failure) std::rethrow_exception(late.failure);
+    if (streams.failure) std::rethrow_exception(streams.failure);
     if (code != CURLE_OK) {
       std::string message = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curlLibrary().easy_strerror(code);
       if (!sink.statusSeen) throw base::Error(message);
@@ -263,8 +333,13 @@ class CurlTransport : public Transport {
       set(handle, CURLOPT_NOBODY, 1L);
       return;
     }
-    bool sendsBody = request.body.has_value() || method == "POST" || method == "PUT" || method == "PATCH";
-    if (sendsBody) {
+    bool sendsBody = request.body.has_value() || request.source.has_value() || method == "POST" ||
+                     method == "PUT" || method == "PATCH";
+    if (request.source) {
+      // Read through onRead as it goes out, with its length announced up front.
+      set(handle, CURLOPT_POST, 1L);
+      set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.source->size));
+    } else if (sendsBody) {
       // An empty body still goes out with "Content-Length: 0", as servers expect for these methods.
       const std::string& body = request.body ? *request.body : emptyBody_;
       set(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));

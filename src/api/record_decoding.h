@@ -59,9 +59,11 @@ void decodeValue(const json& value, T& out, const Where& where);
 template <typename T>
 struct Tag {};
 
-/// The account record, which records of other files carry.
+/// The account and repository records, which records of other files carry.
 void describe(const Members& m, User& r);
 std::string_view recordName(Tag<User>);
+void describe(const Members& m, Repo& r);
+std::string_view recordName(Tag<Repo>);
 
 template <typename T>
 std::string_view nameOf() {

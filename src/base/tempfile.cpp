@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -112,6 +113,48 @@ void TempDir::cleanup() {
   if (path_.empty()) return;
   std::error_code ignored;  // nothing more to do about a directory that will not go
   std::filesystem::remove_all(path_, ignored);
+  path_.clear();
+}
+
+PendingFile::PendingFile(const std::string& dir, std::string_view name) {
+  const OpenFile file = createUniqueFile(dir, "." + std::string(name) + ".", ".part");
+  fd_ = file.fd;
+  path_ = file.path;
+  track(path_);
+}
+
+PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!path_.empty()) {
+    ::unlink(path_.c_str());
+    untrack(path_);
+  }
+}
+
+void PendingFile::write(std::string_view bytes) {
+  writeAll(fd_, path_, bytes);
+  size_ += bytes.size();
+}
+
+void PendingFile::commit(const std::string& target, bool replace) {
+  const int fd = std::exchange(fd_, -1);
+  // A finished file gets the permissions of any new file, not the private ones of a temporary.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  if (::close(fd) != 0) throw createError("close", path_);
+  if (replace) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) throw createError("rename " + path_ + " to", target);
+  } else if (::link(path_.c_str(), target.c_str()) != 0) {
+    // link refuses an existing target atomically; a file system without hard links gets a
+    // look and a rename instead
+    if (errno == EEXIST) throw Error(target + " already exists");
+    if (::access(target.c_str(), F_OK) == 0) throw Error(target + " already exists");
+    if (::rename(path_.c_str(), target.c_str()) != 0) throw createError("rename " + path_ + " to", target);
+  } else {
+    ::unlink(path_.c_str());
+  }
+  untrack(path_);
   path_.clear();
 }
 

@@ -3,6 +3,7 @@
 // (else /tmp), removed when the guard goes out of scope, whichever way the command leaves. A
 // temporary file is also removed when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process
 // while it exists.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,32 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+/// A file being written under a temporary name in the directory of its final place, which it
+/// takes only by commit(): until then no one sees a partial file under the final name, and the
+/// file is removed when the guard goes (also on the signals TempFile names).
+class PendingFile {
+ public:
+  /// Creates "<dir>/.<name>.XXXXXX.part" open for writing; throws base::Error when it cannot.
+  PendingFile(const std::string& dir, std::string_view name);
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  /// Appends `bytes`; throws base::Error "write <path>: <reason>" (a full disk).
+  void write(std::string_view bytes);
+  /// Bytes written so far.
+  std::uint64_t size() const { return size_; }
+  /// Closes the file and moves it to `target`; an existing `target` is replaced only when
+  /// `replace`, else the error is "<target> already exists". Throws base::Error on failure.
+  void commit(const std::string& target, bool replace);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
 };
 
 /// $TMPDIR when set and non-empty, else /tmp.

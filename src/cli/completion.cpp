@@ -14,7 +14,9 @@
 #include "api/issues.h"
 #include "api/labels.h"
 #include "api/milestones.h"
+#include "api/notifications.h"
 #include "api/pulls.h"
+#include "api/releases.h"
 #include "api/search.h"
 #include "api/tracking.h"
 #include "api/users.h"
@@ -24,6 +26,7 @@
 #include "base/utf8.h"
 #include "cli/client_setup.h"
 #include "cli/instance.h"
+#include "cli/repo_option.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -323,6 +326,38 @@ cmd::CompletionFunc completeRepoNames(const Session& session) {
     }
     return offer(std::move(names));
   }));
+cmd::CompletionFunc completeReleaseTags(const Session& session, bool filesAfter) {
+  return withContext(session, [filesAfter](Context& ctx, cmd::Command& command, const Args& args, const std::string&) {
+    if (!args.empty()) return offer({}, filesAfter ? cmd::DirectiveDefault : cmd::DirectiveNoFileComp);
+    api::Client& client = repoClient(ctx, flagText(command, "repo"));
+    std::vector<std::string> candidates;
+    for (const auto& r : api::fetch<std::vector<api::Release>>(client, api::listReleases(client, 50, 1))) {
+      candidates.push_back(r.Name.empty() ? r.TagName : r.TagName + "\t" + firstLine(r.Name, kCommentPreview));
+    }
+    return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
+  });
+}
+
+cmd::CompletionFunc completeReleaseFiles(const Session& session) {
+  return withContext(session, [](Context& ctx, cmd::Command& command, const Args& args, const std::string&) {
+    api::Client& client = repoClient(ctx, flagText(command, "repo"));
+    const api::Request request = args.empty() ? api::getLatestRelease(client) : api::getReleaseByTag(client, args[0]);
+    std::vector<std::string> names;
+    for (const auto& asset : api::fetch<api::Release>(client, request).Assets) names.push_back(asset.Name);
+    return offer(std::move(names));
+  });
+}
+
+cmd::CompletionFunc completeNotifications(const Session& session) {
+  return withContext(session, [](Context& ctx, cmd::Command& command, const Args&, const std::string&) {
+    api::Client& client = ctx.instanceClient(flagText(command, "instance"));
+    client.SetTimeout(kInstanceRequestLimit);
+    std::vector<std::string> candidates;
+    for (const auto& n : api::fetch<std::vector<api::Notification>>(client, api::listNotifications({false, "", 50, 1}))) {
+      candidates.push_back(std::to_string(n.ID) + "\t" + firstLine(n.Subject.Title, kCommentPreview));
+    }
+    return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
+  });
 }
 
 const std::vector<std::string>& reactionNames() {

@@ -59,6 +59,15 @@ cmd::CompletionFunc completeIssueReactionAddArgs(const Session& session);
 cmd::CompletionFunc completeIssueReactionRemoveArgs(const Session& session);
 /// The issue, then label names for every later argument.
 cmd::CompletionFunc completeIssueLabelArgs(const Session& session);
+/// Tags of the releases of the repository (--repo's, else the current one) with their titles,
+/// newest first, from one request; with `filesAfter`, file names for every later argument,
+/// else nothing.
+cmd::CompletionFunc completeReleaseTags(const Session& session, bool filesAfter);
+/// Names of the files of the release the first argument names (none: the latest).
+cmd::CompletionFunc completeReleaseFiles(const Session& session);
+/// Ids of the user's unread notifications with their subjects' titles (on the instance of
+/// --instance, else the repository's host, else vorl.default).
+cmd::CompletionFunc completeNotifications(const Session& session);
 /// Completion of the label, milestone and (with `assignees`) assignees flags of the commands
 /// that write an issue or pull request.
 FlagCompleters templateFlagCompletion(bool assignees);

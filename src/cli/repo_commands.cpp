@@ -340,7 +340,7 @@ std::optional<Call> deleteCall(Context& ctx, const DeleteOptions& o, const Args&
 
 CommandTable repoCommands() {
   return {
-      group("", "repo", "Work with repositories"),
+      group("", "repo", "Manage repositories"),
       command("repo", CommandDecl<ViewOptions, api::Repo>{
                           .use = "view [OWNER/NAME]",
                           .shortText = "Show a repository",

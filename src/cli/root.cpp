@@ -61,9 +61,9 @@ std::vector<CommandTable> commandTables() {
           issueStopwatchCommands(), issueTimeCommands(),  issueSearchCommands(),   prCommands(),
           prCreateCommands(),     prEditCommands(),       prCheckoutCommands(),    prDiffCommands(),
           prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
-          workflowCommands(),     browseCommands(),       apiCommands(),           prReviewCommands(),
-          prChecksCommands(),     actionsCommands(),      secretCommands(),        variableCommands(),
-          repoCommands()};
+          workflowCommands(),     browseCommands(),       apiCommands(),           releaseCommands(),
+          notificationCommands(), prReviewCommands(),     prChecksCommands(),      actionsCommands(),
+          secretCommands(),       variableCommands(),     repoCommands()};
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {

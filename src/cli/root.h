@@ -61,6 +61,8 @@ CommandTable variableCommands();
 CommandTable browseCommands();
 CommandTable apiCommands();
 CommandTable repoCommands();
+CommandTable releaseCommands();
+CommandTable notificationCommands();
 
 /// Every family's table.
 std::vector<CommandTable> commandTables();

@@ -172,3 +172,13 @@ def registered(env, store_credential):
 def editor(tmp_path):
     """A scripted editor of its own for each test."""
     return ScriptedEditor(tmp_path / "editor")
+
+
+@pytest.fixture
+def browser(tmp_path):
+    """A stand-in browser (given with a flag of its own) and the file holding its arguments."""
+    record = tmp_path / "browser.txt"
+    script = tmp_path / "browser.sh"
+    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" > {record}\n')
+    script.chmod(0o755)
+    return {"BROWSER": f"{script}  --new-tab"}, record

@@ -2,8 +2,9 @@
 
 run_on_terminal(env, args, cwd=None, ...) -> TerminalRun(code, out, err, shown)
     stdin / stdout   which of the two are the terminal (both by default); the other one is
-                     /dev/null (standard input) or a pipe (standard output). Standard error is
-                     always piped, apart from what the terminal shows.
+                     /dev/null (standard input) or a pipe (standard output).
+    stderr           whether standard error is the terminal too (a progress bar); by default
+                     it is piped, apart from what the terminal shows.
     typed            text typed on the terminal: at the start, or once `after` has appeared
                      on it (a prompt), so that nothing is typed before the program asks.
     echo             whether the terminal echoes what is typed (its default, on).
@@ -58,7 +59,7 @@ def _collect(stream, into):
     stream.close()
 
 
-def run_on_terminal(env, args, cwd=None, *, stdin=True, stdout=True, typed=None, after=None,
+def run_on_terminal(env, args, cwd=None, *, stdin=True, stdout=True, stderr=False, typed=None, after=None,
                     echo=True, size=None, extra_env=None, argv0=None, timeout=60):
     run_env = dict(env)
     for name, value in (extra_env or {}).items():
@@ -71,11 +72,12 @@ def run_on_terminal(env, args, cwd=None, *, stdin=True, stdout=True, typed=None,
     binary = vorl_binary()
     proc = subprocess.Popen([argv0 or binary, *[str(a) for a in args]], executable=binary, cwd=cwd,
                             env=run_env, stdin=terminal if stdin else subprocess.DEVNULL,
-                            stdout=terminal if stdout else subprocess.PIPE, stderr=subprocess.PIPE,
+                            stdout=terminal if stdout else subprocess.PIPE,
+                            stderr=terminal if stderr else subprocess.PIPE,
                             start_new_session=True)
     os.close(terminal)
     piped = {"err": [], "out": []}
-    readers = [threading.Thread(target=_collect, args=(proc.stderr, piped["err"]))]
+    readers = [] if stderr else [threading.Thread(target=_collect, args=(proc.stderr, piped["err"]))]
     if not stdout:
         readers.append(threading.Thread(target=_collect, args=(proc.stdout, piped["out"])))
     for reader in readers:

@@ -8,7 +8,9 @@ import pytest
 def test_complete_sub_commands_and_directive(vorl):
     result = vorl("__complete", "re")
     assert result.code == 0
-    assert result.out == "remote\tShow remote information\nrepo\tManage repositories\n:4\n"
+    assert result.out == (
+        "release\tManage releases and their files\nremote\tShow remote information\nrepo\tManage repositories\n:4\n"
+    )
     assert vorl("__completeNoDesc", "rem").out == "remote\n:4\n"
 
 
@@ -46,4 +48,4 @@ printf '%s\\n' "${{COMPREPLY[@]}}"
     proc = subprocess.run(["bash", "--norc", "--noprofile", "-c", driver], capture_output=True, text=True,
                           env=dict(env, PATH=f"{bindir}:{env['PATH']}"), timeout=60)
     assert proc.returncode == 0, proc.stderr
-    assert proc.stdout.split() == ["remote"]
+    assert proc.stdout.split() == ["release", "remote"]

@@ -29,6 +29,10 @@ DELETIONS = {
         ["issue", "delete", "2"], 'Delete issue #2 "Add a --verbose flag"? [y/N] ', "Deleted issue #2\n",
         [("GET", "/repos/team/tool/issues/2", b"")], ("DELETE", "/repos/team/tool/issues/2", b""),
         lambda tool: sorted(tool.issues), 2),
+    "release delete": Deletion(
+        ["release", "delete", "v0.9"], "Delete release v0.9? [y/N] ", "Deleted release v0.9\n",
+        [("GET", "/repos/team/tool/releases/tags/v0.9", b"")], ("DELETE", "/repos/team/tool/releases/1", b""),
+        lambda tool: sorted(tool.releases), 1),
     "secret delete": Deletion(
         ["secret", "delete", "deploy_key"], "Delete secret DEPLOY_KEY of team/tool? [y/N] ",
         "Deleted secret DEPLOY_KEY\n", [], ("DELETE", "/repos/team/tool/actions/secrets/deploy_key", b""),

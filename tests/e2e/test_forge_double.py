@@ -249,6 +249,9 @@ def test_answers_match_the_documented_shapes(forge, curl, swagger):
         ("/user/times", "TrackedTime"),
         ("/repos/team/tool/assignees", "User"),
         ("/repos/team/workflows/contents/.forgejo/workflows", "ContentsResponse"),
+        ("/repos/team/tool/releases", "Release"),
+        ("/repos/team/tool/releases/2/assets", "Attachment"),
+        ("/notifications?all=true", "NotificationThread"),
         ("/repos/team/tool/pulls/4/reviews", "PullReview"),
         ("/repos/team/tool/actions/secrets", "Secret"),
         ("/repos/team/tool/actions/variables", "ActionVariable"),
@@ -636,6 +639,179 @@ def test_state_can_be_built_in_code(forge, curl):
     got = curl("GET", f"/repos/team/tool/issues/{made.number}").json()
     assert (got["number"], got["created_at"], got["user"]["login"]) == (
         7, "2025-01-02T03:04:05-07:00", "alice")
+
+
+# -- releases, their files and tags ------------------------------------------------------
+
+
+def upload(curl, path, tmp_path, data, name=None, filename="f.bin", token=ALICE):
+    src = tmp_path / "upload.bin"
+    src.write_bytes(data)
+    query = f"?name={name}" if name else ""
+    return curl("POST", path + query, token=token,
+                extra=["-F", f"attachment=@{src};filename={filename}"])
+
+
+def test_releases_list_newest_first_hide_drafts_from_readers_and_page(forge, curl):
+    forge.state.add_release("team/tool", "v1.1-rc", draft=True, created_at="2024-03-12T00:00:00Z")
+    r = curl("GET", "/repos/team/tool/releases")
+    assert [x["tag_name"] for x in r.json()] == ["v1.1-rc", "v1.0", "v0.9"]
+    assert r.header("X-Total-Count") == "3"
+    assert [x["tag_name"] for x in curl("GET", "/repos/team/tool/releases", token=CAROL).json()
+            ] == ["v1.0", "v0.9"]
+    page = curl("GET", "/repos/team/tool/releases?limit=1&page=2&draft=false").json()
+    assert [x["tag_name"] for x in page] == ["v0.9"]
+    assert curl("GET", "/repos/team/tool/releases?pre-release=true").json()[0]["tag_name"] == "v0.9"
+    assert curl("GET", "/repos/team/workflows/releases").json() == []
+
+
+def test_latest_by_tag_and_the_files_inside_a_release(forge, curl):
+    latest = curl("GET", "/repos/team/tool/releases/latest").json()
+    assert (latest["tag_name"], latest["name"], latest["author"]["login"]) == (
+        "v1.0", "First release", "alice")
+    assert [a["name"] for a in latest["assets"]] == ["checksums.txt", "tool-1.0.tar.gz"]
+    assert latest["assets"][1]["browser_download_url"] == (
+        "https://forge.example/team/tool/releases/download/v1.0/tool-1.0.tar.gz")
+    assert curl("GET", "/repos/team/tool/releases/tags/v0.9").json()["prerelease"] is True
+    missing = curl("GET", "/repos/team/tool/releases/tags/v9")
+    assert missing.status == 404 and missing.json()["message"] == "The target couldn't be found."
+    assert curl("GET", "/repos/team/workflows/releases/latest").status == 404
+
+
+def test_create_makes_the_tag_unless_draft_and_refuses_a_second_release_of_a_tag(forge, curl, tool):
+    made = curl("POST", "/repos/team/tool/releases", body={
+        "tag_name": "v2.0", "name": "Two", "body": "notes", "target_commitish": "main"})
+    assert made.status == 201 and made.json()["author"]["login"] == "alice"
+    assert tool.tags["v2.0"] == "main"
+    again = curl("POST", "/repos/team/tool/releases", body={"tag_name": "v2.0"})
+    assert (again.status, again.json()["message"]) == (
+        409, "release tag already exist [tag_name: v2.0]")
+    curl("POST", "/repos/team/tool/releases", body={"tag_name": "v3.0", "draft": True})
+    assert "v3.0" not in tool.tags
+    assert curl("POST", "/repos/team/tool/releases", token=CAROL,
+                body={"tag_name": "x"}).status == 403
+
+
+def test_a_tag_goes_only_after_its_release(forge, curl, tool):
+    rel = tool.release_by_tag("v1.0")
+    refused = curl("DELETE", "/repos/team/tool/tags/v1.0")
+    assert (refused.status, refused.json()["message"]) == (
+        409, "a tag attached to a release cannot be deleted directly")
+    assert curl("DELETE", f"/repos/team/tool/releases/{rel.id}").status == 204
+    assert curl("GET", "/repos/team/tool/releases/tags/v1.0").status == 404
+    assert curl("DELETE", "/repos/team/tool/tags/v1.0").status == 204
+    assert "v1.0" not in tool.tags
+    assert curl("DELETE", "/repos/team/tool/tags/v1.0").status == 404
+
+
+def test_multipart_upload_stores_the_bytes_and_allows_duplicate_names(forge, curl, tool, tmp_path):
+    data = bytes(range(256)) * 4096
+    first = upload(curl, "/repos/team/tool/releases/2/assets", tmp_path, data, name="tool.bin")
+    assert first.status == 201, first.body
+    got = first.json()
+    assert (got["name"], got["size"], got["type"]) == ("tool.bin", len(data), "attachment")
+    assert got["browser_download_url"] == f"https://forge.example/attachments/{got['uuid']}"
+    assert tool.release(2).assets[-1].data == data
+    named_by_file = upload(curl, "/repos/team/tool/releases/2/assets", tmp_path, b"x",
+                           filename="tool.bin")
+    assert named_by_file.status == 201 and named_by_file.json()["name"] == "tool.bin"
+    urls = [a["browser_download_url"]
+            for a in curl("GET", "/repos/team/tool/releases/2/assets").json()
+            if a["name"] == "tool.bin"]
+    assert len(urls) == 2 and all("/attachments/" in u for u in urls)
+    assert take_violations(forge) == []
+
+
+@pytest.mark.parametrize("extra,problem", [
+    (["-H", "Content-Type: multipart/form-data; boundary=XY", "--data-binary",
+      "--XY\r\nContent-Disposition: form-data; name=\"attachment\"; filename=\"a\"\r\n\r\nab"],
+     "multipart body: no closing boundary"),
+    (["-F", "attachment=x;filename=a", "-F", "note=y"], "form field 'note' is not declared"),
+    (["-F", "attachment=x"], "form field 'attachment' is a file but its part has no filename"),
+    (["-H", "Content-Type: application/json", "--data-binary", "{}"], "not one of"),
+])
+def test_malformed_uploads_are_violations(forge, curl, extra, problem):
+    r = curl("POST", "/repos/team/tool/releases/2/assets?name=a", extra=extra)
+    assert r.status == 400
+    [violation] = take_violations(forge)
+    assert problem in violation
+
+
+def test_upload_limits_and_delete_of_a_file(forge, curl, tool, tmp_path):
+    forge.store().max_attachment_size = 10
+    assert upload(curl, "/repos/team/tool/releases/2/assets", tmp_path, b"x" * 11,
+                  name="big").status == 413
+    asset = tool.release(2).assets[0]
+    assert curl("DELETE", f"/repos/team/tool/releases/2/assets/{asset.id}").status == 204
+    assert curl("GET", f"/repos/team/tool/releases/2/assets/{asset.id}").status == 404
+
+
+def test_download_pages_serve_the_bytes_uncompressed_and_count(forge, curl, tool, tmp_path):
+    url = "https://forge.example/team/tool/releases/download/v1.0/checksums.txt"
+    r = curl("GET", url, token=None, extra=["--compressed"])
+    assert (r.status, r.body) == (200, b"0123abcd  tool-1.0.tar.gz\n")
+    assert r.header("Content-Encoding") is None
+    asset = tool.release_by_tag("v1.0").assets[1]
+    assert asset.download_count == 1
+    assert curl("GET", f"https://forge.example/attachments/{asset.uuid}").body == asset.data
+    assert curl("GET", "https://forge.example/team/tool/releases/download/v1.0/nope").status == 404
+    assert take_violations(forge) == []
+
+
+def test_download_faults_size_mismatch_cut_and_hostile_names(forge, curl, tool):
+    rel = forge.state.add_release("team/tool", "v2", assets=[
+        {"name": "short.bin", "data": b"abc", "size": 10},
+        {"name": "big.bin", "data": b"z" * 100000},
+        {"name": "../escape", "data": b"x"}, {"name": "sub/dir", "data": b"y"}])
+    assets = {a["name"]: a for a in curl("GET", f"/repos/team/tool/releases/{rel.id}").json()["assets"]}
+    assert assets["short.bin"]["size"] == 10
+    assert curl("GET", assets["short.bin"]["browser_download_url"]).body == b"abc"
+    assert assets["../escape"]["browser_download_url"].endswith("/v2/..%2Fescape")
+    assert curl("GET", assets["../escape"]["browser_download_url"]).body == b"x"
+    assert curl("GET", assets["sub/dir"]["browser_download_url"]).body == b"y"
+    fault = forge.fault("cut", path="/team/tool/releases/download/v2/big.bin")
+    cut = curl("GET", assets["big.bin"]["browser_download_url"])
+    assert cut.code != 0 and fault.hits == 1 and len(cut.body) < 100000
+
+
+def test_private_downloads_need_a_reader(forge, curl):
+    forge.state.add_repo("alice", "secret", private=True)
+    forge.state.add_release("alice/secret", "v1", assets=[{"name": "s", "data": "s"}])
+    url = "https://forge.example/alice/secret/releases/download/v1/s"
+    assert curl("GET", url, token=None).status == 404
+    assert curl("GET", url, token=ALICE).body == b"s"
+
+
+# -- notifications --------------------------------------------------------------------------
+
+
+def test_notifications_list_unread_newest_first_or_all_and_by_type(forge, curl):
+    unread = curl("GET", "/notifications").json()
+    assert [(n["subject"]["type"], n["subject"]["title"], n["unread"]) for n in unread] == [
+        ("Pull", "Sync: retry on network errors", True),
+        ("Issue", "Crash when config file is empty", True)]
+    assert unread[0]["subject"]["state"] == "open" and unread[0]["repository"]["permissions"] is None
+    every = curl("GET", "/notifications?all=true&limit=2&page=2")
+    assert every.header("X-Total-Count") == "3"
+    assert [n["subject"]["type"] for n in every.json()] == ["Commit"]
+    assert [n["subject"]["type"] for n in curl("GET", "/notifications?all=true&subject-type=pull"
+                                               ).json()] == ["Pull"]
+    assert [n["id"] for n in curl("GET", "/repos/team/tool/notifications", token=BOB).json()] == [4]
+    assert curl("GET", "/repos/team/workflows/notifications").json() == []
+    assert curl("GET", "/notifications", token=None).status == 401
+
+
+def test_marking_read_answers_205_with_the_threads(forge, curl):
+    one = curl("PATCH", "/notifications/threads/1?to-status=read")
+    assert one.status == 205 and one.json()["unread"] is False
+    assert curl("PATCH", "/notifications/threads/4").status == 403
+    assert curl("PATCH", "/notifications/threads/99").status == 404
+    rest = curl("PUT", "/notifications")
+    assert rest.status == 205 and [n["id"] for n in rest.json()] == [2]
+    assert curl("GET", "/notifications").json() == []
+    assert curl("PUT", "/notifications?all=true&to-status=unread").status == 205
+    assert len(curl("GET", "/notifications").json()) == 3
+    assert take_violations(forge) == []
 
 
 # -- reviews, commit statuses and Actions ------------------------------------------------

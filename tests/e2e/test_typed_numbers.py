@@ -37,6 +37,8 @@ REFUSED = [
     (["pr", "edit", "4/..", "--title", "x"], PULL_NUMBER, "4/.."),
     (["pr", "close", "x", "--no-edit"], PULL_NUMBER, "x"),
     (["pr", "checkout", "x4"], PULL_NUMBER, "x4"),
+    (["notification", "read", "1", "../2"], "notification id", "../2"),
+    (["notification", "open", "1?x"], "notification id", "1?x"),
     (["pr", "review", "4/..", "--approve"], PULL_NUMBER, "4/.."),
     (["pr", "reviews", "-4"], PULL_NUMBER, "-4"),
     (["pr", "checks", "4 "], PULL_NUMBER, "4 "),

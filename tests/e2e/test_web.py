@@ -10,16 +10,6 @@ PAGE = "https://forge.example/team/tool"
 NO_BROWSER = {"PATH": "/usr/bin:/bin", "DISPLAY": None, "WAYLAND_DISPLAY": None}
 
 
-@pytest.fixture
-def browser(tmp_path):
-    """A stand-in browser (given with a flag of its own) and the file holding its arguments."""
-    record = tmp_path / "browser.txt"
-    script = tmp_path / "browser.sh"
-    script.write_text(f'#!/bin/sh\nprintf "%s\\n" "$@" > {record}\n')
-    script.chmod(0o755)
-    return {"BROWSER": f"{script}  --new-tab"}, record
-
-
 ISSUE_1 = [("GET", "/repos/team/tool/issues/1", b"")]
 PULL_4 = [("GET", "/repos/team/tool/pulls/4", b"")]
 

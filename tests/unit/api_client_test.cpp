@@ -194,6 +194,39 @@ TEST_F(ClientTest, HeadersDependOnBodyAndToken) {
             (HeaderList{{"Content-Type", "application/json"}, {"Accept", "application/json"}}));
 }
 
+TEST_F(ClientTest, StreamTakesPathsAndTheServersAbsoluteAddressesTokenOnlyForTrustedHosts) {
+  const struct {
+    std::string target, url;
+    bool token;
+  } cases[] = {
+      {"repos/alice/tool/releases/1/assets", kBase + "/repos/alice/tool/releases/1/assets", true},
+      {"https://forge.example/alice/tool/releases/download/v1/a", "https://forge.example/alice/tool/releases/download/v1/a", true},
+      {"https://cdn.example/a", "https://cdn.example/a", false},
+      {"http://forge.example/a", "http://forge.example/a", false},
+  };
+  for (const auto& c : cases) fake.expect("GET", c.url).reply(200, "{}");
+  for (const auto& c : cases) client.Stream("GET", c.target, {}, {});
+  ASSERT_EQ(fake.requests().size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(headerOf(fake.requests()[i], "Authorization"), cases[i].token ? std::optional(kAuth) : std::nullopt)
+        << cases[i].target;
+  }
+}
+
+TEST_F(ClientTest, StreamHandsItsPartsToTheTransportAndTheBodyTypeIsTheCallers) {
+  fake.expect("POST", kBase + "/up").reply(201, "{}");
+  Streaming streaming;
+  streaming.source = BodySource{3, [](std::uint64_t, char* b, std::size_t) { return std::size_t{0} * (b != nullptr); }};
+  streaming.sink = [](std::string_view) {};
+  streaming.progress = [](const TransferProgress&) {};
+  client.Stream("POST", "up", {{"Content-Type", "multipart/form-data; boundary=b"}}, streaming);
+  const HttpRequest& sent = fake.requests().at(0);
+  EXPECT_EQ(sent.source->size, 3u);
+  EXPECT_TRUE(sent.sink && sent.progress);
+  EXPECT_FALSE(sent.body.has_value());
+  EXPECT_EQ(headerOf(sent, "Content-Type"), "multipart/form-data; boundary=b");
+}
+
 TEST_F(ClientTest, AnonymousRedirectsCarryNoAuthorization) {
   Client anonymous{kBase, "", "alice", "tool", fake.transport()};
   fake.expect("GET", kBase + "/a").reply(302, "", {{"Location", kBase + "/b"}});

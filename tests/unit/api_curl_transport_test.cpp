@@ -155,6 +155,87 @@ TEST(CurlTransportTest, BodyCutShortIsABodyErrorNotAFailure) {
   EXPECT_EQ(response.bodyError, "transfer closed with 7 bytes remaining to read");
 }
 
+/// A body of `size` bytes made on demand (byte i is 'a' + i % 26), counting its reads.
+BodySource patternSource(std::uint64_t size, int* reads = nullptr) {
+  return {size, [reads](std::uint64_t offset, char* buffer, std::size_t count) {
+            if (reads != nullptr) ++*reads;
+            for (std::size_t i = 0; i < count; ++i) buffer[i] = static_cast<char>('a' + (offset + i) % 26);
+            return count;
+          }};
+}
+
+TEST(CurlTransportStreams, SendsASourcedBodyWithItsLengthAndReportsProgress) {
+  LoopbackServer server({{ok("{}")}});
+  int reads = 0;
+  TransferProgress last;
+  HttpRequest request{"POST", server.url("/up"), {{"Content-Type", "application/octet-stream"}}, std::nullopt};
+  request.source = patternSource(300000, &reads);
+  request.progress = [&](const TransferProgress& p) { last = p; };
+  EXPECT_EQ(newCurlTransport()->send(request).status, 200);
+  const std::string raw = server.requests().at(0);
+  EXPECT_NE(raw.find("\r\nContent-Length: 300000\r\n"), std::string::npos) << raw.substr(0, 300);
+  const std::string body = raw.substr(raw.find("\r\n\r\n") + 4);
+  ASSERT_EQ(body.size(), 300000u);
+  EXPECT_EQ(body.substr(0, 3), "abc");
+  EXPECT_EQ(body[299999], static_cast<char>('a' + 299999 % 26));
+  EXPECT_GT(reads, 1);  // in pieces, never all at once
+  EXPECT_EQ(last.sent, 300000u);
+  EXPECT_EQ(last.sendTotal, 300000u);
+}
+
+TEST(CurlTransportStreams, SinkTakesOnlyASuccessfulBody) {
+  const std::string big(200000, 'x');
+  LoopbackServer server({{ok(big)}, {"HTTP/1.1 404 Not Found\r\nContent-Length: 18\r\n\r\n{\"message\":\"gone\"}"}});
+  auto transport = newCurlTransport();
+  std::string sunk;
+  int pieces = 0;
+  TransferProgress last;
+  HttpRequest request{"GET", server.url("/f"), {}, std::nullopt};
+  request.sink = [&](std::string_view bytes) {
+    sunk.append(bytes);
+    ++pieces;
+  };
+  request.progress = [&](const TransferProgress& p) { last = p; };
+  HttpResponse good = transport->send(request);
+  EXPECT_EQ(good.status, 200);
+  EXPECT_TRUE(good.body.empty());
+  EXPECT_EQ(sunk, big);
+  EXPECT_GT(pieces, 1);
+  EXPECT_EQ(last.received, big.size());
+  EXPECT_EQ(last.receiveTotal, big.size());
+  sunk.clear();
+  request.url = server.url("/g");
+  HttpResponse missing = transport->send(request);
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, R"({"message":"gone"})");
+  EXPECT_TRUE(sunk.empty());
+}
+
+TEST(CurlTransportStreams, AFailingPartEndsTheTransferWithItsOwnError) {
+  LoopbackServer server({{ok(std::string(100000, 'x'))}, {ok("{}")}});
+  auto transport = newCurlTransport();
+  HttpRequest download{"GET", server.url("/f"), {}, std::nullopt};
+  download.sink = [](std::string_view) { throw base::Error("write /d/f: No space left on device"); };
+  EXPECT_EQ(testing::errorOf([&] { transport->send(download); }), "write /d/f: No space left on device");
+
+  LoopbackServer other({{ok("{}")}});
+  HttpRequest upload{"POST", other.url("/up"), {}, std::nullopt};
+  upload.source = BodySource{10, [](std::uint64_t, char*, std::size_t) -> std::size_t {
+                               throw base::Error("read f: Input/output error");
+                             }};
+  EXPECT_EQ(testing::errorOf([&] { transport->send(upload); }), "read f: Input/output error");
+}
+
+TEST(CurlTransportStreams, ABodyCutShortIsABodyErrorAfterWhatArrived) {
+  LoopbackServer server({{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", true}});
+  std::string sunk;
+  HttpRequest request{"GET", server.url("/f"), {}, std::nullopt};
+  request.sink = [&](std::string_view bytes) { sunk.append(bytes); };
+  HttpResponse response = newCurlTransport()->send(request);
+  EXPECT_EQ(sunk, "abc");
+  EXPECT_EQ(response.bodyError, "transfer closed with 7 bytes remaining to read");
+}
+
 TEST(CurlTransportTest, LateHeadersGoOutWithTheRequest) {
   LoopbackServer server({{ok("{}")}});
   const HttpRequest request{"GET", server.url("/x"), {}, std::nullopt};

@@ -6,14 +6,17 @@ import threading
 from .context import NOT_FOUND, Answer, Context, Reply, fail
 from .ops_actions import ActionOps
 from .ops_issues import IssueOps
+from .ops_notifications import NotificationOps
 from .ops_pulls import PullOps
+from .ops_releases import ReleaseOps
 from .ops_repos import RepoOps
 from .ops_reviews import ReviewOps
 from .ops_tracking import TrackingOps
 from .store import NotFound
 
 
-class ForgeApp(RepoOps, IssueOps, TrackingOps, PullOps, ReviewOps, ActionOps):
+class ForgeApp(RepoOps, IssueOps, TrackingOps, PullOps, ReleaseOps, NotificationOps, ReviewOps,
+               ActionOps):
     """Dispatches documented operations (by operationId) to the op_<operationId> handlers."""
 
     def __init__(self, state):

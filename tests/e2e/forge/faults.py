@@ -7,7 +7,7 @@ import time
 from .records import API_PREFIX
 
 KINDS = ("redirect", "no_location", "delay", "html", "bad_json", "empty", "error", "close",
-         "truncate", "big", "stall")
+         "truncate", "big", "stall", "cut")
 
 DEFAULT_HTML = ("<!DOCTYPE html>\n<html><head><title>{status} {reason}</title></head>\n"
                 "<body><h1>{status} {reason}</h1><p>nginx</p></body></html>\n")
@@ -53,7 +53,7 @@ class Fault:
             return False
         if self.path is not None:
             full = self.path == API_PREFIX or self.path.startswith(API_PREFIX + "/")
-            base = request.path if full else request.api_path
+            base = request.path if full or request.api_path is None else request.api_path
             if base is None or not base.startswith(self.path):
                 return False
         return True
@@ -63,7 +63,7 @@ class Fault:
         if self.delay:
             time.sleep(self.delay)
         k = self.kind
-        if k == "delay":
+        if k in ("delay", "cut"):
             return None
         if k == "close":
             return Answer(0, close=True)

@@ -95,7 +95,8 @@ class Forge:
         empty (status), error (status, message), close (drop the connection), truncate
         (status, body: the head and half the body, then the connection drops), big (status,
         size: that many bytes, 50 MB by default, that are no JSON), stall (no answer until
-        the fault's .release is set).
+        the fault's .release is set), cut (the forge's own answer, its head and half its
+        body, then the connection drops; for downloads cut short).
         Any kind also takes delay= (seconds to sleep before answering) and query= (a dict of
         query parameters the request must carry, e.g. {"page": "7"})."""
         return self.server.faults.add(Fault(kind, method=method, path=path, host=host,

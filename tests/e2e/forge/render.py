@@ -2,6 +2,7 @@
 
 import base64
 import hashlib
+from urllib.parse import quote
 
 
 def _sha(text):
@@ -219,6 +220,78 @@ def content_entry(store, repo, ref, path, text, with_content):
         entry["encoding"] = "base64"
         entry["content"] = base64.b64encode(text.encode()).decode()
     return entry
+
+
+def _path(text):
+    return quote(text, safe="")
+
+
+def asset_url(store, rel, a, in_release=True):
+    """The download address: by tag and name inside a release whose file names are unique,
+    else (and always in the answer to an upload) by the file's uuid."""
+    names = [x.name for x in rel.assets]
+    if in_release and names.count(a.name) == 1:
+        return (f"{store.base_url()}/{rel.repo.full_name}/releases/download/{_path(rel.tag)}/"
+                f"{_path(a.name)}")
+    return f"{store.base_url()}/attachments/{a.uuid}"
+
+
+def attachment(store, rel, a, in_release=True):
+    return {
+        "id": a.id, "name": a.name, "size": a.size, "download_count": a.download_count,
+        "created_at": a.created_at, "uuid": a.uuid,
+        "browser_download_url": asset_url(store, rel, a, in_release), "type": "attachment",
+    }
+
+
+def release(store, rel):
+    base = store.base_url()
+    full = rel.repo.full_name
+    return {
+        "id": rel.id, "tag_name": rel.tag, "target_commitish": rel.target, "name": rel.name,
+        "body": rel.body, "url": f"{base}/api/v1/repos/{full}/releases/{rel.id}",
+        "html_url": f"{base}/{full}/releases/tag/{_path(rel.tag)}",
+        "tarball_url": f"{base}/{full}/archive/{_path(rel.tag)}.tar.gz",
+        "zipball_url": f"{base}/{full}/archive/{_path(rel.tag)}.zip",
+        "upload_url": f"{base}/api/v1/repos/{full}/releases/{rel.id}/assets",
+        "hide_archive_links": False, "archive_download_count": {"tar_gz": 0, "zip": 0},
+        "draft": rel.draft, "prerelease": rel.prerelease, "created_at": rel.created_at,
+        "published_at": rel.created_at, "author": user(store, rel.author),
+        "assets": [attachment(store, rel, a) for a in rel.sorted_assets()],
+    }
+
+
+_SUBJECT_TYPES = {"issue": "Issue", "pull": "Pull", "commit": "Commit",
+                  "repository": "Repository"}
+
+
+def notification_subject(store, n):
+    base = store.base_url()
+    full = n.repo.full_name
+    kind = _SUBJECT_TYPES[n.subject]
+    subject = {"type": kind, "latest_comment_url": "", "latest_comment_html_url": ""}
+    if n.subject in ("issue", "pull"):
+        i = n.issue
+        state = "merged" if i.is_pull and i.pull.merged else i.state
+        page = "pulls" if i.is_pull else "issues"
+        subject.update(title=i.title, url=f"{base}/api/v1/repos/{full}/{page}/{i.number}",
+                       html_url=f"{base}/{full}/{page}/{i.number}", state=state)
+    elif n.subject == "commit":
+        subject.update(title=n.commit, url=f"{base}/api/v1/repos/{full}/git/commits/{n.commit}",
+                       html_url=f"{base}/{full}/commit/{n.commit}", state="")
+    else:
+        subject.update(title=full, url=f"{base}/{full}", html_url=f"{base}/{full}", state="")
+    return subject
+
+
+def notification(store, n):
+    repo = repository(store, n.repo)
+    repo["permissions"] = None
+    return {
+        "id": n.id, "repository": repo, "subject": notification_subject(store, n),
+        "unread": n.status == "unread", "pinned": n.status == "pinned",
+        "updated_at": n.updated_at, "url": f"{store.base_url()}/api/v1/notifications/threads/{n.id}",
+    }
 
 
 def review(store, iss, r):

@@ -12,6 +12,7 @@ import traceback
 from email.utils import formatdate
 
 from .app import ForgeApp
+from . import downloads
 from .certs import CertAuthority
 from .faults import FaultTable
 from .git_http import GitHttp, route as git_route
@@ -238,7 +239,8 @@ class ForgeServer:
     def _handle(self, request):
         self.log.add(request)
         is_git = request.api_path is None and git_route(request.path) is not None
-        op_id, params, problems = (None, {}, []) if is_git else self.validate(request)
+        is_page = request.api_path is None and downloads.route(request.path)
+        op_id, params, problems = (None, {}, []) if is_git or is_page else self.validate(request)
         unexpected = []
         for p in problems:
             text = f"{request.method} {request.target} (host {request.host}): {p}"
@@ -261,6 +263,8 @@ class ForgeServer:
         try:
             if is_git:
                 answer = self.git.serve(request, self.state.host(request.host))
+            elif is_page:
+                answer = downloads.serve(request, self.state.host(request.host))
             else:
                 answer = self.app.dispatch(request, op_id, params)
         except Exception:  # a bug in the double must fail the test, not hang the client
@@ -268,7 +272,9 @@ class ForgeServer:
             request.status = 500
             return 500, _headers([]), b"forge double error", False
         request.status = answer.status
-        return answer.status, _headers(answer.headers), answer.body, False
+        # a "cut" fault: the forge's own answer, dropped halfway through its body
+        cut = fault is not None and fault.kind == "cut"
+        return answer.status, _headers(answer.headers), answer.body, cut
 
 
 def _headers(pairs):

@@ -4,6 +4,7 @@ import hashlib
 import json
 import threading
 import time
+import uuid as uuidlib
 from datetime import datetime, timedelta, timezone
 
 from .swagger import is_rfc3339
@@ -158,6 +159,8 @@ class Repo:
         self.milestones = {}    # id -> Milestone
         self.issues = {}        # number -> Issue
         self.next_number = 1
+        self.releases = {}      # id -> Release
+        self.tags = {}          # tag name -> commit (what it points at)
         self.statuses = []      # CommitStatus, oldest first
         self.tasks = []         # Task, oldest first
         self.workflows = {}     # file name -> Workflow (the file itself lives in a branch)
@@ -222,9 +225,58 @@ class Repo:
                 return m
         raise NotFound(f"milestone does not exist [id: {key}, repo_id: {self.id}, name: ]")
 
+    def release(self, release_id):
+        try:
+            return self.releases[int(release_id)]
+        except (KeyError, ValueError):
+            raise NotFound(f"release does not exist [id: {release_id}, tag_name: ]")
+
+    def release_by_tag(self, tag):
+        for r in self.releases.values():
+            if r.tag == tag:
+                return r
+        raise NotFound(f"release does not exist [id: 0, tag_name: {tag}]")
+
     def pinned(self):
         return sorted((i for i in self.issues.values() if i.pin_order and not i.is_pull),
                       key=lambda i: i.pin_order)
+
+
+class Asset:
+    """A file of a release. `data` is what a download serves; `size` is what the API reports
+    (normally len(data); a different value makes a download whose size does not match)."""
+
+    def __init__(self, id, name, data, created_at, size=None, download_count=0, uuid=None):
+        self.id, self.name, self.data, self.created_at = id, name, bytes(data), created_at
+        self.size = len(self.data) if size is None else size
+        self.download_count = download_count
+        self.uuid = uuid or str(uuidlib.UUID(hashlib.md5(f"asset-{id}".encode()).hexdigest()))
+
+
+class Release:
+    def __init__(self, id, repo, tag, target, name, body, draft, prerelease, author, created_at):
+        self.id, self.repo, self.tag, self.target = id, repo, tag, target
+        self.name, self.body, self.draft, self.prerelease = name, body, draft, prerelease
+        self.author, self.created_at = author, created_at
+        self.assets = []  # Asset, in upload order (the API lists them by name)
+
+    def asset(self, asset_id):
+        for a in self.assets:
+            if a.id == int(asset_id):
+                return a
+        raise NotFound(f"attachment does not exist [id: {asset_id}, uuid: ]")
+
+    def sorted_assets(self):
+        return sorted(self.assets, key=lambda a: (a.name, a.id))
+
+
+class Notification:
+    """A notification thread of `user` about an issue or pull request (`issue`), a commit
+    (`commit`, its id) or the repository itself; status is "unread", "read" or "pinned"."""
+
+    def __init__(self, id, user, repo, subject, issue, commit, status, updated_at):
+        self.id, self.user, self.repo, self.subject = id, user, repo, subject
+        self.issue, self.commit, self.status, self.updated_at = issue, commit, status, updated_at
 
 
 class Stopwatch:
@@ -241,6 +293,8 @@ class HostStore:
         self.users = {}         # login -> User
         self.repos = {}         # "owner/name" -> Repo
         self.stopwatches = []   # Stopwatch
+        self.notifications = {}  # id -> Notification
+        self.max_attachment_size = None  # bytes an upload may have (None: no limit)
         self.status_changes = []  # callables run after combined-status reads
         self.clock = None       # fixed RFC 3339 "now", or None for the real time
         self.fork_delay = 0.3   # seconds before a new fork can be read (0: at once)
@@ -433,6 +487,54 @@ class HostStore:
             self.stopwatches.append(sw)
             return sw
 
+    def add_release(self, repo, tag, name="", body="", draft=False, prerelease=False,
+                    target=None, author="alice", created_at=None, id=None, assets=()):
+        """Add a release; unless it is a draft its tag is made too. `assets` are dicts of the
+        add_asset keyword arguments."""
+        with self.lock:
+            repo = self._repo_arg(repo)
+            self._ensure_user(author)
+            rid = self._reserve_id("release", id) if id else self.next_id("release")
+            target = target or repo.default_branch
+            rel = Release(rid, repo, tag, target, name, body, draft, prerelease, author,
+                          created_at or self.now())
+            repo.releases[rid] = rel
+            if not draft:
+                repo.tags.setdefault(tag, target)
+            for a in assets:
+                self.add_asset(rel, **a)
+            return rel
+
+    def add_asset(self, release, name, data=b"", size=None, download_count=0, created_at=None,
+                  id=None):
+        """Add a file to a release; `size` (the reported size) may differ from len(data)."""
+        with self.lock:
+            aid = self._reserve_id("attachment", id) if id else self.next_id("attachment")
+            data = data.encode() if isinstance(data, str) else data
+            asset = Asset(aid, name, data, created_at or self.now(), size, download_count)
+            release.assets.append(asset)
+            return asset
+
+    def add_tag(self, repo, tag, target=None):
+        with self.lock:
+            repo = self._repo_arg(repo)
+            repo.tags[tag] = target or repo.default_branch
+
+    def add_notification(self, user, repo, subject="issue", issue=None, commit=None,
+                         status="unread", updated_at=None, id=None):
+        """Add a notification thread for `user`: subject "issue" or "pull" (`issue`: the
+        issue, or its number in `repo`), "commit" (`commit`: its id) or "repository"."""
+        with self.lock:
+            repo = self._repo_arg(repo)
+            self._ensure_user(user)
+            if subject in ("issue", "pull") and not isinstance(issue, Issue):
+                issue = repo.issue(issue)
+            nid = self._reserve_id("notification", id) if id else self.next_id("notification")
+            n = Notification(nid, user, repo, subject, issue, commit, status,
+                             updated_at or self.now())
+            self.notifications[nid] = n
+            return n
+
     def add_review(self, issue, state, user="bob", body="", submitted_at=None, id=None):
         """A review of pull request `issue`; state APPROVED, REQUEST_CHANGES, COMMENT,
         PENDING or REQUEST_REVIEW."""
@@ -545,6 +647,12 @@ class HostStore:
                     self.add_milestone(repo, **x)
                 for x in issues:
                     self.add_issue(repo, **x)
+            for r in data.get("releases", []):
+                r = dict(r)
+                self.add_release(r.pop("repo"), **r)
+            for n in data.get("notifications", []):
+                n = dict(n)
+                self.add_notification(n.pop("user"), n.pop("repo"), **n)
             for sw in data.get("stopwatches", []):
                 sw = dict(sw)
                 repo = self.repo(sw.pop("repo"))
@@ -626,3 +734,4 @@ def checked_time(text):
 
 def add_seconds(text, seconds):
     return format_time(parse_time(text) + timedelta(seconds=seconds))
+

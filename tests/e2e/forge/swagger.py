@@ -6,6 +6,8 @@ import re
 from datetime import datetime
 from urllib.parse import unquote
 
+from . import multipart
+
 # The published Forgejo 11 API description, kept beside the double so a clone tests on its own.
 DEFAULT_SWAGGER = os.path.join(os.path.dirname(os.path.realpath(__file__)), "swagger.v1.json")
 
@@ -54,6 +56,8 @@ class Operation:
         self.path_params = {p["name"]: p for p in params if p.get("in") == "path"}
         body = [p for p in params if p.get("in") == "body"]
         self.body_schema = body[0].get("schema") if body else None
+        self.form = {p["name"]: p for p in params if p.get("in") == "formData"}
+        self.consumes = doc.get("consumes", [])
 
 
 class Route:
@@ -187,6 +191,8 @@ class Swagger:
         """Problems with the body of a request for `op`."""
         if not body:
             return []
+        if op.form:
+            return self._check_form(op, headers, body)
         if op.body_schema is None:
             return [f"{op.id} takes no request body, got {len(body)} bytes"]
         problems = []
@@ -196,6 +202,28 @@ class Swagger:
         if json_error is not None:
             return problems + [f"request body is not JSON: {json_error}"]
         return problems + self.check_value(parsed, op.body_schema, "body")
+
+    def _check_form(self, op, headers, body):
+        """Problems with a form body: a declared media type, and for multipart/form-data a
+        well-framed body whose parts are declared form fields, files with a file name."""
+        ctype = headers.get("Content-Type", "")
+        kind = ctype.split(";")[0].strip().lower()
+        if kind not in op.consumes:
+            return [f"request body sent with Content-Type {ctype!r}, not one of {op.consumes}"]
+        if kind != "multipart/form-data":
+            return []
+        try:
+            parts = multipart.parse(ctype, body)
+        except ValueError as e:
+            return [f"multipart body: {e}"]
+        problems = []
+        for part in parts:
+            param = op.form.get(part.name)
+            if param is None:
+                problems.append(f"form field {part.name!r} is not declared for {op.id}")
+            elif param.get("type") == "file" and part.filename is None:
+                problems.append(f"form field {part.name!r} is a file but its part has no filename")
+        return problems
 
     def _deref(self, schema):
         while isinstance(schema, dict) and "$ref" in schema:

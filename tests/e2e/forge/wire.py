@@ -141,7 +141,9 @@ def accepts_gzip(request_headers):
 def encode_response(status, headers, body, *, head_only=False, gzip_ok=False, close=False):
     """Serialise an answer; bodies over the threshold are gzipped when the client asked."""
     headers = Headers(headers.items())
-    if gzip_ok and len(body) > GZIP_THRESHOLD:
+    # files are sent as stored, as servers do for content that is already packed
+    packed = headers.get("Content-Type", "").startswith("application/octet-stream")
+    if gzip_ok and len(body) > GZIP_THRESHOLD and not packed:
         body = gzip.compress(body, mtime=0)
         headers.set("Content-Encoding", "gzip")
         headers.set("Vary", "Accept-Encoding")

@@ -1,0 +1,162 @@
+// The notifications of the token's user: list, mark read, open the subject's page.
+#include <algorithm>
+#include <ctime>
+
+#include "api/notifications.h"
+#include "base/error.h"
+#include "base/quote.h"
+#include "base/tabwriter.h"
+#include "base/timefmt.h"
+#include "cli/browser.h"
+#include "cli/completion.h"
+#include "cli/group.h"
+#include "cli/repo_option.h"
+#include "cli/root.h"
+#include "cli/runner.h"
+#include "cli/validators.h"
+
+namespace vorl::cli {
+namespace {
+
+struct NotificationListOptions {
+  bool all = false;
+  std::string repo;
+  std::string type;
+  std::string instance;
+  int64_t limit = 30;
+};
+
+struct NotificationReadOptions {
+  bool all = false;
+  std::string instance;
+};
+
+struct InstanceOptions {
+  std::string instance;
+};
+
+void defineInstanceFlag(cmd::Command& c, std::string& instance) {
+  c.flags().stringVar(&instance, "instance", 0, "",
+                      "instance alias or URL (default: repository host, then vorl.default)");
+  c.registerFlagCompletion("instance", completeInstances);
+}
+
+/// The client of the chosen instance; with `repo`, bound to that repository there.
+api::Client& notificationClient(Context& ctx, const std::string& instance, const std::string& repo) {
+  if (repo.empty()) return ctx.instanceClient(instance);
+  checkedRepoName(repo);  // before the instance is looked up
+  return boundTo(ctx.instanceClient(instance), repo);
+}
+
+std::optional<Call> notificationListCall(Context& ctx, const NotificationListOptions& o, const Args&) {
+  static const std::vector<std::string> kTypes{"issue", "pull", "commit", "repository"};
+  if (!o.type.empty() && std::find(kTypes.begin(), kTypes.end(), o.type) == kTypes.end()) {
+    throw base::Error("type must be one of: issue, pull, commit, repository");
+  }
+  if (o.limit < 1) throw base::Error("limit must be >= 1");
+  const api::NotificationQuery query{o.all, o.type, o.limit, 1};
+  api::Client& client = notificationClient(ctx, o.instance, o.repo);
+  return Call{o.repo.empty() ? api::listNotifications(query) : api::listRepoNotifications(client, query), "", &client};
+}
+
+void renderNotifications(Context& ctx, std::vector<api::Notification> threads, const NotificationListOptions& o,
+                         const Args&) {
+  if (threads.empty()) {
+    ctx.err() << (o.all ? "No notifications.\n" : "No unread notifications.\n");
+    return;
+  }
+  std::stable_partition(threads.begin(), threads.end(), [](const api::Notification& n) { return n.Unread; });
+  const bool bold = ctx.palette().on();
+  const auto cell = [bold](bool unread, const std::string& text) {
+    return bold && unread ? tabwriterEscape("\x1b[1m") + text + tabwriterEscape("\x1b[0m") : text;
+  };
+  const int64_t now = std::time(nullptr);
+  base::TabWriter table(ctx.out());
+  for (const auto& n : threads) {
+    const std::string cells[] = {std::to_string(n.ID),  n.Repository.FullName, n.Subject.Type,
+                                 n.Subject.Title,       n.Subject.State,       base::formatRelative(n.UpdatedAt, now)};
+    std::string line;
+    for (const auto& text : cells) line += (line.empty() ? "" : "\t") + cell(n.Unread, text);
+    table << line << "\n";
+  }
+  table.flush();
+}
+
+void notificationReadRun(Context& ctx, const NotificationReadOptions& o, const Args& args) {
+  if (o.all == !args.empty()) throw base::Error(o.all ? "--all takes no ids" : "give notification ids or --all");
+  api::Client& client = ctx.instanceClient(o.instance);
+  std::size_t marked = 0;
+  if (o.all) {
+    marked = api::fetch<std::vector<api::Notification>>(client, api::markAllNotificationsRead()).size();
+  } else {
+    for (const auto& id : args) checkedNumber(id, "notification id");
+    for (const auto& id : args) {
+      api::fetch<api::Notification>(client, api::markNotificationRead(id));
+      ++marked;
+    }
+  }
+  ctx.out() << "Marked " << marked << (marked == 1 ? " notification" : " notifications") << " as read\n";
+}
+
+std::optional<Call> notificationOpenCall(Context& ctx, const InstanceOptions& o, const Args& args) {
+  api::Client& client = ctx.instanceClient(o.instance);
+  return Call{api::getNotification(args[0]), "", &client};
+}
+
+void openSubject(Context& ctx, const api::Notification& n, const InstanceOptions& o, const Args&) {
+  showInBrowser(ctx, webAddressOr(n.Subject.HTMLURL, ctx.instance(o.instance).url + "/" + n.Repository.FullName));
+}
+
+}  // namespace
+
+CommandTable notificationCommands() {
+  return {
+      group("", "notification", "List and read your notifications"),
+      command("notification",
+              CommandSpec<NotificationListOptions, std::vector<api::Notification>>{
+                  .use = "list",
+                  .shortText = "List your notifications (unread ones unless --all)",
+                  .json = JsonRule::ServerAnswer,
+                  .args = cmd::Args::none(),
+                  .flags =
+                      [](cmd::Command& c, NotificationListOptions& o) {
+                        c.flags().boolVar(&o.all, "all", 'a', false, "read ones too");
+                        defineRepoFlag(c, o.repo);
+                        c.flags().stringVar(&o.type, "type", 0, "", "only of this subject type (issue, pull, commit, repository)");
+                        c.registerFlagCompletion("type", completeEnum({"issue", "pull", "commit", "repository"}));
+                        c.flags().intVar(&o.limit, "limit", 'L', 30, "max number of notifications");
+                        defineInstanceFlag(c, o.instance);
+                      },
+                  .call = notificationListCall,
+                  .render =
+                      [](Context& ctx, const std::vector<api::Notification>& threads, const NotificationListOptions& o,
+                         const Args& args) { renderNotifications(ctx, threads, o, args); },
+              }),
+      command("notification", CommandSpec<NotificationReadOptions>{
+                                  .use = "read [id...]",
+                                  .shortText = "Mark notifications as read",
+                                  .json = JsonRule::None,
+                                  .args = cmd::Args::any(),
+                                  .complete = completeNotifications,
+                                  .flags =
+                                      [](cmd::Command& c, NotificationReadOptions& o) {
+                                        c.flags().boolVar(&o.all, "all", 'a', false, "mark every notification as read");
+                                        defineInstanceFlag(c, o.instance);
+                                      },
+                                  .run = notificationReadRun,
+                              }),
+      command("notification", CommandSpec<InstanceOptions, api::Notification>{
+                                  .use = "open <id>",
+                                  .shortText = "Open the subject of a notification in the browser",
+                                  .json = JsonRule::None,
+                                  .args = cmd::Args::exactly(1),
+                                  .validators = {numberArg("notification id")},
+                                  .complete = [](const Session& s) { return firstArgOnly(completeNotifications(s)); },
+                                  .flags = [](cmd::Command& c, InstanceOptions& o) { defineInstanceFlag(c, o.instance); },
+                                  .call = notificationOpenCall,
+                                  .render = openSubject,
+                              }),
+  };
+}
+
+}  // namespace vorl::cli
