@@ -326,6 +326,8 @@ cmd::CompletionFunc completeRepoNames(const Session& session) {
     }
     return offer(std::move(names));
   }));
+}
+
 cmd::CompletionFunc completeReleaseTags(const Session& session, bool filesAfter) {
   return withContext(session, [filesAfter](Context& ctx, cmd::Command& command, const Args& args, const std::string&) {
     if (!args.empty()) return offer({}, filesAfter ? cmd::DirectiveDefault : cmd::DirectiveNoFileComp);

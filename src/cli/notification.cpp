@@ -113,7 +113,7 @@ CommandTable notificationCommands() {
   return {
       group("", "notification", "List and read your notifications"),
       command("notification",
-              CommandSpec<NotificationListOptions, std::vector<api::Notification>>{
+              CommandDecl<NotificationListOptions, std::vector<api::Notification>>{
                   .use = "list",
                   .shortText = "List your notifications (unread ones unless --all)",
                   .json = JsonRule::ServerAnswer,
@@ -132,7 +132,7 @@ CommandTable notificationCommands() {
                       [](Context& ctx, const std::vector<api::Notification>& threads, const NotificationListOptions& o,
                          const Args& args) { renderNotifications(ctx, threads, o, args); },
               }),
-      command("notification", CommandSpec<NotificationReadOptions>{
+      command("notification", CommandDecl<NotificationReadOptions>{
                                   .use = "read [id...]",
                                   .shortText = "Mark notifications as read",
                                   .json = JsonRule::None,
@@ -145,7 +145,7 @@ CommandTable notificationCommands() {
                                       },
                                   .run = notificationReadRun,
                               }),
-      command("notification", CommandSpec<InstanceOptions, api::Notification>{
+      command("notification", CommandDecl<InstanceOptions, api::Notification>{
                                   .use = "open <id>",
                                   .shortText = "Open the subject of a notification in the browser",
                                   .json = JsonRule::None,

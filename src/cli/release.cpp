@@ -325,7 +325,7 @@ CommandTable releaseCommands() {
   const Completer tags = [](const Session& s) { return completeReleaseTags(s, false); };
   return {
       group("", "release", "Manage releases and their files"),
-      command("release", CommandSpec<ReleaseListOptions>{
+      command("release", CommandDecl<ReleaseListOptions>{
                              .use = "list",
                              .shortText = "List releases",
                              .json = JsonRule::ServerAnswer,
@@ -339,7 +339,7 @@ CommandTable releaseCommands() {
                                  },
                              .run = releaseListRun,
                          }),
-      command("release", CommandSpec<ReleaseViewOptions, api::Release>{
+      command("release", CommandDecl<ReleaseViewOptions, api::Release>{
                              .use = "view [tag]",
                              .shortText = "Show a release and its files (default: the latest)",
                              .json = JsonRule::ServerAnswer,
@@ -354,7 +354,7 @@ CommandTable releaseCommands() {
                              .inspect = [](const api::HttpResponse& r, const Args& args) { checkFound(r, argOrLatest(args)); },
                              .render = renderRelease,
                          }),
-      command("release", CommandSpec<ReleaseCreateOptions>{
+      command("release", CommandDecl<ReleaseCreateOptions>{
                              .use = "create <tag> [file...]",
                              .shortText = "Create a release and upload files to it",
                              .json = JsonRule::None,
@@ -379,7 +379,7 @@ CommandTable releaseCommands() {
                                  },
                              .run = releaseCreateRun,
                          }),
-      command("release", CommandSpec<ReleaseUploadOptions>{
+      command("release", CommandDecl<ReleaseUploadOptions>{
                              .use = "upload <tag> <file>...",
                              .shortText = "Upload files to a release",
                              .json = JsonRule::None,
@@ -393,7 +393,7 @@ CommandTable releaseCommands() {
                                  },
                              .run = releaseUploadRun,
                          }),
-      command("release", CommandSpec<ReleaseDownloadOptions>{
+      command("release", CommandDecl<ReleaseDownloadOptions>{
                              .use = "download [tag]",
                              .shortText = "Download the files of a release (default: the latest)",
                              .json = JsonRule::None,
@@ -411,7 +411,7 @@ CommandTable releaseCommands() {
                              .flagCompletion = {{"pattern", completeReleaseFiles}},
                              .run = releaseDownloadRun,
                          }),
-      command("release", CommandSpec<ReleaseDeleteOptions, api::HttpResponse>{
+      command("release", CommandDecl<ReleaseDeleteOptions, api::HttpResponse>{
                              .use = "delete <tag>",
                              .shortText = "Delete a release",
                              .json = JsonRule::None,

@@ -48,4 +48,4 @@ printf '%s\\n' "${{COMPREPLY[@]}}"
     proc = subprocess.run(["bash", "--norc", "--noprofile", "-c", driver], capture_output=True, text=True,
                           env=dict(env, PATH=f"{bindir}:{env['PATH']}"), timeout=60)
     assert proc.returncode == 0, proc.stderr
-    assert proc.stdout.split() == ["release", "remote"]
+    assert proc.stdout.split() == ["release", "remote", "repo"]
