@@ -35,7 +35,7 @@ def test_unknown_command_suggests_and_fails(vorl):
     result = vorl("remot")
     assert result.code == 1
     assert result.out == ""
-    assert result.err == ('Error: unknown command "remot" for "vorl"\n\nDid you mean this?\n\tremote\n\n'
+    assert result.err == ('Error: unknown command "remot" for "vorl"\n\nDid you mean this?\n\tremote\n\trepo\n\n'
                           "Run 'vorl --help' for usage.\n")
 
 
