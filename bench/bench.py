@@ -136,7 +136,7 @@ def scratch_trust_store(work, ca_file):
     return certs
 
 
-def system_store_rows(server, work, env, repos, vorl, runs, row, notes):
+def system_store_rows(server, work, env, repos, vorl, runs, row, notes, download):
     """vorl and curl with their default trust store, /etc/ssl/certs seen as the scratch store
     (a bind mount in this process's own mount namespace: gone when the benchmark ends)."""
     certs = scratch_trust_store(work, server.ca_file)
@@ -145,7 +145,8 @@ def system_store_rows(server, work, env, repos, vorl, runs, row, notes):
     hashes = sum(1 for name in os.listdir(certs) if name.endswith(".0"))
     notes.append(f"system-store rows: /etc/ssl/certs rebuilt by update-ca-certificates with the "
                  f"double's CA ({hashes} hash links, one bundle file), no SSL_CERT_FILE")
-    commands = [["issue", "list"], ["--json", "issue", "show", "1"], ["label", "list"]]
+    commands = [["issue", "list"], ["--json", "issue", "show", "1"], ["label", "list"], ["repo", "view"],
+                ["release", "list"]]
     for source, cwd in repos:
         for command in commands:
             argv = [vorl, *command]
@@ -156,6 +157,16 @@ def system_store_rows(server, work, env, repos, vorl, runs, row, notes):
                                                 cwd, runs)
             row(f"vorl {' '.join(command)} ({source}, system store)", (vw, vc), "curl (defaults)",
                 (cw, cc))
+    # The 50 MiB release file, and the peak memory of both programs as a user's machine runs them.
+    vorl_download, curl_download = download
+    curl_download = [a for a in curl_download if a not in ("--cacert", server.ca_file)]
+    cwd = repos[0][1]
+    [(dw, dc), (xw, xc)] = side_by_side([vorl_download, curl_download], plain, cwd, max(5, runs // 3))
+    row("vorl release download (50 MiB, system store)", (dw, dc), "curl (defaults)", (xw, xc))
+    notes.append(f"peak memory with the system store, `vorl release download` of 50 MiB: "
+                 f"{peak_rss_kib(vorl_download, plain, cwd)} KiB (curl of the same URL with its defaults: "
+                 f"{peak_rss_kib(curl_download, plain, cwd)} KiB); `vorl repo view`: "
+                 f"{peak_rss_kib([vorl, 'repo', 'view'], plain, cwd)} KiB")
     subprocess.run(["umount", "/etc/ssl/certs"], check=True)
 
 
@@ -336,7 +347,7 @@ def main():
         if args.system_store:
             system_store_rows(server, work, env, [("vorl.token", configured),
                                                   ("credential store", repo)], vorl, args.runs, row,
-                              notes)
+                              notes, (download, curl_download))
         else:
             notes.append("system-store rows skipped: no private mount namespace (run as root "
                          "through bench/run.sh)")

@@ -13,7 +13,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION vcs)
 # libcurl is loaded at the first request (dlopen), so no linker-based scan would find it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, zlib1g, libcurl4, libjq1, git")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, zlib1g, libcurl4, libjq1, git")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db, bash-completion")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

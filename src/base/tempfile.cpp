@@ -55,8 +55,26 @@ void installHandlerOnce() {
   });
 }
 
+// Holds the ending signals back in this thread from before a file is created until it is
+// recorded: one arriving in between is handled after, when the handler can see the file.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    installHandlerOnce();
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals) sigaddset(&ending, signal);
+    ::pthread_sigmask(SIG_BLOCK, &ending, &previous_);
+  }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+  ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+
+ private:
+  sigset_t previous_;
+};
+
 void track(const std::string& path) {
-  installHandlerOnce();
   for (auto& slot : liveFiles) {
     const char* empty = nullptr;
     if (slot.compare_exchange_strong(empty, path.c_str())) return;
@@ -88,6 +106,7 @@ OpenFile createUniqueFile(const std::string& dir, std::string_view prefix, std::
 }
 
 TempFile::TempFile(std::string_view prefix, std::string_view suffix) {
+  const EndingSignalsHeld held;
   const OpenFile file = createUniqueFile(tempDir(), prefix, suffix);
   ::close(file.fd);
   path_ = file.path;
@@ -117,6 +136,7 @@ void TempDir::cleanup() {
 }
 
 PendingFile::PendingFile(const std::string& dir, std::string_view name) {
+  const EndingSignalsHeld held;
   const OpenFile file = createUniqueFile(dir, "." + std::string(name) + ".", ".part");
   fd_ = file.fd;
   path_ = file.path;

@@ -177,19 +177,4 @@ std::string formatRFC3339(const Timestamp& t) {
 
 std::string formatDate(const Timestamp& t) { return dateText(localParts(t).first); }
 
-std::string formatRelative(const Timestamp& t, int64_t nowUnixSeconds) {
-  const int64_t seconds = nowUnixSeconds - t.unixSeconds;
-  if (seconds < 60) return "just now";
-  constexpr int64_t kDay = 86400;
-  const std::pair<int64_t, const char*> units[] = {
-      {365 * kDay, "year"}, {30 * kDay, "month"}, {kDay, "day"}, {3600, "hour"}, {60, "minute"}};
-  for (const auto& [size, unit] : units) {
-    if (seconds >= size) {
-      const int64_t count = seconds / size;
-      return std::to_string(count) + " " + unit + (count == 1 ? "" : "s") + " ago";
-    }
-  }
-  return "just now";
-}
-
 }  // namespace vorl::base

@@ -32,8 +32,5 @@ std::string formatRFC3339(const Timestamp& t);
 /// "YYYY-MM-DD" in the timestamp's own offset.
 std::string formatDate(const Timestamp& t);
 
-/// How long before `nowUnixSeconds` `t` was, for people: "just now" (under a minute, or in the
-/// future), "1 minute ago", "5 hours ago", "3 days ago", "2 months ago", "1 year ago".
-std::string formatRelative(const Timestamp& t, int64_t nowUnixSeconds);
 
 }  // namespace vorl::base

@@ -6,7 +6,7 @@
 #include "base/error.h"
 #include "base/quote.h"
 #include "base/tabwriter.h"
-#include "base/timefmt.h"
+#include "base/relative_time.h"
 #include "cli/browser.h"
 #include "cli/completion.h"
 #include "cli/group.h"
@@ -74,7 +74,7 @@ void renderNotifications(Context& ctx, std::vector<api::Notification> threads, c
   base::TabWriter table(ctx.out());
   for (const auto& n : threads) {
     const std::string cells[] = {std::to_string(n.ID),  n.Repository.FullName, n.Subject.Type,
-                                 n.Subject.Title,       n.Subject.State,       base::formatRelative(n.UpdatedAt, now)};
+                                 n.Subject.Title,       n.Subject.State,       base::timeAgo(n.UpdatedAt, now)};
     std::string line;
     for (const auto& text : cells) line += (line.empty() ? "" : "\t") + cell(n.Unread, text);
     table << line << "\n";

@@ -98,4 +98,17 @@ std::unique_ptr<ProgressBar> terminalProgress(std::string name, std::uint64_t to
   return std::make_unique<ProgressBar>(std::cerr, std::move(name), total, width);
 }
 
+Spinner::Spinner(std::string text) : text_(std::move(text)), on_(base::isTerminalFd(STDERR_FILENO, false)) {}
+
+Spinner::~Spinner() {
+  if (on_ && shown_) std::cerr << "\r\x1b[K" << std::flush;
+}
+
+void Spinner::step() {
+  if (!on_) return;
+  static constexpr char kFrames[] = {'|', '/', '-', '\\'};
+  std::cerr << '\r' << kFrames[frame_++ % 4] << ' ' << text_ << std::flush;
+  shown_ = true;
+}
+
 }  // namespace vorl::cli

@@ -1,5 +1,6 @@
 #pragma once
-// The progress of a file transfer on a terminal: one line on standard error, redrawn in place.
+// Progress on a terminal: one line on standard error, redrawn in place, for a file transfer
+// (a bar) or a wait (a spinner).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -47,5 +48,23 @@ class ProgressBar {
 /// A bar on standard error for a transfer of `total` bytes as wide as the terminal, or none when
 /// standard error is not a terminal or `quiet` asks for silence.
 std::unique_ptr<ProgressBar> terminalProgress(std::string name, std::uint64_t total, bool quiet);
+
+/// A turning bar before `text` on standard error while something is awaited, when standard
+/// error is a terminal (else nothing); the line is erased when the spinner ends.
+class Spinner {
+ public:
+  explicit Spinner(std::string text);
+  Spinner(const Spinner&) = delete;
+  Spinner& operator=(const Spinner&) = delete;
+  ~Spinner();
+  /// Draws the next frame.
+  void step();
+
+ private:
+  std::string text_;
+  bool on_;
+  bool shown_ = false;
+  std::size_t frame_ = 0;
+};
 
 }  // namespace vorl::cli

@@ -1,7 +1,6 @@
 // Releases of a repository and their files: list, view, create, upload, download, delete.
 #include <fnmatch.h>
 
-#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "api/releases.h"
 #include "base/byte_size.h"
 #include "base/error.h"
+#include "base/relative_time.h"
 #include "base/file.h"
 #include "base/quote.h"
 #include "base/tabwriter.h"
@@ -104,7 +104,7 @@ std::string kindOf(const api::Release& r, bool latest) {
 }
 
 std::string publishedText(const api::Release& r) {
-  return r.PublishedAt ? base::formatRelative(*r.PublishedAt, std::time(nullptr)) : "-";
+  return r.PublishedAt ? base::timeAgo(*r.PublishedAt) : "-";
 }
 
 std::string joined(const std::vector<std::string>& items, std::string_view none) {

@@ -1,7 +1,7 @@
 // Repositories themselves: view, list, create, fork, clone and delete.
-#include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,8 +13,8 @@
 #include "api/users.h"
 #include "base/error.h"
 #include "base/quote.h"
+#include "base/relative_time.h"
 #include "base/tabwriter.h"
-#include "base/terminal.h"
 #include "base/timefmt.h"
 #include "cli/browser.h"
 #include "cli/completion.h"
@@ -22,6 +22,7 @@
 #include "cli/group.h"
 #include "cli/instance.h"
 #include "cli/output.h"
+#include "cli/progress.h"
 #include "cli/repo_target.h"
 #include "cli/root.h"
 #include "cli/runner.h"
@@ -132,13 +133,14 @@ ListPage listingOf(api::Client& client, const std::string& owner) {
 }
 
 void writeRepoList(Context& ctx, const std::vector<api::Repo>& repos) {
+  const int64_t now = std::time(nullptr);
   base::TabWriter table(ctx.out());
   for (const auto& r : repos) {
     std::string marks = visibility(r);
     if (r.Fork) marks += ", fork";
     if (r.Archived) marks += ", archived";
     table << r.FullName << "\t" << marks << "\t" << firstLine(r.Description) << "\t"
-          << (r.UpdatedAt ? base::formatDisplay(*r.UpdatedAt) : std::string()) << "\n";
+          << (r.UpdatedAt ? base::timeAgo(*r.UpdatedAt, now) : std::string()) << "\n";
   }
   table.flush();
 }
@@ -227,30 +229,6 @@ void createRun(Context& ctx, const CreateOptions& o, const Args& args) {
   if (o.clone) cloneWithUpstream(chosenCloneURL(ctx, created.CloneURL, created.SSHURL), name, {}, std::nullopt);
   if (!o.remote.empty()) addRemoteOnce(ctx, o.remote, chosenCloneURL(ctx, created.CloneURL, created.SSHURL));
 }
-
-/// Shows a turning bar on standard error while waiting, when it is a terminal.
-class Spinner {
- public:
-  explicit Spinner(std::string text) : text_(std::move(text)), on_(base::isTerminalFd(STDERR_FILENO, false)) {}
-  Spinner(const Spinner&) = delete;
-  Spinner& operator=(const Spinner&) = delete;
-  ~Spinner() {
-    if (on_ && shown_) std::fputs("\r\033[K", stderr);
-  }
-  void step() {
-    if (!on_) return;
-    static constexpr char kFrames[] = {'|', '/', '-', '\\'};
-    std::fprintf(stderr, "\r%c %s", kFrames[frame_++ % 4], text_.c_str());
-    std::fflush(stderr);
-    shown_ = true;
-  }
-
- private:
-  std::string text_;
-  bool on_;
-  bool shown_ = false;
-  std::size_t frame_ = 0;
-};
 
 /// Waits until the fork `fork` can be read: the server makes it in the background.
 void waitForFork(api::Client& client, const RepoName& fork) {

@@ -1,8 +1,11 @@
 #include "cli/repo_option.h"
 
+#include <optional>
+
 #include "base/error.h"
 #include "base/quote.h"
 #include "base/url.h"
+#include "cli/repo_target.h"
 
 namespace vorl::cli {
 
@@ -11,14 +14,9 @@ void defineRepoFlag(cmd::Command& command, std::string& target) {
 }
 
 std::pair<std::string, std::string> checkedRepoName(std::string_view text) {
-  const auto slash = text.find('/');
-  const auto fail = [text] { return base::Error("invalid --repo " + base::quote(text) + ": expected OWNER/NAME"); };
-  if (slash == std::string_view::npos) throw fail();
-  const std::string_view owner = text.substr(0, slash), name = text.substr(slash + 1);
-  for (const std::string_view part : {owner, name}) {
-    if (part.empty() || part == "." || part == ".." || part.find('/') != std::string_view::npos) throw fail();
-  }
-  return {base::pathEscape(owner), base::pathEscape(name)};
+  const std::optional<RepoName> split = splitRepoName(text);
+  if (!split) throw base::Error("invalid --repo " + base::quote(text) + ": expected OWNER/NAME");
+  return {base::pathEscape(split->owner), base::pathEscape(split->name)};
 }
 
 api::Client& boundTo(api::Client& client, const std::string& repo) {

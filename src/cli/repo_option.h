@@ -15,8 +15,8 @@ namespace vorl::cli {
 void defineRepoFlag(cmd::Command& command, std::string& target);
 
 /// The owner and name of "OWNER/NAME", each escaped as a path segment; throws
-/// `invalid --repo "...": expected OWNER/NAME` for an empty part, "." or "..", or a slash
-/// too many, so that nothing reaches another path of the server.
+/// `invalid --repo "...": expected OWNER/NAME` unless both are valid names (see
+/// validRepoPart), so that nothing reaches another path of the server.
 std::pair<std::string, std::string> checkedRepoName(std::string_view text);
 
 /// `client` bound to the repository "OWNER/NAME" `repo` (checked as above).

@@ -76,7 +76,7 @@ def test_list_empty_and_json(forge, vorl, repo, tool):
     assert (result.code, result.out, result.err) == (0, "", "No releases.\n")
 
 
-@pytest.mark.parametrize("value", ["tool", "team/", "/tool", "team/tool/x", "../tool", "team/..", "./tool"])
+@pytest.mark.parametrize("value", ["tool", "team/", "/tool", "team/tool/x", "../tool", "team/..", "./tool", "team/a b"])
 def test_repo_flag_is_checked_before_anything_is_sent(forge, vorl, repo, value):
     result = vorl("release", "list", "--repo", value, cwd=repo)
     assert (result.code, result.out) == (1, "")

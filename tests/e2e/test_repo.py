@@ -3,6 +3,7 @@
 the typed confirmation of a deletion."""
 import json
 import subprocess
+from datetime import datetime, timedelta, timezone
 
 import pytest
 
@@ -111,12 +112,13 @@ class TestList:
         assert sent(forge) == [("GET", "/user/repos?limit=30&page=1", b"")]
 
     def test_an_organization_is_asked_for_once(self, vorl, forge, outside, registered):
+        three_hours_ago = (datetime.now(timezone.utc) - timedelta(hours=3, minutes=1)).strftime("%Y-%m-%dT%H:%M:%SZ")
         forge.store().add_repo("team", "old", description="Gone\nfor good", archived=True,
-                               parent="team/tool")
+                               parent="team/tool", updated_at=three_hours_ago)
         result = vorl("repo", "list", "team", cwd=outside)
         assert result.code == 0, result.err
         assert [" ".join(line.split()) for line in result.out.splitlines()][0] == \
-            "team/old public, fork, archived Gone 2024-01-03 10:00"
+            "team/old public, fork, archived Gone 3 hours ago"
         assert sent(forge) == [("GET", "/orgs/team", b""), ("GET", "/orgs/team/repos?limit=30&page=1", b"")]
 
     def test_a_user_is_not_an_organization(self, vorl, forge, outside, registered):

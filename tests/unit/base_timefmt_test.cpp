@@ -99,18 +99,5 @@ TEST(TimeFormatting, UsesTheTimestampsOwnOffset) {
   EXPECT_EQ(formatDisplay(t), "2024-02-29 22:30");
 }
 
-TEST(FormatRelative, PicksTheLargestWholeUnit) {
-  const Timestamp t = parseRFC3339("2024-03-01T10:00:00Z");
-  const struct {
-    int64_t later;
-    const char* text;
-  } cases[] = {
-      {-5, "just now"},       {59, "just now"},          {60, "1 minute ago"},      {3599, "59 minutes ago"},
-      {7200, "2 hours ago"},  {86400, "1 day ago"},      {29 * 86400, "29 days ago"}, {61 * 86400, "2 months ago"},
-      {365 * 86400, "1 year ago"}, {800 * 86400, "2 years ago"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(formatRelative(t, t.unixSeconds + c.later), c.text) << c.later;
-}
-
 }  // namespace
 }  // namespace vorl::base
