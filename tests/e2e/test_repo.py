@@ -197,6 +197,15 @@ class TestFork:
         assert statuses[-1] == ("GET", "/repos/alice/tool", 200)
         assert forge.store().repo("alice/tool").parent is forge.store().repo("team/tool")
 
+    def test_a_fork_that_never_appears_is_one_error_after_the_wait(self, vorl, forge, outside, registered):
+        forge.store().fork_delay = 3600
+        result = vorl("repo", "fork", "team/tool", "--clone", cwd=outside)
+        assert (result.code, result.out) == (1, "")
+        assert result.err == "Error: fork alice/tool did not appear within 30 s\n"
+        assert not (outside / "tool").exists()  # nothing cloned
+        reads = [r for r in forge.requests if r.method == "GET"]
+        assert 20 <= len(reads) <= 125  # polled about four times a second, not hammered
+
     def test_into_an_organization_under_another_name(self, vorl, forge, outside, registered):
         forge.store().add_user("crew", is_org=True).members = {"alice"}
         forge.store().fork_delay = 0
