@@ -232,4 +232,10 @@ class Indenter {
 
 std::string indentJSON(std::string_view body) { return Indenter(body).run(); }
 
+std::string jsonArrayOf(const std::vector<std::string>& documents) {
+  std::string array = "[";
+  for (const auto& document : documents) array += (array.size() > 1 ? "," : "") + document;
+  return array + "]";
+}
+
 }  // namespace vorl::base

@@ -1,7 +1,8 @@
 #pragma once
-// Re-indents a JSON text for people without re-encoding its tokens.
+// JSON texts re-indented for people, or joined into one array, without re-encoding tokens.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vorl::base {
 
@@ -9,5 +10,8 @@ namespace vorl::base {
 /// that <, >, &, U+2028 and U+2029 in strings become \u escapes. Throws base::Error for
 /// invalid or empty input.
 std::string indentJSON(std::string_view body);
+
+/// The JSON texts `documents` as the elements of one array, each kept as written.
+std::string jsonArrayOf(const std::vector<std::string>& documents);
 
 }  // namespace vorl::base

@@ -1,9 +1,12 @@
 // The notifications of the token's user: list, mark read, open the subject's page.
 #include <algorithm>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "api/notifications.h"
 #include "base/error.h"
+#include "base/json_indent.h"
 #include "base/quote.h"
 #include "base/tabwriter.h"
 #include "base/relative_time.h"
@@ -82,20 +85,31 @@ void renderNotifications(Context& ctx, std::vector<api::Notification> threads, c
   table.flush();
 }
 
+void reportMarked(Context& ctx, std::size_t marked) {
+  ctx.out() << "Marked " << marked << (marked == 1 ? " notification" : " notifications") << " as read\n";
+}
+
 void notificationReadRun(Context& ctx, const NotificationReadOptions& o, const Args& args) {
   if (o.all == !args.empty()) throw base::Error(o.all ? "--all takes no ids" : "give notification ids or --all");
-  api::Client& client = ctx.instanceClient(o.instance);
-  std::size_t marked = 0;
-  if (o.all) {
-    marked = api::fetch<std::vector<api::Notification>>(client, api::markAllNotificationsRead()).size();
-  } else {
+  if (!o.all) {
     for (const auto& id : args) checkedNumber(id, "notification id");
-    for (const auto& id : args) {
-      api::fetch<api::Notification>(client, api::markNotificationRead(id));
-      ++marked;
-    }
   }
-  ctx.out() << "Marked " << marked << (marked == 1 ? " notification" : " notifications") << " as read\n";
+  api::Client& client = ctx.instanceClient(o.instance);
+  if (o.all) {
+    const api::Request request = api::markAllNotificationsRead();
+    const api::HttpResponse response = client.Send(request);
+    const std::size_t marked = api::Result<std::vector<api::Notification>>(response).size();
+    if (ctx.json()) return ctx.printAnswer(request, response);
+    return reportMarked(ctx, marked);
+  }
+  std::vector<std::string> threads;  // for --json: one array of the server's answers
+  for (const auto& id : args) {
+    const api::HttpResponse response = client.Send(api::markNotificationRead(id));
+    api::Result<api::Notification>(response);
+    threads.push_back(response.body);
+  }
+  if (ctx.json()) return ctx.writeJSON(base::jsonArrayOf(threads));
+  reportMarked(ctx, args.size());
 }
 
 std::optional<Call> notificationOpenCall(Context& ctx, const InstanceOptions& o, const Args& args) {
@@ -135,7 +149,7 @@ CommandTable notificationCommands() {
       command("notification", CommandDecl<NotificationReadOptions>{
                                   .use = "read [id...]",
                                   .shortText = "Mark notifications as read",
-                                  .json = JsonRule::None,
+                                  .json = JsonRule::ServerAnswer,
                                   .args = cmd::Args::any(),
                                   .complete = completeNotifications,
                                   .flags =

@@ -6,12 +6,15 @@
 #include <optional>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "api/releases.h"
 #include "base/byte_size.h"
 #include "base/error.h"
-#include "base/relative_time.h"
 #include "base/file.h"
+#include "base/json_indent.h"
 #include "base/quote.h"
+#include "base/relative_time.h"
 #include "base/tabwriter.h"
 #include "base/url.h"
 #include "cli/browser.h"
@@ -195,25 +198,26 @@ void renderRelease(Context& ctx, const api::Release& r, const ReleaseViewOptions
 
 /// Uploads `files` to `release` one after another, replacing a file of the same name when
 /// `clobber` (after the new one is in place, so that a failed upload loses nothing). A failure
-/// says what is already on the release.
-void uploadAll(Context& ctx, api::Client& client, const api::Release& release, const std::vector<UploadFile>& files,
-               bool clobber, bool quiet) {
-  std::vector<std::string> done;
+/// says what is already on the release. Returns the server's records of the new files (JSON).
+std::vector<std::string> uploadAll(Context& ctx, api::Client& client, const api::Release& release,
+                                   const std::vector<UploadFile>& files, bool clobber, bool quiet) {
+  std::vector<std::string> done, records;
   for (const auto& file : files) {
     try {
-      const api::ReleaseAsset uploaded = uploadFile(client, release.ID, file, quiet);
+      records.push_back(uploadFile(client, release.ID, file, quiet));
       if (clobber) {
         for (const auto& old : release.Assets) {
           if (old.Name == file.name) api::checkedBody(client.Send(api::deleteReleaseAsset(client, release.ID, old.ID)));
         }
       }
       done.push_back(file.name);
-      ctx.out() << "Uploaded " << fileSummary(file.name, file.form->fileSize()) << "\n" << std::flush;
+      if (!ctx.json()) ctx.out() << "Uploaded " << fileSummary(file.name, file.form->fileSize()) << "\n" << std::flush;
     } catch (const std::exception& e) {
       throw base::Error("uploading " + file.name + ": " + e.what() + "; release " + release.TagName + " exists (" +
                         release.HTMLURL + "), files uploaded: " + joined(done, "none"));
     }
   }
+  return records;
 }
 
 /// Refuses a file whose name the release already has, unless `clobber`.
@@ -234,7 +238,8 @@ void releaseUploadRun(Context& ctx, const ReleaseUploadOptions& o, const Args& a
   api::Client& client = repoClient(ctx, o.repo);
   const api::Release release = fetchRelease(client, args[0]);
   checkCollisions(release, files, o.clobber);
-  uploadAll(ctx, client, release, files, o.clobber, o.quiet);
+  const std::vector<std::string> records = uploadAll(ctx, client, release, files, o.clobber, o.quiet);
+  if (ctx.json()) ctx.writeJSON(base::jsonArrayOf(records));
 }
 
 /// The notes: --notes, --notes-file (standard input for "-"), else typed in the editor when
@@ -255,9 +260,16 @@ void releaseCreateRun(Context& ctx, const ReleaseCreateOptions& o, const Args& a
   const std::vector<UploadFile> files = openUploads(Args(args.begin() + 1, args.end()));
   api::Client& client = repoClient(ctx, o.repo);
   api::ReleaseDraft draft{args[0], o.title, releaseNotes(ctx, o), o.target, o.draft, o.prerelease};
-  const auto release = api::fetch<api::Release>(client, api::createRelease(client, draft));
-  ctx.out() << "Created release " << release.TagName << ": " << release.HTMLURL << "\n" << std::flush;
-  uploadAll(ctx, client, release, files, false, o.quiet);
+  const api::HttpResponse created = client.Send(api::createRelease(client, draft));
+  const auto release = api::Result<api::Release>(created);
+  if (!ctx.json()) ctx.out() << "Created release " << release.TagName << ": " << release.HTMLURL << "\n" << std::flush;
+  const std::vector<std::string> records = uploadAll(ctx, client, release, files, false, o.quiet);
+  if (ctx.json()) {
+    // The release as it stands now: the server's record with the records of the files just uploaded.
+    nlohmann::json record = nlohmann::json::parse(created.body);
+    if (!records.empty()) record["assets"] = nlohmann::json::parse(base::jsonArrayOf(records));
+    ctx.writeJSON(record.dump());
+  }
 }
 
 // ---- download -----------------------------------------------------------------------------
@@ -357,7 +369,7 @@ CommandTable releaseCommands() {
       command("release", CommandDecl<ReleaseCreateOptions>{
                              .use = "create <tag> [file...]",
                              .shortText = "Create a release and upload files to it",
-                             .json = JsonRule::None,
+                             .json = JsonRule::ServerAnswer,
                              .args = cmd::Args::atLeast(1),
                              .complete = [](const Session&) -> cmd::CompletionFunc {
                                return [](cmd::Command&, const Args& args, const std::string&) {
@@ -382,7 +394,7 @@ CommandTable releaseCommands() {
       command("release", CommandDecl<ReleaseUploadOptions>{
                              .use = "upload <tag> <file>...",
                              .shortText = "Upload files to a release",
-                             .json = JsonRule::None,
+                             .json = JsonRule::ServerAnswer,
                              .args = cmd::Args::atLeast(2),
                              .complete = [](const Session& s) { return completeReleaseTags(s, true); },
                              .flags =

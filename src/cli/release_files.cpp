@@ -55,7 +55,7 @@ std::vector<UploadFile> openUploads(const std::vector<std::string>& args) {
   return files;
 }
 
-api::ReleaseAsset uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet) {
+std::string uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet) {
   const std::unique_ptr<ProgressBar> bar = terminalProgress(file.name, file.form->fileSize(), quiet);
   const api::Request request = api::uploadReleaseAsset(client, releaseID, file.name);
   const std::uint64_t size = file.form->fileSize();
@@ -66,7 +66,8 @@ api::ReleaseAsset uploadFile(api::Client& client, int64_t releaseID, const Uploa
                              {file.form->source(), nullptr, progressOf(bar.get(), true, size)});
       },
       [size] { return size; });
-  return api::Result<api::ReleaseAsset>(response);
+  api::Result<api::ReleaseAsset>(response);
+  return response.body;
 }
 
 void checkLocalName(std::string_view name) {

@@ -23,9 +23,9 @@ struct UploadFile {
 /// empty name, or two files of the same name.
 std::vector<UploadFile> openUploads(const std::vector<std::string>& args);
 
-/// POSTs `file` to release `releaseID` as multipart/form-data, streamed from disk; the new
-/// file's record.
-api::ReleaseAsset uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet);
+/// POSTs `file` to release `releaseID` as multipart/form-data, streamed from disk; the server's
+/// record of the new file as it sent it (checked to be one).
+std::string uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet);
 
 /// Throws `refusing file name "..." from the server` when `name` could leave a directory or
 /// disturb a terminal: empty, ".", "..", a '/' or '\', a control character.

@@ -79,6 +79,16 @@ def test_read_ids_and_all(forge, vorl, repo):
     assert store.notifications[4].status == "unread"  # bob's
 
 
+def test_read_under_json_prints_the_threads_the_server_answered(forge, vorl, repo):
+    marked = vorl("--json", "notification", "read", "1", "2", cwd=repo)
+    assert marked.code == 0, marked.err
+    assert [(t["id"], t["unread"]) for t in json.loads(marked.out)] == [(1, False), (2, False)]
+    forge.store().add_notification("alice", "team/tool", subject="issue", issue=2, id=60)
+    every = vorl("--json", "notification", "read", "--all", cwd=repo)
+    assert every.code == 0, every.err
+    assert [t["id"] for t in json.loads(every.out)] == [60]
+
+
 @pytest.mark.parametrize("args, error", [
     ([], "give notification ids or --all"),
     (["1", "--all"], "--all takes no ids"),

@@ -160,6 +160,17 @@ def test_create_with_notes_flag_and_files(forge, vorl, repo, tool, tmp_path):
     assert [(a.name, a.data) for a in rel.sorted_assets()] == [("a.bin", b"abc"), ("notes.txt", b"hello\n")]
 
 
+def test_create_and_upload_print_the_servers_records_under_json(forge, vorl, repo, tmp_path):
+    (tmp_path / "a.bin").write_bytes(b"abc")
+    created = vorl("--json", "release", "create", "v2.0", str(tmp_path / "a.bin"), "--notes", "n", cwd=repo)
+    assert created.code == 0, created.err
+    record = json.loads(created.out)  # nothing but the release, with the file just uploaded
+    assert (record["tag_name"], [(a["name"], a["size"]) for a in record["assets"]]) == ("v2.0", [("a.bin", 3)])
+    (tmp_path / "b.txt").write_text("hello\n")
+    uploaded = vorl("release", "upload", "v2.0", str(tmp_path / "b.txt"), "--json", "--jq", ".[].name", cwd=repo)
+    assert (uploaded.code, uploaded.out) == (0, "b.txt\n")
+
+
 @pytest.mark.parametrize("how", ["file", "stdin"])
 def test_create_notes_from_a_file_or_standard_input(forge, vorl, repo, tmp_path, how):
     notes = tmp_path / "notes.md"
