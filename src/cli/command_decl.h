@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/client.h"
+#include "api/paging.h"
 #include "cli/context.h"
 #include "cli/json_rule.h"
 #include "cmd/command.h"
@@ -38,7 +39,18 @@ struct Call {
   /// The record already in hand (found in a listing), shown as it is: the request is sent only
   /// for --json, which prints the server's own answer to it.
   std::any found = {};
+  /// Sends the call when one request is not all of it (the pages of a listing); its answer
+  /// stands for the answer to `request`.
+  std::function<api::HttpResponse(api::Client&)> send = {};
 };
+
+/// The call of a listing that `client` reads page by page up to `limit` items
+/// (api::fetchPages): --json prints the merged pages, `render` gets them decoded.
+inline Call pagedCall(api::Client& client, api::PageRequest pages, int64_t limit) {
+  api::Request first = pages(1, limit);
+  return Call{std::move(first), "", &client, {},
+              [pages = std::move(pages), limit](api::Client& c) { return api::fetchPages(c, pages, limit); }};
+}
 
 /// Gives the completion function of a command once the tree's session is known.
 using Completer = std::function<cmd::CompletionFunc(const Session&)>;

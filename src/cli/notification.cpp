@@ -6,10 +6,9 @@
 
 #include "api/notifications.h"
 #include "base/error.h"
-#include "base/json_indent.h"
 #include "base/quote.h"
-#include "base/tabwriter.h"
 #include "base/relative_time.h"
+#include "base/tabwriter.h"
 #include "cli/browser.h"
 #include "cli/completion.h"
 #include "cli/group.h"
@@ -85,31 +84,21 @@ void renderNotifications(Context& ctx, std::vector<api::Notification> threads, c
   table.flush();
 }
 
-void reportMarked(Context& ctx, std::size_t marked) {
-  ctx.out() << "Marked " << marked << (marked == 1 ? " notification" : " notifications") << " as read\n";
+std::optional<Call> notificationReadCall(Context& ctx, const NotificationReadOptions& o, const Args& args) {
+  if (o.all == !args.empty()) throw base::Error(o.all ? "--all takes no ids" : "give notification ids or --all");
+  for (const auto& id : args) checkedNumber(id, "notification id");
+  api::Client& client = ctx.instanceClient(o.instance);
+  if (o.all) return Call{api::markAllNotificationsRead(), "", &client};
+  std::vector<api::Request> marks;
+  for (const auto& id : args) marks.push_back(api::markNotificationRead(id));
+  // One answer for all: the threads as the server answered for each, in one array.
+  return Call{marks.front(), "", &client, {}, [marks](api::Client& c) { return api::sendEach(c, marks); }};
 }
 
-void notificationReadRun(Context& ctx, const NotificationReadOptions& o, const Args& args) {
-  if (o.all == !args.empty()) throw base::Error(o.all ? "--all takes no ids" : "give notification ids or --all");
-  if (!o.all) {
-    for (const auto& id : args) checkedNumber(id, "notification id");
-  }
-  api::Client& client = ctx.instanceClient(o.instance);
-  if (o.all) {
-    const api::Request request = api::markAllNotificationsRead();
-    const api::HttpResponse response = client.Send(request);
-    const std::size_t marked = api::Result<std::vector<api::Notification>>(response).size();
-    if (ctx.json()) return ctx.printAnswer(request, response);
-    return reportMarked(ctx, marked);
-  }
-  std::vector<std::string> threads;  // for --json: one array of the server's answers
-  for (const auto& id : args) {
-    const api::HttpResponse response = client.Send(api::markNotificationRead(id));
-    api::Result<api::Notification>(response);
-    threads.push_back(response.body);
-  }
-  if (ctx.json()) return ctx.writeJSON(base::jsonArrayOf(threads));
-  reportMarked(ctx, args.size());
+void reportMarked(Context& ctx, const std::vector<api::Notification>& marked, const NotificationReadOptions&,
+                  const Args&) {
+  ctx.out() << "Marked " << marked.size() << (marked.size() == 1 ? " notification" : " notifications")
+            << " as read\n";
 }
 
 std::optional<Call> notificationOpenCall(Context& ctx, const InstanceOptions& o, const Args& args) {
@@ -146,7 +135,7 @@ CommandTable notificationCommands() {
                       [](Context& ctx, const std::vector<api::Notification>& threads, const NotificationListOptions& o,
                          const Args& args) { renderNotifications(ctx, threads, o, args); },
               }),
-      command("notification", CommandDecl<NotificationReadOptions>{
+      command("notification", CommandDecl<NotificationReadOptions, std::vector<api::Notification>>{
                                   .use = "read [id...]",
                                   .shortText = "Mark notifications as read",
                                   .json = JsonRule::ServerAnswer,
@@ -157,7 +146,8 @@ CommandTable notificationCommands() {
                                         c.flags().boolVar(&o.all, "all", 'a', false, "mark every notification as read");
                                         defineInstanceFlag(c, o.instance);
                                       },
-                                  .run = notificationReadRun,
+                                  .call = notificationReadCall,
+                                  .render = reportMarked,
                               }),
       command("notification", CommandDecl<InstanceOptions, api::Notification>{
                                   .use = "open <id>",

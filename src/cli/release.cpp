@@ -16,7 +16,6 @@
 #include "base/quote.h"
 #include "base/relative_time.h"
 #include "base/tabwriter.h"
-#include "base/url.h"
 #include "cli/browser.h"
 #include "cli/changes.h"
 #include "cli/closing.h"
@@ -30,8 +29,6 @@
 
 namespace vorl::cli {
 namespace {
-
-constexpr int64_t kPageSize = 50;
 
 struct ReleaseListOptions {
   std::string repo;
@@ -119,23 +116,17 @@ std::string joined(const std::vector<std::string>& items, std::string_view none)
 
 // ---- list ---------------------------------------------------------------------------------
 
-void releaseListRun(Context& ctx, const ReleaseListOptions& o, const Args&) {
+std::optional<Call> releaseListCall(Context& ctx, const ReleaseListOptions& o, const Args&) {
   if (o.limit < 1) throw base::Error("limit must be >= 1");
   api::Client& client = repoClient(ctx, o.repo);
-  const int64_t perPage = std::min(o.limit, kPageSize);
-  nlohmann::json answer = nlohmann::json::array();
-  for (int64_t page = 1; static_cast<int64_t>(answer.size()) < o.limit; ++page) {
-    const std::string body =
-        api::checkedBody(client.Send(api::listReleases(client, perPage, page, o.drafts, o.prereleases)));
-    nlohmann::json items = nlohmann::json::parse(body, nullptr, false);
-    if (!items.is_array()) throw base::Error("unmarshaling response: the release list is not a JSON array");
-    for (auto& item : items) {
-      if (static_cast<int64_t>(answer.size()) < o.limit) answer.push_back(std::move(item));
-    }
-    if (static_cast<int64_t>(items.size()) < perPage) break;
-  }
-  if (ctx.json()) return ctx.writeJSON(answer.dump());
-  const auto releases = api::decodeJSON<std::vector<api::Release>>(answer.dump());
+  const api::PageRequest pages = [&client, o](int64_t page, int64_t perPage) {
+    return api::listReleases(client, perPage, page, o.drafts, o.prereleases);
+  };
+  return pagedCall(client, pages, o.limit);
+}
+
+void renderReleases(Context& ctx, const std::vector<api::Release>& releases, const ReleaseListOptions&,
+                    const Args&) {
   if (releases.empty()) {
     ctx.err() << "No releases.\n";
     return;
@@ -156,7 +147,7 @@ std::optional<Call> releaseViewCall(Context& ctx, const ReleaseViewOptions& o, c
   api::Client& client = repoClient(ctx, o.repo);
   if (wantsWeb(ctx, o.web)) {
     const api::Release r = fetchRelease(client, argOrLatest(args));
-    const std::string fallback = repoPageURL(ctx, o.repo) + "/releases/tag/" + base::pathEscape(r.TagName);
+    const std::string fallback = repoPageURL(ctx, o.repo, {"releases", "tag", r.TagName});
     showInBrowser(ctx, webAddressOr(r.HTMLURL, fallback));
     return std::nullopt;
   }
@@ -337,7 +328,7 @@ CommandTable releaseCommands() {
   const Completer tags = [](const Session& s) { return completeReleaseTags(s, false); };
   return {
       group("", "release", "Manage releases and their files"),
-      command("release", CommandDecl<ReleaseListOptions>{
+      command("release", CommandDecl<ReleaseListOptions, std::vector<api::Release>>{
                              .use = "list",
                              .shortText = "List releases",
                              .json = JsonRule::ServerAnswer,
@@ -349,7 +340,8 @@ CommandTable releaseCommands() {
                                    c.flags().boolVar(&o.drafts, "drafts", 0, false, "only drafts");
                                    c.flags().boolVar(&o.prereleases, "prereleases", 0, false, "only pre-releases");
                                  },
-                             .run = releaseListRun,
+                             .call = releaseListCall,
+                             .render = renderReleases,
                          }),
       command("release", CommandDecl<ReleaseViewOptions, api::Release>{
                              .use = "view [tag]",

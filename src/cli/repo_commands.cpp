@@ -36,8 +36,6 @@ namespace {
 /// How long a new fork may take to become readable, and how often it is asked for.
 constexpr std::chrono::seconds kForkWait{30};
 constexpr std::chrono::milliseconds kForkPoll{250};
-/// The most repositories one listing page asks for (the server's usual ceiling).
-constexpr int64_t kReposPerPage = 50;
 
 struct ViewOptions {
   bool web = false;
@@ -118,11 +116,8 @@ std::optional<Call> viewCall(Context& ctx, const ViewOptions& o, const Args& arg
   return Call{api::getRepo(target.repo.owner, target.repo.name), "", target.client};
 }
 
-/// The listing request of page `page` for `owner`: the user's own (empty), an organization's or
-/// a user's.
-using ListPage = std::function<api::Request(int64_t page, int64_t limit)>;
-
-ListPage listingOf(api::Client& client, const std::string& owner) {
+/// The listing of `owner`'s repositories: the user's own (empty), an organization's or a user's.
+api::PageRequest listingOf(api::Client& client, const std::string& owner) {
   if (owner.empty()) return api::listMyRepos;
   const api::HttpResponse org = client.Send(api::getOrg(owner));
   if (org.status == 404) {
@@ -132,7 +127,11 @@ ListPage listingOf(api::Client& client, const std::string& owner) {
   return [owner](int64_t page, int64_t limit) { return api::listOrgRepos(owner, page, limit); };
 }
 
-void writeRepoList(Context& ctx, const std::vector<api::Repo>& repos) {
+void renderRepoList(Context& ctx, const std::vector<api::Repo>& repos, const ListOptions&, const Args&) {
+  if (repos.empty()) {
+    ctx.err() << "No repositories.\n";
+    return;
+  }
   const int64_t now = std::time(nullptr);
   base::TabWriter table(ctx.out());
   for (const auto& r : repos) {
@@ -145,33 +144,12 @@ void writeRepoList(Context& ctx, const std::vector<api::Repo>& repos) {
   table.flush();
 }
 
-void listRun(Context& ctx, const ListOptions& o, const Args& args) {
+std::optional<Call> listCall(Context& ctx, const ListOptions& o, const Args& args) {
   const std::string owner = args.empty() ? "" : args[0];
   if (!owner.empty()) checkOwner(owner, "owner");
   if (o.limit < 1) throw base::Error("limit must be >= 1");
   api::Client& client = ctx.instanceClient(o.instance);
-  const ListPage listing = listingOf(client, owner);
-  const int64_t perPage = std::min(o.limit, kReposPerPage);
-  std::vector<api::Repo> repos;
-  nlohmann::json merged = nlohmann::json::array();
-  for (int64_t page = 1; static_cast<int64_t>(repos.size()) < o.limit; ++page) {
-    const api::HttpResponse response = client.Send(listing(page, perPage));
-    const auto found = api::Result<std::vector<api::Repo>>(response);
-    // Kept as the server wrote it for --json; the decoding above has checked it is a list.
-    const nlohmann::json raw = nlohmann::json::parse(response.body, nullptr, false);
-    for (std::size_t i = 0; i < found.size() && static_cast<int64_t>(repos.size()) < o.limit; ++i) {
-      repos.push_back(found[i]);
-      if (raw.is_array() && i < raw.size()) merged.push_back(raw[i]);
-    }
-    const int64_t total = api::totalCount(response);
-    if (found.empty() || (total >= 0 && page * perPage >= total)) break;
-  }
-  if (ctx.json()) return ctx.writeJSON(merged.dump());
-  if (repos.empty()) {
-    ctx.err() << "No repositories.\n";
-    return;
-  }
-  writeRepoList(ctx, repos);
+  return pagedCall(client, listingOf(client, owner), o.limit);
 }
 
 /// Clones `url` into `dir` (git clone flags `gitFlags`) and, when `upstream` is set, adds it as
@@ -334,7 +312,7 @@ CommandTable repoCommands() {
                           .call = viewCall,
                           .render = renderRepo,
                       }),
-      command("repo", CommandDecl<ListOptions>{
+      command("repo", CommandDecl<ListOptions, std::vector<api::Repo>>{
                           .use = "list [OWNER]",
                           .shortText = "List repositories of the user, an organization or another user",
                           .json = JsonRule::ServerAnswer,
@@ -345,7 +323,8 @@ CommandTable repoCommands() {
                                 c.flags().intVar(&o.limit, "limit", 'L', 30, "max number of repositories");
                                 addInstanceFlag(c, &o.instance);
                               },
-                          .run = listRun,
+                          .call = listCall,
+                          .render = renderRepoList,
                       }),
       command("repo", CommandDecl<CreateOptions>{
                           .use = "create <name>",

@@ -32,10 +32,12 @@ api::Client& repoClient(Context& ctx, const std::string& repo) {
   return boundTo(ctx.instanceClient(""), repo);
 }
 
-std::string repoPageURL(Context& ctx, const std::string& repo) {
-  if (repo.empty()) return ctx.repository().info.PageURL();
+std::string repoPageURL(Context& ctx, const std::string& repo, std::initializer_list<std::string_view> segments) {
+  if (repo.empty()) return ctx.repository().info.PageURL(segments);
   const auto [owner, name] = checkedRepoName(repo);
-  return ctx.instance("").url + "/" + owner + "/" + name;
+  std::string url = ctx.instance("").url + "/" + owner + "/" + name;
+  for (const std::string_view segment : segments) url += "/" + base::pathEscape(segment);
+  return url;
 }
 
 }  // namespace vorl::cli

@@ -1,6 +1,7 @@
 #pragma once
 // `--repo OWNER/NAME`: a command's repository named on the command line instead of found in
 // the working directory.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -26,7 +27,7 @@ api::Client& boundTo(api::Client& client, const std::string& repo);
 /// default instance), or the current repository's client when `repo` is empty.
 api::Client& repoClient(Context& ctx, const std::string& repo);
 
-/// The web page of that repository.
-std::string repoPageURL(Context& ctx, const std::string& repo);
+/// The web page of that repository, or the page below it at `segments` (each escaped).
+std::string repoPageURL(Context& ctx, const std::string& repo, std::initializer_list<std::string_view> segments = {});
 
 }  // namespace vorl::cli

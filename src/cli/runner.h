@@ -39,7 +39,8 @@ void runCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Call&
       return decl.render(ctx, std::any_cast<const Record&>(call.found), o, args);
     }
   }
-  const api::HttpResponse response = (call.client != nullptr ? *call.client : ctx.client()).Send(call.request);
+  api::Client& client = call.client != nullptr ? *call.client : ctx.client();
+  const api::HttpResponse response = call.send ? call.send(client) : client.Send(call.request);
   if (decl.inspect) decl.inspect(response, args);
   if constexpr (std::is_same_v<Record, NoRecord>) {
     if (printsAnswer) return ctx.printAnswer(call.request, response);

@@ -1,0 +1,70 @@
+#include "api/paging.h"
+
+#include <gtest/gtest.h>
+
+#include "fake_transport.h"
+
+namespace vorl::api {
+namespace {
+
+const std::string kBase = "https://forge.example/api/v1/";
+
+Request page(int64_t n, int64_t perPage) {
+  return {"GET", "items?limit=" + std::to_string(perPage) + "&page=" + std::to_string(n), std::nullopt};
+}
+
+TEST(FetchPages, MergesPagesUpToTheLimitKeepingTheServersText) {
+  vorl::testing::FakeTransport fake;
+  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"([{"z":1,"a":2},{"id":2}])");
+  fake.expect("GET", kBase + "items?limit=2&page=2").reply(200, R"([{"id":3},{"id":4}])");
+  const HttpResponse merged = fetchPages(client, page, 3, 2);
+  EXPECT_EQ(merged.body, R"([{"z":1,"a":2},{"id":2},{"id":3}])");
+}
+
+TEST(FetchPages, StopsAtAShortEmptyOrNullPageOrTheTotal) {
+  const struct {
+    const char* second;   // the answer to page 2
+    HeaderList headers;   // of page 1
+    int requests;
+  } cases[] = {
+      {R"([{"id":3}])", {}, 2},                        // short page
+      {"null", {}, 2},                                 // how Gitea answers an empty page
+      {"[]", {}, 2},
+      {nullptr, {{"X-Total-Count", "2"}}, 1},          // the total reached on page 1
+  };
+  for (const auto& c : cases) {
+    vorl::testing::FakeTransport fake;
+    Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+    fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"([{"id":1},{"id":2}])", c.headers);
+    if (c.second != nullptr) fake.expect("GET", kBase + "items?limit=2&page=2").reply(200, c.second);
+    const HttpResponse merged = fetchPages(client, page, 10, 2);
+    EXPECT_EQ(static_cast<int>(fake.requests().size()), c.requests);
+    EXPECT_EQ(merged.body.rfind(R"([{"id":1},{"id":2})", 0), 0u) << merged.body;
+  }
+}
+
+TEST(FetchPages, AnErrorAnswerIsReturnedAndAPageThatIsNoListFails) {
+  vorl::testing::FakeTransport fake;
+  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"([{"id":1},{"id":2}])");
+  fake.expect("GET", kBase + "items?limit=2&page=2").reply(404, R"({"message":"gone"})");
+  EXPECT_EQ(fetchPages(client, page, 10, 2).status, 404);
+  fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"({"id":1})");
+  EXPECT_THROW(fetchPages(client, page, 10, 2), base::Error);
+}
+
+TEST(SendEach, AnswersAsOneArrayUntilTheFirstError) {
+  vorl::testing::FakeTransport fake;
+  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  fake.expect("PATCH", kBase + "a").reply(205, R"({"id":1})");
+  fake.expect("PATCH", kBase + "b").reply(205, R"({"id":2})");
+  const HttpResponse both = sendEach(client, {{"PATCH", "a", std::nullopt}, {"PATCH", "b", std::nullopt}});
+  EXPECT_EQ(both.body, R"([{"id":1},{"id":2}])");
+  fake.expect("PATCH", kBase + "a").reply(403, R"({"message":"no"})");
+  EXPECT_EQ(sendEach(client, {{"PATCH", "a", std::nullopt}, {"PATCH", "b", std::nullopt}}).status, 403);
+  EXPECT_EQ(fake.requests().size(), 3u);  // nothing sent after the refusal
+}
+
+}  // namespace
+}  // namespace vorl::api
