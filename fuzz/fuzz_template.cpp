@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/editor_validation.h"
-#include "cli/template.h"
+#include "cli/editor/validation.h"
+#include "cli/editor/template.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vorl::cli;

@@ -3,7 +3,10 @@
 
 A module is the first directory under src/ (main.cpp is the module "main"). Our own headers are
 included with quotes and a module prefix ("api/client.h"); anything else in quotes is refused,
-so that no include slips past the check. Prints one line per forbidden include and exits 1."""
+so that no include slips past the check. Inside src/cli the rooms have arrows of their own:
+command families use services and the core, services use each other and the core, the core
+uses only itself, and only the root (cli/root.*) sees everything. Prints one line per forbidden
+include and exits 1."""
 import pathlib
 import re
 import sys
@@ -21,11 +24,44 @@ ALLOWED = {
 EXCEPTIONS = {
     "repo/redirect_host.cpp": {"api"},  # the HEAD probe of the API root
 }
+# The rooms of src/cli that serve the command families; every other room is a family.
+CLI_CORE = "core"
+CLI_SERVICES = {"editor", "names", "ask", "completion", "progress", "browser", "closing", "checks", "listing"}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def module_of(relative):
     return "main" if relative == "main.cpp" else relative.split("/", 1)[0]
+
+
+def cli_room(relative):
+    """The room of a file under cli/: its folder, "root" for cli/root.*, "family" for other files."""
+    parts = relative.split("/")
+    if len(parts) > 2:
+        return parts[1]
+    return "root" if parts[1].startswith("root.") else "family"
+
+
+def cli_layer(room):
+    if room == CLI_CORE or room == "root":
+        return room
+    return "service" if room in CLI_SERVICES else "family"
+
+
+def cli_violation(relative, header):
+    """Why `relative` (under cli/) may not include `header` (under cli/), or None."""
+    source, target = cli_room(relative), cli_room(header)
+    if source == target and source != "family":
+        return None
+    source_layer, target_layer = cli_layer(source), cli_layer(target)
+    if source_layer == "root":
+        return None
+    if target_layer == "root":
+        return f"cli/{source} may not include the root (\"{header}\")"
+    allowed = {"core": {"core"}, "service": {"core", "service"}, "family": {"core", "service"}}[source_layer]
+    if target_layer not in allowed:
+        return f"cli/{source} ({source_layer}) may not include cli/{target} ({target_layer}) (\"{header}\")"
+    return None
 
 
 def violations(src):
@@ -49,6 +85,10 @@ def violations(src):
                 found.append(f"{relative}:{number}: \"{header}\" is not a module-qualified header of src/")
             elif target not in allowed:
                 found.append(f"{relative}:{number}: {source} may not include {target} (\"{header}\")")
+            elif source == "cli" and target == "cli":
+                why = cli_violation(relative, header)
+                if why:
+                    found.append(f"{relative}:{number}: {why}")
     return found
 
 

@@ -1,7 +1,7 @@
 // Entry point: rewrite the argument vector by invocation name, hand over the manual page, run.
 #include "base/build_info.h"
 #include "cli/root.h"
-#include "cli/state.h"
+#include "cli/core/state.h"
 
 int main(int argc, char** argv) {
   auto& state = vorl::cli::processState();

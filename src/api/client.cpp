@@ -114,7 +114,8 @@ Client New(std::string baseURL, std::string token, std::string owner, std::strin
 }
 
 std::string Client::repoPath(std::string_view rest) const {
-  std::string path = "repos/" + Owner + "/" + Repo;
+  // Owner and name may come from a remote's address: each stays one path segment.
+  std::string path = "repos/" + base::pathEscape(Owner) + "/" + base::pathEscape(Repo);
   path += rest;
   return path;
 }

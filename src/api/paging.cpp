@@ -1,6 +1,8 @@
 #include "api/paging.h"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 #include <string>
 #include <utility>
 
@@ -12,29 +14,61 @@
 
 namespace vorl::api {
 
-HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t limit, int64_t pageSize) {
-  const int64_t perPage = std::min(limit, pageSize);
+HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, const PageObserver& observe,
+                       std::string_view step) {
   // Ordered: the items keep their keys in the order the server wrote them.
   nlohmann::ordered_json merged = nlohmann::ordered_json::array();
   HttpResponse first;
   for (int64_t page = 1; static_cast<int64_t>(merged.size()) < limit; ++page) {
-    HttpResponse response = client.Send(pageRequest(page, perPage));
+    HttpResponse response = send(page);
     if (response.status >= 400 || response.bodyError) return response;
+    if (observe) observe(response);
     auto items = nlohmann::ordered_json::parse(response.body, nullptr, false);
     if (items.is_null()) items = nlohmann::ordered_json::array();  // how Gitea answers an empty page
     if (!items.is_array()) {
-      throw base::Error("unmarshaling response: page " + std::to_string(page) + " of the listing is not a JSON array");
+      throw base::Error(std::string(step) + ": page " + std::to_string(page) + " of the listing is not a JSON array");
     }
+    const auto onPage = static_cast<int64_t>(items.size());
     for (auto& item : items) {
       if (static_cast<int64_t>(merged.size()) < limit) merged.push_back(std::move(item));
     }
     const int64_t total = totalCount(response);
-    const bool last = static_cast<int64_t>(items.size()) < perPage || (total >= 0 && page * perPage >= total);
+    const bool last = onPage == 0 || (perPage > 0 && onPage < perPage) ||
+                      (total >= 0 && static_cast<int64_t>(merged.size()) >= total);
     if (page == 1) first = std::move(response);
     if (last) break;
   }
   first.body = merged.dump();
   return first;
+}
+
+std::vector<HttpResponse> readPagesAtOnce(Client& client, const PageRequest& pageRequest, int64_t from, int64_t to,
+                                          int64_t perPage) {
+  const auto count = static_cast<std::size_t>(std::max<int64_t>(0, to - from + 1));
+  std::vector<HttpResponse> answers(count);
+  std::vector<std::exception_ptr> failures(count);
+  {
+    std::vector<std::jthread> tasks;
+    for (std::size_t i = 0; i < count; ++i) {
+      // Each task writes only its own slot.
+      tasks.emplace_back([&, i] {
+        try {
+          answers[i] = client.Send(pageRequest(from + static_cast<int64_t>(i), perPage));
+        } catch (...) {
+          failures[i] = std::current_exception();
+        }
+      });
+    }
+  }  // joined here
+  for (const auto& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  return answers;
+}
+
+HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t limit, int64_t pageSize) {
+  const int64_t perPage = std::min(limit, pageSize);
+  return readPages([&](int64_t page) { return client.Send(pageRequest(page, perPage)); }, limit, perPage);
 }
 
 HttpResponse sendEach(Client& client, const std::vector<Request>& requests) {

@@ -2,6 +2,8 @@
 // Answers of several requests merged into one: the pages of a listing, or one request per item.
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 #include "api/client.h"
@@ -11,11 +13,33 @@ namespace vorl::api {
 /// The request of page `page` (from 1) of a listing with `perPage` items a page.
 using PageRequest = std::function<Request(int64_t page, int64_t perPage)>;
 
+/// Sends the request of page `page` (from 1) of a listing.
+using PageSender = std::function<HttpResponse(int64_t page)>;
+/// Sees each page's answer as it arrives (`vorl api --include` shows their headers).
+using PageObserver = std::function<void(const HttpResponse&)>;
+
+/// The one pager, in turn: up to `limit` items, pages 1, 2, ... sent with `send` until the
+/// limit, an empty page, a page shorter than `perPage` (0: the page size is unknown) or the
+/// server's total count. One answer, the first page's, whose body is the items as the server
+/// wrote them merged into one array; an answer with an error status is returned as it is. A
+/// page that is no array throws "<step>: page N of the listing is not a JSON array" (a `null`
+/// page, as Gitea answers an empty list, is empty).
+HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, const PageObserver& observe = {},
+                       std::string_view step = "unmarshaling response");
+
+/// The one pager, in parallel: pages `from` to `to` of a listing at once, each on a thread of
+/// its own; their answers in page order (errors included, for the caller to decode).
+std::vector<HttpResponse> readPagesAtOnce(Client& client, const PageRequest& pageRequest, int64_t from, int64_t to,
+                                          int64_t perPage);
+
 /// Up to `limit` items of a listing, read page by page (at most `pageSize` a page) until the
 /// limit, a short or empty page, or the server's total count: one answer, the first page's,
 /// whose body is the items as the server wrote them, merged into one array. An answer with an
 /// error status is returned as it is.
 HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t limit, int64_t pageSize = 50);
+
+/// No limit: every page.
+inline constexpr int64_t kAllItems = std::numeric_limits<int64_t>::max();
 
 /// Sends `requests` in turn: one answer, the last one's, whose body is their answers as the
 /// server wrote them, as one array. The first answer with an error status is returned as it is

@@ -290,6 +290,11 @@ std::string queryEscape(std::string_view s) { return escape(s, Part::QueryCompon
 
 std::string pathEscape(std::string_view s) { return escape(s, Part::PathSegment); }
 
+std::string appendPathSegments(std::string base, std::initializer_list<std::string_view> segments) {
+  for (const std::string_view segment : segments) base += "/" + pathEscape(segment);
+  return base;
+}
+
 bool isLoopbackHost(std::string_view hostname) {
   std::string host(hostname);
   std::transform(host.begin(), host.end(), host.begin(), [](unsigned char c) { return std::tolower(c); });

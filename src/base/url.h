@@ -1,5 +1,6 @@
 #pragma once
 // URL parsing for remote and instance addresses, and form-style query encoding.
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -44,5 +45,9 @@ std::string queryEscape(std::string_view s);
 
 /// As queryEscape, but space as "%20"; "/" is escaped too, so the result is one path segment.
 std::string pathEscape(std::string_view s);
+
+/// `base` followed by "/" and each of `segments`, every one escaped as a path segment: the one
+/// way a web page address below a site or repository is made.
+std::string appendPathSegments(std::string base, std::initializer_list<std::string_view> segments);
 
 }  // namespace vorl::base

@@ -1,10 +1,10 @@
 // Opening the repository's page, or one issue's or pull request's, in the browser.
-#include "cli/browser.h"
-#include "cli/completion.h"
-#include "cli/group.h"
-#include "cli/root.h"
-#include "cli/runner.h"
-#include "cli/validators.h"
+#include "cli/browser/browser.h"
+#include "cli/completion/completion.h"
+#include "cli/browser/show_group.h"
+#include "cli/core/families.h"
+#include "cli/core/runner.h"
+#include "cli/core/validators.h"
 
 namespace vorl::cli {
 namespace {

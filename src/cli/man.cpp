@@ -2,9 +2,9 @@
 #include "base/process.h"
 #include "base/tempfile.h"
 #include "base/terminal.h"
-#include "cli/root.h"
-#include "cli/runner.h"
-#include "cli/state.h"
+#include "cli/core/families.h"
+#include "cli/core/runner.h"
+#include "cli/core/state.h"
 
 namespace vorl::cli {
 namespace {

@@ -1,7 +1,7 @@
 #include "base/error.h"
 #include "base/quote.h"
-#include "cli/root.h"
-#include "cli/runner.h"
+#include "cli/core/families.h"
+#include "cli/core/runner.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {

@@ -1,27 +1,19 @@
 #include "cli/root.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
 
-#include "base/build_info.h"
 #include "base/quote.h"
 #include "base/terminal_text.h"
-#include "cli/completion.h"
-#include "cli/state.h"
-#include "cli/tree.h"
+#include "cli/completion/completion.h"
+#include "cli/core/families.h"
+#include "cli/core/scope.h"
+#include "cli/core/state.h"
+#include "cli/core/tree.h"
 
 namespace vorl::cli {
 namespace {
-
-std::string executablePath() {
-  std::string buf(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return "?";
-  buf.resize(static_cast<std::size_t>(n));
-  return buf;
-}
 
 }  // namespace
 
@@ -46,24 +38,10 @@ bool asksCompletion(const std::vector<std::string>& args) {
                      [](const std::string& a) { return a == "__complete" || a == "__completeNoDesc"; });
 }
 
-std::string versionLine() {
-  const auto& args = processState().args;
-  std::string version(base::buildVersion());
-  if (version.empty()) version = "unknown";
-  const std::string name = base::baseName(args.empty() ? std::string() : args[0]);
-  return name + " " + version + " " + executablePath() + "\n";
-}
-
 std::vector<CommandTable> commandTables() {
-  return {versionCommands(),     manCommands(),          remoteCommands(),        issueCommands(),
-          issueCommentCommands(), issueCreateCommands(),  issueEditCommands(),     issueDeadlineCommands(),
-          issueDeleteCommands(),  issueLabelCommands(),   issuePinCommands(),      issueReactionCommands(),
-          issueStopwatchCommands(), issueTimeCommands(),  issueSearchCommands(),   prCommands(),
-          prCreateCommands(),     prEditCommands(),       prCheckoutCommands(),    prDiffCommands(),
-          prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
-          workflowCommands(),     browseCommands(),       apiCommands(),           releaseCommands(),
-          notificationCommands(), prReviewCommands(),     prChecksCommands(),      actionsCommands(),
-          secretCommands(),       variableCommands(),     repoCommands()};
+#define VORL_FAMILY_TABLE(name) name##Commands(),
+  return {VORL_COMMAND_FAMILIES(VORL_FAMILY_TABLE)};
+#undef VORL_FAMILY_TABLE
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
@@ -74,6 +52,7 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   global.boolVar(&session.global.debug, "debug", 0, false, "print API endpoint for each request");
   global.optionalStringVar(&session.global.jq, "jq", 0, "filter JSON output with a jq expression");
   root->registerFlagCompletion("color", completeEnum({"auto", "always", "never"}));
+  addRootRepoFlag(*root);
 
   addCommands(*root, session, commandTables());
   // The scripts are no JSON: --jq is refused there as on every command of ours that prints none.

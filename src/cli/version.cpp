@@ -1,5 +1,6 @@
-#include "cli/root.h"
-#include "cli/runner.h"
+#include "cli/core/families.h"
+#include "cli/core/runner.h"
+#include "cli/core/state.h"
 
 namespace vorl::cli {
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,8 @@ class Command {
   std::string longText;
   std::vector<std::string> aliases;
   bool hidden = false;
+  /// Facts the program attaches to a command for its own handlers (the library reads none).
+  std::map<std::string, std::string> annotations;
   bool disableFlagParsing = false;  // every word after the command is a positional argument
   Args args = Args::any();
   std::vector<ArgValidator> argValidators;  // the i-th checks positional argument i, when given

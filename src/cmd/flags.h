@@ -26,6 +26,7 @@ struct Flag {
   int64_t defInt = 0;
   bool commaSeparated = true;  // a list flag's value is split at commas
   bool required = false;
+  bool hidden = false;  // parsed as usual, left out of help and completion
   CompletionFunc completion;  // completes the flag's value; may be empty
   std::function<void(const Flag&)> bind;  // copies the value to a bound variable; may be empty
 

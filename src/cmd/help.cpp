@@ -18,6 +18,7 @@ std::string padRight(std::string s, std::size_t width) {
 }
 
 void printFlags(std::ostream& out, const char* title, std::vector<Flag*> flags) {
+  std::erase_if(flags, [](const Flag* flag) { return flag->hidden; });
   if (flags.empty()) return;
   std::sort(flags.begin(), flags.end(),
             [](const Flag* a, const Flag* b) { return a->name < b->name; });

@@ -20,9 +20,7 @@ std::string Info::APIURL() const { return "https://" + Host + "/api/v1"; }
 std::string Info::URL() const { return "https://" + Host + "/" + Owner + "/" + Name; }
 
 std::string Info::PageURL(std::initializer_list<std::string_view> segments) const {
-  std::string url = "https://" + Host + "/" + base::pathEscape(Owner) + "/" + base::pathEscape(Name);
-  for (std::string_view segment : segments) url += "/" + base::pathEscape(segment);
-  return url;
+  return base::appendPathSegments(base::appendPathSegments("https://" + Host, {Owner, Name}), segments);
 }
 
 std::string workingDirectory() {

@@ -1,4 +1,4 @@
-#include "cli/api_fields.h"
+#include "cli/api/fields.h"
 
 #include <gtest/gtest.h>
 

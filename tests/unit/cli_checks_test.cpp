@@ -1,4 +1,4 @@
-#include "cli/checks.h"
+#include "cli/checks/checks.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/confirm.h"
+#include "cli/ask/confirm.h"
 
 #include <gtest/gtest.h>
 

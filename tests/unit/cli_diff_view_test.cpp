@@ -1,4 +1,4 @@
-#include "cli/diff_view.h"
+#include "cli/pr/diff_view.h"
 
 #include <gtest/gtest.h>
 

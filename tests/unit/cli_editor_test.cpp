@@ -1,4 +1,4 @@
-#include "cli/editor.h"
+#include "cli/editor/editor.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "cli/editor_validation.h"
+#include "cli/editor/validation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/global.h"
+#include "cli/listing/list_flags.h"
 
 #include <gtest/gtest.h>
 

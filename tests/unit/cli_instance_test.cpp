@@ -1,5 +1,5 @@
-#include "cli/instance.h"
-#include "cli/login.h"
+#include "cli/core/instance.h"
+#include "cli/login/login.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

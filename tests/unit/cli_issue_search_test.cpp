@@ -1,4 +1,4 @@
-#include "cli/issue_search.h"
+#include "cli/issue/search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "cli/label.h"
+#include "cli/label/label.h"
+#include "cli/names/match.h"
 
 #include <gtest/gtest.h>
 

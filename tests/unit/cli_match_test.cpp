@@ -1,4 +1,4 @@
-#include "cli/match.h"
+#include "cli/names/match.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "base/error.h"
 #include "error_of.h"
 #include "base/timefmt.h"
-#include "cli/output.h"
+#include "cli/core/output.h"
 
 namespace vorl::cli {
 namespace {

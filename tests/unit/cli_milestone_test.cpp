@@ -1,4 +1,4 @@
-#include "cli/milestone.h"
+#include "cli/milestone/milestone.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "cli/output.h"
+#include "cli/core/output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 #include "base/error.h"
 #include "base/terminal_text.h"
-#include "cli/context.h"
+#include "cli/core/context.h"
 #include "cmd/command.h"
 #include "env_var.h"
 

@@ -1,4 +1,4 @@
-#include "cli/progress.h"
+#include "cli/progress/progress.h"
 
 #include <gtest/gtest.h>
 

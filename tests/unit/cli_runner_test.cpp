@@ -1,4 +1,4 @@
-#include "cli/runner.h"
+#include "cli/core/runner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "cli/root.h"
-#include "cli/tree.h"
-#include "cli/validators.h"
+#include "cli/core/tree.h"
+#include "cli/core/validators.h"
 #include "error_of.h"
 #include "fake_transport.h"
 

@@ -1,4 +1,4 @@
-#include "cli/template.h"
+#include "cli/editor/template.h"
 
 #include <gtest/gtest.h>
 

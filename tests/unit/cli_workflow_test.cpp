@@ -1,4 +1,4 @@
-#include "cli/workflow.h"
+#include "cli/actions/workflow.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

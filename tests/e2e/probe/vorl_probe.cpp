@@ -5,11 +5,11 @@
 
 #include "api/client.h"
 #include "api/labels.h"
-#include "cli/client_setup.h"
+#include "cli/core/client_setup.h"
 #include "cli/root.h"
-#include "cli/runner.h"
-#include "cli/state.h"
-#include "cli/tree.h"
+#include "cli/core/runner.h"
+#include "cli/core/state.h"
+#include "cli/core/tree.h"
 
 using vorl::cli::Args;
 using vorl::cli::Context;

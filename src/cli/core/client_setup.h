@@ -1,0 +1,33 @@
+#pragma once
+// The API clients of a run: the repository's (for repository-bound commands) and an
+// instance's (for server-wide work), with the token look-up they share.
+#include <string>
+
+#include "api/client.h"
+#include "cli/core/context.h"
+#include "cli/core/instance.h"
+
+namespace vorl::cli {
+
+/// A token and where it came from.
+struct FoundToken {
+  std::string token;
+  std::string source;          ///< "git config vorl.token" or "git credential fill (host=...)"
+  std::string credentialHost;  ///< host whose stored credential supplied it; empty for vorl.token
+};
+
+/// `configuredToken` (vorl.token, empty when unset), else git's credential helper for `host` or
+/// the host its API root redirects to; throws the look-up's error unwrapped. With --debug,
+/// writes the source line (never the token).
+FoundToken findToken(Context& ctx, const std::string& host, const std::string& configuredToken);
+
+/// Detects the repository in the working directory and builds the client; a token from git's
+/// credential helper may still be on its way (see api::Client::SetPendingToken).
+api::Client newClient(Context& ctx);
+
+/// A client for the instance's API with the token of vorl.token or git's credential helper;
+/// refuses an http instance other than this machine itself, since the token would travel in
+/// clear text.
+api::Client newInstanceClient(Context& ctx, const Instance& inst);
+
+}  // namespace vorl::cli

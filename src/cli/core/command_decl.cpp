@@ -1,0 +1,27 @@
+#include "cli/core/runner.h"
+
+namespace vorl::cli {
+
+std::optional<std::string> jqRefusal(JsonRule rule, bool json, bool jq, const std::string& commandPath) {
+  if (!jq) return std::nullopt;
+  switch (rule) {
+    case JsonRule::Always:
+      return std::nullopt;
+    case JsonRule::None:
+      return "--jq filters JSON output: " + commandPath + " prints none";
+    case JsonRule::ServerAnswer:
+    case JsonRule::Undeclared:
+      break;
+  }
+  if (json) return std::nullopt;
+  return std::string("--jq filters JSON output: add --json (or use it with `vorl api`)");
+}
+
+CommandEntry group(std::string parent, std::string use, std::string shortText) {
+  return {std::move(parent), use,
+          [use, shortText](cmd::Command& at, const Session&) -> cmd::Command& {
+            return at.addCommand(std::make_unique<cmd::Command>(use, shortText));
+          }};
+}
+
+}  // namespace vorl::cli

@@ -1,0 +1,194 @@
+#include "cli/core/context.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "base/display_width.h"
+#include "base/error.h"
+#include "base/url.h"
+#include "base/jq_filter.h"
+#include "base/json_indent.h"
+#include "base/stream_write.h"
+#include "base/terminal.h"
+#include "api/curl_transport.h"
+#include "cli/core/client_setup.h"
+#include "cli/core/scope.h"
+#include "cmd/command.h"
+#include "repo/repo.h"
+
+namespace vorl::cli {
+namespace {
+
+bool envSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+Context::Context(const Session& session, cmd::Command& command, bool completing)
+    : session_(session), command_(command), completing_(completing) {}
+
+Context::~Context() = default;
+
+std::ostream& Context::out() { return captured_ != nullptr ? *captured_ : command_.out(); }
+
+std::string Context::captureOut(const std::function<void()>& show) {
+  std::ostringstream text;
+  std::ostream* const before = captured_;
+  captured_ = &text;
+  try {
+    show();
+  } catch (...) {
+    captured_ = before;
+    throw;
+  }
+  captured_ = before;
+  return text.str();
+}
+
+void Context::eraseLines(int lines) {
+  // Our own cursor movement, which the text stream would show in caret notation.
+  out().flush();
+  rawOut() << "\x1b[" << lines << "F\x1b[J" << std::flush;
+}
+
+int Context::screenLines(const std::string& text) {
+  const int columns = base::terminalColumns(STDOUT_FILENO);
+  int lines = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::size_t width = base::displayWidth(std::string_view(text).substr(start, end - start));
+    lines += columns > 0 && width > 0 ? static_cast<int>((width + columns - 1) / columns) : 1;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::ostream& Context::err() { return command_.err(); }
+
+void checkWebAndJson(Context& ctx) {
+  const cmd::Flag* web = const_cast<cmd::Command&>(ctx.command()).findFlag("web");
+  if (web != nullptr && web->type == cmd::FlagType::Bool && web->boolValue && ctx.json()) {
+    throw base::Error("--web cannot be used with --json");
+  }
+}
+
+std::ostream& Context::textOut() { return json() ? discard_ : out(); }
+
+std::istream& Context::in() { return command_.in(); }
+
+std::ostream& Context::rawOut() {
+  out().flush();  // text written before stays before
+  return session_.jsonOut != nullptr ? *session_.jsonOut : out();
+}
+
+bool Context::computeColor(int fd) const {
+  const std::string& mode = session_.global.color;
+  if (mode == "never") return false;
+  if (mode == "always") return true;
+  if (envSet("NO_COLOR")) return false;
+  if (envSet("CLICOLOR_FORCE")) return true;
+  // A completion answer is read by the shell script, which shows descriptions in colour.
+  if (fd == STDOUT_FILENO && (completing_ || session_.completionRequest)) return true;
+  return base::isTerminalFd(fd, false);
+}
+
+Palette Context::palette() {
+  std::lock_guard<std::mutex> guard(colorLock_);
+  if (!stdoutColor_) stdoutColor_ = computeColor(STDOUT_FILENO);
+  return Palette(*stdoutColor_);
+}
+
+Palette Context::errPalette() {
+  std::lock_guard<std::mutex> guard(colorLock_);
+  if (!stderrColor_) stderrColor_ = computeColor(STDERR_FILENO);
+  return Palette(*stderrColor_);
+}
+
+void Context::printAnswer(const api::Request& request, const api::HttpResponse& response) {
+  const std::string body = api::checkedBody(response);
+  // A change that answers with nothing (204 No Content, an empty 200 or 201) prints nothing; a
+  // read always has a document to show, so an empty one fails below like any invalid JSON.
+  if (body.empty() && request.method != "GET") return;
+  writeJSON(body);
+}
+
+void Context::writeJSON(const std::string& body) {
+  // Filtered first: a failing filter prints nothing.
+  const std::string text = session_.global.jq ? base::jqFilter(*session_.global.jq, body) : base::indentJSON(body);
+  base::writeAll(rawOut(), text);
+}
+
+void Context::applyJsonRule(JsonRule rule) const {
+  const std::string path = command_.commandPath();
+  const std::size_t space = path.find(' ');
+  const std::optional<std::string> refusal = jqRefusal(rule, json(), filtering(),
+                                                       space == std::string::npos ? path : path.substr(space + 1));
+  if (refusal) throw base::Error(*refusal);
+}
+
+const std::string& Context::dir() {
+  if (!dir_) dir_ = repo::workingDirectory();
+  return *dir_;
+}
+
+const Repository& Context::repository() {
+  if (!repository_) {
+    Repository found{repo::readRepoSettings(dir()), "", {}};
+    found.remote = repo::remoteName(found.settings);
+    try {
+      found.info = repo::Detect(found.settings, dir(), found.remote);
+    } catch (const std::exception& e) {
+      throw base::wrap("detecting repo", e);
+    }
+    repository_ = std::move(found);
+  }
+  return *repository_;
+}
+
+const Instance& Context::instance(const std::string& value) {
+  if (!instance_) instance_ = resolveInstance(dir(), value);
+  return *instance_;
+}
+
+api::Client& Context::instanceClient(const std::string& value) {
+  if (!instanceClient_) instanceClient_ = std::make_unique<api::Client>(newInstanceClient(*this, instance(value)));
+  return *instanceClient_;
+}
+
+const Instance& Context::instance() { return instance(givenInstance(command_)); }
+
+api::Client& Context::instanceClient() { return instanceClient(givenInstance(command_)); }
+
+std::unique_ptr<api::Transport> Context::newTransport() const {
+  return session_.transport ? session_.transport() : api::newCurlTransport();
+}
+
+api::Client& Context::client() {
+  if (client_) return *client_;
+  const std::string named = givenRepo(command_);
+  if (named.empty()) {
+    client_ = std::make_unique<api::Client>(newClient(*this));
+  } else {
+    const RepoRef ref = checkedRepoName(named);  // before the instance is looked up
+    client_ = std::make_unique<api::Client>(newInstanceClient(*this, instance()));
+    client_->Owner = ref.owner;
+    client_->Repo = ref.name;
+  }
+  return *client_;
+}
+
+std::string Context::pageURL(std::initializer_list<std::string_view> segments) {
+  const std::string named = givenRepo(command_);
+  if (named.empty()) return repository().info.PageURL(segments);
+  const RepoRef ref = checkedRepoName(named);
+  return base::appendPathSegments(base::appendPathSegments(instance().url, {ref.owner, ref.name}),
+                                  segments);
+}
+
+}  // namespace vorl::cli

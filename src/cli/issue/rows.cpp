@@ -1,0 +1,18 @@
+#include "cli/issue/rows.h"
+
+#include "base/tabwriter.h"
+
+namespace vorl::cli {
+
+void writeIssueRows(std::ostream& out, const Palette& palette, const api::Client& client,
+                    const std::vector<api::Issue>& issues) {
+  base::TabWriter tw(out);
+  for (const auto& issue : issues) {
+    tw.write("#" + std::to_string(issue.Number) + "\t" + palette.coloredState(issue.State) + "\t" + issue.Title +
+             "\t" + client.Owner + "/" + client.Repo + "@" + palette.coloredAuthor(issue.User.Login) + "\t" +
+             palette.renderLabels(issue.Labels) + "\n");
+  }
+  tw.flush();
+}
+
+}  // namespace vorl::cli

@@ -1,0 +1,77 @@
+// Checking out a pull request's head as a local branch that tracks the forge's pull ref.
+#include "api/pulls.h"
+#include "base/error.h"
+#include "cli/completion/completion.h"
+#include "cli/core/families.h"
+#include "cli/core/runner.h"
+#include "cli/core/validators.h"
+#include "repo/git.h"
+
+namespace vorl::cli {
+namespace {
+
+struct CheckoutOptions {
+  std::string branch;
+  bool force = false;
+};
+
+/// Whether `ancestor` is `descendant` or one of its ancestors.
+bool isAncestor(const std::string& ancestor, const std::string& descendant) {
+  return repo::runGit("", {"merge-base", "--is-ancestor", ancestor, descendant}).ok();
+}
+
+/// Makes `branch` (default: the head branch's name) point at the pull request's head and track
+/// its pull ref.
+void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o, const Args&) {
+  const api::Client& client = ctx.client();
+  const std::string branch = o.branch.empty() ? pr.Head.Ref : o.branch;
+  // git refuses names that are not branch names, and names that would read as options.
+  if (!repo::runGit("", {"check-ref-format", "--branch", branch}).ok()) {
+    throw base::Error("invalid branch name: \"" + branch + "\"");
+  }
+  const std::string number = std::to_string(pr.Number);
+  const std::string pullRef = "refs/pull/" + number + "/head";
+  repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, pullRef});
+  const std::string fetched = repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "FETCH_HEAD^{commit}"});
+  if (fetched.empty()) throw base::Error("git fetch " + client.Remote + " " + pullRef + ": no commit fetched");
+
+  const std::string existing = repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch});
+  if (!existing.empty() && !o.force && !isAncestor(existing, fetched)) {
+    throw base::Error("branch \"" + branch + "\" has diverged from pull request #" + number +
+                      "; use --force to reset it");
+  }
+  // -C creates the branch or moves it; like any switch it refuses to overwrite local changes.
+  repo::gitRun({"switch", "--quiet", "-C", branch, fetched});
+  repo::gitRun({"config", "branch." + branch + ".remote", client.Remote});
+  repo::gitRun({"config", "branch." + branch + ".merge", pullRef});
+}
+
+}  // namespace
+
+CommandTable prCheckoutCommands() {
+  return {command("pr", CommandDecl<CheckoutOptions, api::PullRequest>{
+                            .use = "checkout <number>",
+                            .shortText = "Check out a pull request as a local branch",
+                            .json = JsonRule::ServerAnswer,
+                            .args = cmd::Args::exactly(1),
+                            .validators = {numberArg("pull request number")},
+                            .complete = completeOpenPRs,
+                            .flags =
+                                [](cmd::Command& c, CheckoutOptions& o) {
+                                  c.flags().stringVar(&o.branch, "branch", 'b', "",
+                                                      "local branch name (default: the head branch's name)");
+                                  c.flags().boolVar(&o.force, "force", 'f', false, "reset a branch that has diverged");
+                                },
+                            .call = [](Context& ctx, const CheckoutOptions&, const Args& args) -> std::optional<Call> {
+                              return Call{api::getPull(ctx.client(), args[0]), ""};
+                            },
+                            .act = checkOut,
+                            .render = [](Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o,
+                                         const Args&) {
+                              ctx.out() << "Switched to branch " << (o.branch.empty() ? pr.Head.Ref : o.branch)
+                                        << " at pull request #" << pr.Number << ": " << pr.Title << "\n";
+                            },
+                        })};
+}
+
+}  // namespace vorl::cli

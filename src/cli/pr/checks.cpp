@@ -1,0 +1,112 @@
+// The checks of a pull request: the latest commit status of each context on its head, once or
+// until nothing is pending, with the exit status scripts test.
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "api/pulls.h"
+#include "api/statuses.h"
+#include "base/error.h"
+#include "base/quote.h"
+#include "base/tabwriter.h"
+#include "cli/checks/checks.h"
+#include "cli/completion/completion.h"
+#include "cli/core/families.h"
+#include "cli/core/runner.h"
+#include "cli/core/validators.h"
+#include "repo/repo.h"
+
+namespace vorl::cli {
+namespace {
+
+struct ChecksOptions {
+  bool watch = false;
+  std::string interval = "10";
+};
+
+/// The seconds of --interval: a number above 0 (fractions allowed).
+double intervalSeconds(const std::string& text) {
+  char* end = nullptr;
+  const double seconds = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(seconds) || seconds <= 0) {
+    throw base::Error("invalid interval " + base::quote(text) + ": must be a number of seconds above 0");
+  }
+  return seconds;
+}
+
+/// The pull request `args` names, else the open one whose head is the current branch.
+api::PullRequest checkedPull(Context& ctx, const Args& args) {
+  api::Client& client = ctx.client();
+  if (!args.empty()) return api::fetch<api::PullRequest>(client, api::getPull(client, args[0]));
+  const std::string branch = repo::CurrentBranch(ctx.dir());
+  for (const auto& pull : api::fetch<std::vector<api::PullRequest>>(client, api::listPulls(client, "open", 50, 1))) {
+    if (pull.Head.Ref == branch) return pull;
+  }
+  throw base::Error("no open pull request for branch " + branch);
+}
+
+/// Writes one reading: a row per context and the summary.
+void writeChecks(std::ostream& out, const api::CombinedStatus& combined, const CheckCounts& counts) {
+  base::TabWriter tw(out);
+  for (const auto& s : combined.Statuses) {
+    tw << checkSymbol(s.Status) << "\t" << s.Context << "\t" << s.Description << "\t" << s.TargetURL << "\n";
+  }
+  tw << checksSummary(counts) << "\n";
+  tw.flush();
+}
+
+std::optional<Call> prChecksCall(Context& ctx, const ChecksOptions& o, const Args& args) {
+  const auto interval = std::chrono::milliseconds(static_cast<int64_t>(std::ceil(intervalSeconds(o.interval) * 1000)));
+  const api::PullRequest pull = checkedPull(ctx, args);
+  Call call{.request = api::getCombinedStatus(ctx.client(), pull.Head.SHA)};
+  if (o.watch) {
+    // Read again while a check is pending.
+    call.again = [interval](const api::HttpResponse& response) -> std::optional<std::chrono::milliseconds> {
+      const auto combined = api::Result<api::CombinedStatus>(response);
+      if (countChecks(combined.Statuses).pending > 0) return interval;
+      return std::nullopt;
+    };
+  }
+  return call;
+}
+
+void renderChecks(Context& ctx, const api::CombinedStatus& combined, const ChecksOptions&, const Args& args) {
+  if (combined.Statuses.empty()) {
+    ctx.err() << "No checks reported on " << (args.empty() ? "the pull request of this branch" : "pull request #" + args[0])
+              << ".\n";
+    return;
+  }
+  writeChecks(ctx.out(), combined, countChecks(combined.Statuses));
+}
+
+/// 1 for a failing check, 8 for a pending one, once the last reading was shown.
+void checksStatus(Context&, const api::CombinedStatus& combined, const ChecksOptions&, const Args&) {
+  if (const int status = checksExitStatus(countChecks(combined.Statuses)); status != 0) throw cmd::ExitStatus(status);
+}
+
+}  // namespace
+
+CommandTable prChecksCommands() {
+  return {
+      command("pr", CommandDecl<ChecksOptions, api::CombinedStatus>{
+                        .use = "checks [<number>]",
+                        .shortText = "Show the CI checks of a pull request (exit 1 failing, 8 pending)",
+                        .json = JsonRule::ServerAnswer,
+                        .args = cmd::Args::atMost(1),
+                        .validators = {numberArg("pull request number")},
+                        .complete = completeOpenPRs,
+                        .flags =
+                            [](cmd::Command& c, ChecksOptions& o) {
+                              c.flags().boolVar(&o.watch, "watch", 'w', false, "read again until no check is pending");
+                              c.flags().stringVar(&o.interval, "interval", 'i', "10", "seconds between reads with --watch");
+                            },
+                        .call = prChecksCall,
+                        .render = renderChecks,
+                        .after = checksStatus,
+                    }),
+  };
+}
+
+}  // namespace vorl::cli

@@ -1,0 +1,14 @@
+// Closing a pull request, with an optional closing comment.
+#include "api/pulls.h"
+#include "cli/closing/closing.h"
+#include "cli/completion/completion.h"
+#include "cli/core/families.h"
+
+namespace vorl::cli {
+
+CommandTable prCloseCommands() {
+  return {command("pr", closeDecl<api::PullRequest>("Close a pull request", "PR", "pull request number", api::editPull,
+                                                    completeOpenPRs))};
+}
+
+}  // namespace vorl::cli
