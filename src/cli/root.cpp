@@ -8,6 +8,7 @@
 #include "base/build_info.h"
 #include "base/quote.h"
 #include "base/terminal_text.h"
+#include "cli/alias/alias_expansion.h"
 #include "cli/completion.h"
 #include "cli/state.h"
 #include "cli/tree.h"
@@ -63,7 +64,8 @@ std::vector<CommandTable> commandTables() {
           prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
           workflowCommands(),     browseCommands(),       apiCommands(),           releaseCommands(),
           notificationCommands(), prReviewCommands(),     prChecksCommands(),      actionsCommands(),
-          secretCommands(),       variableCommands(),     repoCommands()};
+          secretCommands(),       variableCommands(),     repoCommands(),
+          repoSyncCommands(),     issueDevelopCommands(), aliasCommands()};
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
@@ -99,7 +101,14 @@ int Execute() {
   root->setVersion(versionLine());
   root->setOut(out);
   root->setErr(err);
-  const int status = root->execute(std::vector<std::string>(args.empty() ? args.end() : args.begin() + 1, args.end()));
+  std::vector<std::string> words(args.empty() ? args.end() : args.begin() + 1, args.end());
+  int status = 1;
+  try {
+    words = applyAliases(*root, words);
+    status = root->execute(words);
+  } catch (const std::exception& e) {  // an alias that does not expand
+    err << "Error: " << e.what() << "\n";
+  }
   out.flush();
   err.flush();
   return status;

@@ -63,6 +63,9 @@ CommandTable apiCommands();
 CommandTable repoCommands();
 CommandTable releaseCommands();
 CommandTable notificationCommands();
+CommandTable repoSyncCommands();
+CommandTable issueDevelopCommands();
+CommandTable aliasCommands();
 
 /// Every family's table.
 std::vector<CommandTable> commandTables();

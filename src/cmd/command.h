@@ -45,6 +45,9 @@ class Command {
   std::string longText;
   std::vector<std::string> aliases;
   bool hidden = false;
+  /// Non-empty: the parent's help lists this command under a section of that title instead of
+  /// "Available Commands" (completion offers it like any other).
+  std::string helpGroup;
   bool disableFlagParsing = false;  // every word after the command is a positional argument
   Args args = Args::any();
   std::vector<ArgValidator> argValidators;  // the i-th checks positional argument i, when given

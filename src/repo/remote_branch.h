@@ -1,0 +1,25 @@
+#pragma once
+// Branches on the other side of a remote: what one points at, and pushing to one with git's
+// own progress and messages on standard error.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vorl::repo {
+
+/// The commit branch `branch` of `remote` (a remote's name or a URL) points at, or nothing when
+/// the remote has no such branch; throws when the remote cannot be asked.
+std::optional<std::string> remoteBranchCommit(const std::string& remote, const std::string& branch);
+
+/// Runs `git push ARGS` in our working directory, its messages going to our standard error;
+/// a failure reads "git push: exit status N" (git has said why above it).
+void pushShowingProgress(const std::vector<std::string>& args);
+
+/// The commit `rev` names in the working tree's repository, or empty.
+std::string commitOf(const std::string& rev);
+
+/// Fetches `ref` from `source` (a remote's name or a URL; no remote is added) and returns the
+/// commit fetched.
+std::string fetchCommit(const std::string& source, const std::string& ref);
+
+}  // namespace vorl::repo
