@@ -6,11 +6,11 @@
 #include "api/issues.h"
 #include "api/repositories.h"
 #include "base/error.h"
-#include "base/quote.h"
 #include "cli/completion.h"
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "cli/validators.h"
+#include "repo/branches.h"
 #include "repo/git.h"
 
 namespace vorl::cli {
@@ -45,13 +45,6 @@ std::string branchNameFor(int64_t number, const std::string& title) {
   return slug.empty() ? prefix : prefix + "-" + slug;
 }
 
-void checkBranchName(const std::string& name) {
-  // git refuses names that are not branch names, and names that would read as options.
-  if (!repo::runGit("", {"check-ref-format", "--branch", name}).ok()) {
-    throw base::Error("invalid branch name: " + base::quote(name));
-  }
-}
-
 /// Fetches `branch` from `remote` and switches to it, the local branch tracking the remote one.
 void checkOutTracking(Context& ctx, const std::string& remote, const std::string& branch) {
   const std::string tracking = remote + "/" + branch;
@@ -66,14 +59,14 @@ void checkOutTracking(Context& ctx, const std::string& remote, const std::string
 }
 
 void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
-  if (!o.name.empty()) checkBranchName(o.name);
-  if (!o.base.empty()) checkBranchName(o.base);
+  if (!o.name.empty()) repo::checkBranchName(o.name);
+  if (!o.base.empty()) repo::checkBranchName(o.base);
   api::Client& client = ctx.client();
   const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, args[0]));
   const std::string number = std::to_string(issue.Number);
   if (issue.PullRequest) throw base::Error("#" + number + " is a pull request");
   const std::string branch = o.name.empty() ? branchNameFor(issue.Number, issue.Title) : o.name;
-  checkBranchName(branch);
+  repo::checkBranchName(branch);
   const std::string base =
       o.base.empty() ? api::fetch<api::Repo>(client, api::getRepo(client.Owner, client.Repo)).DefaultBranch : o.base;
 

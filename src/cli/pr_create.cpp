@@ -11,7 +11,7 @@
 #include "cli/runner.h"
 #include "cli/template_session.h"
 #include "repo/git.h"
-#include "repo/remote_branch.h"
+#include "repo/branches.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {

@@ -4,12 +4,11 @@
 
 #include "api/repositories.h"
 #include "base/error.h"
-#include "base/quote.h"
 #include "cli/repo_target.h"
 #include "cli/root.h"
 #include "cli/runner.h"
 #include "repo/git.h"
-#include "repo/remote_branch.h"
+#include "repo/branches.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {
@@ -19,10 +18,6 @@ struct SyncOptions {
   std::string branch;
   bool force = false;
 };
-
-bool isAncestor(const std::string& ancestor, const std::string& descendant) {
-  return repo::runGit("", {"merge-base", "--is-ancestor", ancestor, descendant}).ok();
-}
 
 /// "1 commit", "3 commits".
 std::string commitCount(const std::string& from, const std::string& to) {
@@ -44,7 +39,7 @@ std::string forkCommit(const std::string& remote, const std::string& branch) {
 void fastForwardLocal(Context& ctx, const std::string& branch, const std::string& target) {
   const std::string local = repo::commitOf("refs/heads/" + branch);
   if (local.empty() || local == target) return;
-  if (!isAncestor(local, target)) {
+  if (!repo::isAncestor(local, target)) {
     ctx.err() << "Local branch " << branch << " has commits of its own: left as it is\n";
     return;
   }
@@ -61,9 +56,7 @@ void fastForwardLocal(Context& ctx, const std::string& branch, const std::string
 }
 
 void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
-  if (!o.branch.empty() && !repo::runGit("", {"check-ref-format", "--branch", o.branch}).ok()) {
-    throw base::Error("invalid branch name: " + base::quote(o.branch));
-  }
+  if (!o.branch.empty()) repo::checkBranchName(o.branch);
   api::Client& client = ctx.client();
   const auto fork = api::fetch<api::Repo>(client, api::getRepo(client.Owner, client.Repo));
   const std::string name = client.Owner + "/" + client.Repo;
@@ -80,7 +73,7 @@ void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
     return fastForwardLocal(ctx, branch, upstream);
   }
   std::vector<std::string> push{"--quiet", client.Remote, upstream + ":" + ref};
-  if (!before.empty() && !isAncestor(before, upstream)) {
+  if (!before.empty() && !repo::isAncestor(before, upstream)) {
     if (!o.force) {
       throw base::Error(name + "'s " + branch + " has diverged from " + parent + "'s: use --force to overwrite it");
     }

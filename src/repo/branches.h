@@ -1,11 +1,18 @@
 #pragma once
-// Branches on the other side of a remote: what one points at, and pushing to one with git's
-// own progress and messages on standard error.
+// Branches: names git takes as such, ancestry, branches on the other side of a remote, and
+// pushing to one with git's own messages on standard error.
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vorl::repo {
+
+/// Throws "invalid branch name: %q" for a name git does not take as a branch name (or that
+/// would read as an option).
+void checkBranchName(const std::string& name);
+
+/// Whether commit `ancestor` is `descendant` or one of its ancestors.
+bool isAncestor(const std::string& ancestor, const std::string& descendant);
 
 /// The commit branch `branch` of `remote` (a remote's name or a URL) points at, or nothing when
 /// the remote has no such branch; throws when the remote cannot be asked.

@@ -1,13 +1,24 @@
-#include "repo/remote_branch.h"
+#include "repo/branches.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "base/error.h"
+#include "base/quote.h"
 #include "base/utf8.h"
 #include "repo/git.h"
 
 namespace vorl::repo {
+
+void checkBranchName(const std::string& name) {
+  if (!runGit("", {"check-ref-format", "--branch", name}).ok()) {
+    throw base::Error("invalid branch name: " + base::quote(name));
+  }
+}
+
+bool isAncestor(const std::string& ancestor, const std::string& descendant) {
+  return runGit("", {"merge-base", "--is-ancestor", ancestor, descendant}).ok();
+}
 
 std::optional<std::string> remoteBranchCommit(const std::string& remote, const std::string& branch) {
   const std::string ref = "refs/heads/" + branch;
