@@ -38,15 +38,15 @@ def test_branch_name_from_the_title(forge, vorl, repo, tool, title, branch):
 
 
 def test_name_and_base_given(forge, vorl, repo, tool):
-    r = vorl("issue", "develop", "2", "--name", "verbose", "--base", "feature", cwd=repo)
+    r = vorl("issue", "develop", "2", "--name", "verbose", "--base", "retry", cwd=repo)
     assert (r.code, r.out, r.err) == (0, "Created branch verbose for issue #2\n", "")
-    assert api_requests(forge) == [("GET", "/repos/team/tool/issues/2", b""), creation("verbose", "feature"),
+    assert api_requests(forge) == [("GET", "/repos/team/tool/issues/2", b""), creation("verbose", "retry"),
                                    recording(2, "verbose")]
 
 
 @pytest.mark.parametrize("args, err, sent", [
     (["4"], "Error: #4 is a pull request\n", [("GET", "/repos/team/tool/issues/4", b"")]),
-    (["1", "--name", "feature"], "Error: branch feature already exists\n", [GET_1, creation("feature")]),
+    (["1", "--name", "retry"], "Error: branch retry already exists\n", [GET_1, creation("retry")]),
     (["1", "--name", "bad..name"], 'Error: invalid branch name: "bad..name"\n', []),
     (["1", "--name", "-x"], 'Error: invalid branch name: "-x"\n', []),
     (["1", "--base", "no such"], 'Error: invalid branch name: "no such"\n', []),

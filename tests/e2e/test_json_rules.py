@@ -56,7 +56,7 @@ ROWS = {
     "pr show": (["pr", "show", "4"], "answer", {}),
     "pr list": (["pr", "list"], "answer", {}),
     "prs": (["prs"], "answer", {}),
-    "pr create": (["pr", "create", "--title", "T", "--head", "feature", "--base", "main", "--no-edit"],
+    "pr create": (["pr", "create", "--title", "T", "--head", "retry", "--base", "main", "--no-edit"],
                   "answer", {}),
     "pr edit": (["pr", "edit", "4", "--title", "x"], "none", {}),
     "pr close": (["pr", "close", "4", "--no-edit"], "none", {}),
