@@ -77,7 +77,8 @@ void pushHead(Context& ctx, const std::string& remote, const std::string& head) 
   if (repo::remoteBranchCommit(remote, head) == local) return;
   ctx.err().flush();
   const bool current = repo::CurrentBranch(ctx.dir()) == head;
-  repo::pushShowingProgress({"--set-upstream", remote, (current ? "HEAD" : "refs/heads/" + head) + ":refs/heads/" + head});
+  repo::pushShowingProgress({"--set-upstream", remote, (current ? "HEAD" : "refs/heads/" + head) + ":refs/heads/" + head},
+                            ctx.err());
 }
 
 /// The creation of `fields`; when the server finds no head branch because it was never pushed,

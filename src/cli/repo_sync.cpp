@@ -82,7 +82,7 @@ void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   }
   const std::string count = commitCount(before, upstream);
   ctx.err().flush();
-  repo::pushShowingProgress(push);
+  repo::pushShowingProgress(push, ctx.err());
   ctx.out() << "Synced " << name << ":" << branch << " from " << parent << " (" << count << ")\n";
   fastForwardLocal(ctx, branch, upstream);
 }

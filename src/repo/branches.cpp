@@ -40,13 +40,14 @@ std::optional<std::string> remoteBranchCommit(const std::string& remote, const s
   return std::nullopt;
 }
 
-void pushShowingProgress(const std::vector<std::string>& args) {
+void pushShowingProgress(const std::vector<std::string>& args, std::ostream& messages) {
   std::vector<std::string> argv{"push"};
   argv.insert(argv.end(), args.begin(), args.end());
   GitIo io;
-  io.out = base::StreamMode::Inherit;
   io.err = base::StreamMode::Inherit;
   const base::ProcessResult r = runGit("", argv, io);
+  messages << r.out;
+  messages.flush();
   if (!r.ok()) throw base::Error("git push: " + std::string(r.error().what()), r.exitStatus);
 }
 

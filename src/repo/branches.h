@@ -2,6 +2,7 @@
 // Branches: names git takes as such, ancestry, branches on the other side of a remote, and
 // pushing to one with git's own messages on standard error.
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ bool isAncestor(const std::string& ancestor, const std::string& descendant);
 /// the remote has no such branch; throws when the remote cannot be asked.
 std::optional<std::string> remoteBranchCommit(const std::string& remote, const std::string& branch);
 
-/// Runs `git push ARGS` in our working directory, its messages going to our standard error;
-/// a failure reads "git push: exit status N" (git has said why above it).
-void pushShowingProgress(const std::vector<std::string>& args);
+/// Runs `git push ARGS` in our working directory, all its messages going to standard error
+/// (what git prints on standard output, such as the upstream it set, is written to `messages`,
+/// the caller's standard error); a failure reads "git push: exit status N" (git has said why
+/// above it).
+void pushShowingProgress(const std::vector<std::string>& args, std::ostream& messages);
 
 /// The commit `rev` names in the working tree's repository, or empty.
 std::string commitOf(const std::string& rev);

@@ -24,15 +24,12 @@ def aliases(env, repo):
     ("api repos/team/tool/issues/$2 --jq $1", [".title", "3"], "Document the sync command\n"),
     ("api repos/team/tool/issues/$1", ["2", "--jq", ".user.login"], "bob\n"),
     # An argument is one word whatever it holds: no shell sees it.
-    ("api repos/team/tool/issues/1 --jq", [".title; echo $HOME"], None),
+    ("api repos/team/tool/issues/1 --jq", ['"$(echo hi); $HOME"'], "$(echo hi); $HOME\n"),
 ])
 def test_expansion(forge, vorl, env, repo, expansion, args, out):
     assert vorl("alias", "set", "get", expansion, cwd=repo).code == 0
     r = vorl("get", *args, cwd=repo)
-    if out is None:
-        assert r.code == 1 and "$HOME" in r.err
-    else:
-        assert (r.code, r.out, r.err) == (0, out, "")
+    assert (r.code, r.out, r.err) == (0, out, "")
 
 
 def test_missing_argument(forge, vorl, env, repo):

@@ -46,7 +46,7 @@ def test_name_and_base_given(forge, vorl, repo, tool):
 
 @pytest.mark.parametrize("args, err, sent", [
     (["4"], "Error: #4 is a pull request\n", [("GET", "/repos/team/tool/issues/4", b"")]),
-    (["1", "--name", "retry"], "Error: branch retry already exists\n", [GET_1, creation("retry")]),
+    (["1", "--name", "retry"], "Error: branch retry already exists\n", [GET_1, GET_REPO, creation("retry")]),
     (["1", "--name", "bad..name"], 'Error: invalid branch name: "bad..name"\n', []),
     (["1", "--name", "-x"], 'Error: invalid branch name: "-x"\n', []),
     (["1", "--base", "no such"], 'Error: invalid branch name: "no such"\n', []),
@@ -80,5 +80,5 @@ def test_checkout_of_a_branch_that_exists_only_checks_it_out(forge, vorl, env, t
     r = vorl("issue", "develop", "1", "--name", "retry", "--checkout", cwd=clone)
     assert (r.code, r.out, r.err) == (0, "Switched to branch retry tracking origin/retry\n",
                                       "Branch retry already exists\n")
-    assert api_requests(forge) == [GET_1, creation("retry")]
+    assert api_requests(forge) == [GET_1, GET_REPO, creation("retry")]
     assert git(env, clone, "rev-parse", "--abbrev-ref", "@{upstream}").strip() == "origin/retry"

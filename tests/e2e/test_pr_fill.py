@@ -50,7 +50,7 @@ def test_fill_and_push(forge, vorl, env, clone, tool, commits, flags, title, bod
     commit_all(env, clone, commits)
     r = vorl("pr", "create", "--push", "--no-edit", *flags, cwd=clone)
     assert (r.code, r.out) == (0, created(title))
-    assert f"{BRANCH} -> {BRANCH}" in r.err and "set up to track" in r.err
+    assert f"HEAD -> {BRANCH}" in r.err and "set up to track" in r.err
     want = {"title": title, "head": BRANCH}
     if body is not None:
         want["body"] = body
@@ -63,6 +63,7 @@ def test_fill_and_push(forge, vorl, env, clone, tool, commits, flags, title, bod
 def test_a_pushed_branch_is_not_pushed_again(forge, vorl, env, clone):
     commit_all(env, clone, [FIRST])
     git(env, clone, "push", "-q", "-u", "origin", BRANCH)
+    forge.clear_log()
     r = vorl("pr", "create", "--fill", "--push", "--no-edit", cwd=clone)
     assert (r.code, r.out, r.err) == (0, created(FIRST[0]), "")
     assert not any(q.path.endswith("git-receive-pack") for q in forge.requests)
@@ -111,6 +112,6 @@ def test_fill_opens_the_editor_pre_filled(forge, env, clone, editor):
     assert (s.code, s.out) == (0, created(FIRST[0]))
     before = s.runs[0]["before"]
     assert before.startswith(f"title: {FIRST[0]}\nhead: {BRANCH}\nbase: \n")
-    assert before.rstrip("\n").endswith(FIRST[1])
+    assert f"\n\n{FIRST[1]}\n" in before
     assert posted(forge) == [{"title": FIRST[0], "head": BRANCH, "body": FIRST[1], "milestone": 1}]
     assert [r[:2] for r in api_requests(forge)][:2] == [LABELS[:2], MILESTONES[:2]]

@@ -14,7 +14,7 @@ def fork(forge, tool):
     """alice/tool, made from team/tool's main (the same commit: the double's history is made of
     content alone)."""
     made = forge.store().add_repo("alice", "tool", parent="team/tool", files=dict(tool.files),
-                                  branches={"feature": {}})
+                                  branches={"retry": {}})
     return made
 
 
@@ -58,11 +58,11 @@ def test_up_to_date(forge, vorl, fork_clone):
 
 
 def test_other_branch(forge, vorl, env, fork, parent_clone, fork_clone):
-    git(env, parent_clone, "switch", "-q", "feature")
-    head = advance(env, parent_clone, ["c.txt"], "feature")
-    r = vorl("repo", "sync", "--branch", "feature", cwd=fork_clone)
-    assert (r.code, r.out, r.err) == (0, "Synced alice/tool:feature from team/tool (1 commit)\n", "")
-    assert fork.pushed["feature"] == head
+    git(env, parent_clone, "switch", "-q", "retry")
+    head = advance(env, parent_clone, ["c.txt"], "retry")
+    r = vorl("repo", "sync", "--branch", "retry", cwd=fork_clone)
+    assert (r.code, r.out, r.err) == (0, "Synced alice/tool:retry from team/tool (1 commit)\n", "")
+    assert fork.pushed["retry"] == head
 
 
 def test_diverged_needs_force(forge, vorl, env, fork, parent_clone, fork_clone):
