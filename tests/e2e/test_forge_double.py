@@ -451,7 +451,7 @@ def test_issues_and_pulls_share_one_number_sequence(forge, curl):
     assert got["created_at"] == "2024-03-15T12:00:00+01:00"
     assert got["html_url"] == "https://forge.example/team/tool/issues/7"
     assert b"New <thing> & more" in issue.body, "the server writes < > & unescaped"
-    pull = curl("POST", "/repos/team/tool/pulls", body={"title": "Feature", "head": "feat",
+    pull = curl("POST", "/repos/team/tool/pulls", body={"title": "Feature", "head": "retry",
                                                         "base": "main"})
     assert pull.status == 201 and pull.json()["number"] == 8
     assert pull.json()["head"]["ref"] == "feat" and pull.json()["base"]["ref"] == "main"
