@@ -90,14 +90,16 @@ tour git -C "$work/tool-copy" log --oneline -1
 git clone -q https://forge.example/team/tool.git "$work/loop"
 cd "$work/loop"
 git config vorl.token alice-token-0123456789
+git config user.name "Alice Liddell"
+git config user.email alice@forge.example
 printf 'protocol=https\nhost=forge.example\nusername=alice\npassword=alice-token-0123456789\n\n' | git credential approve
 tour vorl issue develop 1 --checkout
 printf '# an empty file means the defaults\n' >config.defaults
 git add config.defaults
 tour git commit -q -m "Read an empty config as defaults" -m "An empty file used to crash the parser."
 tour vorl pr create --fill --push --no-edit
-tour vorl alias set mine 'issue list --assignee alice --state all'
-tour vorl mine --limit 3
+tour vorl alias set bugs 'issue list --labels bug --state all'
+tour vorl bugs --limit 3
 tour vorl alias list
 # A fork kept in step with its parent.
 tour vorl repo clone alice/tool "$work/fork"
