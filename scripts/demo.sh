@@ -85,4 +85,24 @@ tour vorl repo list team
 tour vorl repo fork team/tool
 tour vorl repo clone team/tool "$work/tool-copy"
 tour git -C "$work/tool-copy" log --oneline -1
+
+# From an issue to a pull request: the issue's branch, a commit, the pull request from it.
+git clone -q https://forge.example/team/tool.git "$work/loop"
+cd "$work/loop"
+git config vorl.token alice-token-0123456789
+git config user.name "Alice Liddell"
+git config user.email alice@forge.example
+printf 'protocol=https\nhost=forge.example\nusername=alice\npassword=alice-token-0123456789\n\n' | git credential approve
+tour vorl issue develop 1 --checkout
+printf '# an empty file means the defaults\n' >config.defaults
+git add config.defaults
+tour git commit -q -m "Read an empty config as defaults" -m "An empty file used to crash the parser."
+tour vorl pr create --fill --push --no-edit
+tour vorl alias set bugs 'issue list --labels bug --state all'
+tour vorl bugs --limit 3
+tour vorl alias list
+# A fork kept in step with its parent.
+tour vorl repo clone alice/tool "$work/fork"
+cd "$work/fork"
+tour vorl repo sync
 echo

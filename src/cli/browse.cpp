@@ -10,8 +10,7 @@ namespace vorl::cli {
 namespace {
 
 void browseRun(Context& ctx, const NoOptions&, const Args& args) {
-  const repo::Info& repository = ctx.repository().info;
-  showInBrowser(ctx, args.empty() ? repository.PageURL() : repository.PageURL({"issues", args[0]}));
+  showInBrowser(ctx, args.empty() ? ctx.pageURL() : ctx.pageURL({"issues", args[0]}));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@ CommandTable manCommands() {
                           .use = "man",
                           .shortText = "Display the manual page",
                           .json = JsonRule::None,
+                          .scope = Scope::None,
                           .args = cmd::Args::none(),
                           .run = [](Context& ctx, const NoOptions&, const Args&) { manRun(ctx); },
                       })};

@@ -41,6 +41,7 @@ CommandTable remoteCommands() {
   const CommandDecl<> show{.use = "remote",
                            .shortText = "Show remote information",
                            .json = JsonRule::None,
+                           .scope = Scope::None,
                            .run = remoteShowRun};
   auto showChild = show;
   showChild.use = "show";

@@ -6,6 +6,7 @@
 
 #include "base/quote.h"
 #include "base/terminal_text.h"
+#include "cli/alias/alias_expansion.h"
 #include "cli/completion/completion.h"
 #include "cli/core/families.h"
 #include "cli/core/scope.h"
@@ -78,7 +79,14 @@ int Execute() {
   root->setVersion(versionLine());
   root->setOut(out);
   root->setErr(err);
-  const int status = root->execute(std::vector<std::string>(args.empty() ? args.end() : args.begin() + 1, args.end()));
+  std::vector<std::string> words(args.empty() ? args.end() : args.begin() + 1, args.end());
+  int status = 1;
+  try {
+    words = applyAliases(*root, words);
+    status = root->execute(words);
+  } catch (const std::exception& e) {  // an alias that does not expand
+    err << "Error: " << e.what() << "\n";
+  }
   out.flush();
   err.flush();
   return status;

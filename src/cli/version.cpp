@@ -9,6 +9,7 @@ CommandTable versionCommands() {
                           .use = "version",
                           .shortText = "Print version information",
                           .json = JsonRule::None,
+                          .scope = Scope::None,
                           .args = cmd::Args::none(),
                           .run = [](Context& ctx, const NoOptions&, const Args&) { ctx.out() << versionLine(); },
                       })};

@@ -48,6 +48,9 @@ class Command {
   bool hidden = false;
   /// Facts the program attaches to a command for its own handlers (the library reads none).
   std::map<std::string, std::string> annotations;
+  /// Non-empty: the parent's help lists this command under a section of that title instead of
+  /// "Available Commands" (completion offers it like any other).
+  std::string helpGroup;
   bool disableFlagParsing = false;  // every word after the command is a positional argument
   Args args = Args::any();
   std::vector<ArgValidator> argValidators;  // the i-th checks positional argument i, when given

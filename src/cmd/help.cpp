@@ -66,9 +66,21 @@ void Command::printHelp() {
   if (!children.empty()) {
     std::size_t width = 0;
     for (const Command* child : children) width = std::max(width, base::codePointCount(child->name()));
-    o << "\nAvailable Commands:\n";
+    // The commands of no group first, then each group in the order it first appears.
+    std::vector<std::string> sections{""};
     for (const Command* child : children) {
-      o << "  " << padRight(child->name(), width) << "   " << child->shortText << "\n";
+      if (std::find(sections.begin(), sections.end(), child->helpGroup) == sections.end()) {
+        sections.push_back(child->helpGroup);
+      }
+    }
+    for (const std::string& section : sections) {
+      bool titled = false;
+      for (const Command* child : children) {
+        if (child->helpGroup != section) continue;
+        if (!titled) o << "\n" << (section.empty() ? "Available Commands" : section) << ":\n";
+        titled = true;
+        o << "  " << padRight(child->name(), width) << "   " << child->shortText << "\n";
+      }
     }
   }
 

@@ -57,3 +57,30 @@ def logging_git(env, directory):
 def logged_calls(log):
     """The argument vectors a logging_git wrapper has written, in order."""
     return [line.split("\0")[:-1] for line in log.read_text().splitlines()]
+
+
+def api_requests(forge):
+    """(method, API path with "?query", raw body) of every API request, git's own left out."""
+    return [(r.method, r.api_path + (f"?{r.raw_query}" if r.raw_query else ""), r.body)
+            for r in forge.requests if r.api_path is not None]
+
+
+def clone_from_forge(env, path, full_name="team/tool"):
+    """A clone of the double's `full_name` at `path` that authenticates as alice: vorl.token for
+    the API, the credential store for git's pushes."""
+    subprocess.run(["git", "clone", "-q", f"https://forge.example/{full_name}.git", str(path)], env=env,
+                   check=True, capture_output=True)
+    subprocess.run(["git", "config", "vorl.token", ALICE_TOKEN], cwd=path, env=env, check=True)
+    subprocess.run(["git", "credential", "approve"], cwd=path, env=env, check=True, text=True,
+                   input=f"protocol=https\nhost=forge.example\nusername=alice\npassword={ALICE_TOKEN}\n\n")
+    return path
+
+
+def commit_file(env, path, name, message, text=None):
+    """Writes `name` in the working tree at `path` and commits it with `message`; the commit id."""
+    with open(os.path.join(path, name), "w") as f:
+        f.write(text if text is not None else name + "\n")
+    subprocess.run(["git", "add", name], cwd=path, env=env, check=True)
+    subprocess.run(["git", "commit", "-q", "-m", message], cwd=path, env=env, check=True)
+    return subprocess.run(["git", "rev-parse", "HEAD"], cwd=path, env=env, check=True, capture_output=True,
+                          text=True).stdout.strip()

@@ -21,7 +21,8 @@ LABELS = ["bug", "docs", "enhancement", "Good First Issue"]
 REACTIONS = ["+1", "-1", "laugh", "confused", "heart", "hooray", "rocket", "eyes"]
 ISSUE_SUBCOMMANDS = [
     "close\tClose an issue", "comment\tManage issue comments", "create\tCreate an issue",
-    "deadline\tManage issue deadline", "delete\tDelete an issue", "edit\tEdit an issue",
+    "deadline\tManage issue deadline", "delete\tDelete an issue", "develop\tCreate a branch for an issue",
+    "edit\tEdit an issue",
     "label\tManage issue labels", "list\tList issues", "pin\tPin an issue", "pinned\tList pinned issues",
     "reaction\tManage issue reactions", "search\tSearch for issues across repositories",
     "show\tShow issue details", "stopwatch\tManage issue stopwatches", "time\tManage issue time tracking",

@@ -451,16 +451,18 @@ def test_issues_and_pulls_share_one_number_sequence(forge, curl):
     assert got["created_at"] == "2024-03-15T12:00:00+01:00"
     assert got["html_url"] == "https://forge.example/team/tool/issues/7"
     assert b"New <thing> & more" in issue.body, "the server writes < > & unescaped"
-    pull = curl("POST", "/repos/team/tool/pulls", body={"title": "Feature", "head": "feat",
+    pull = curl("POST", "/repos/team/tool/pulls", body={"title": "Feature", "head": "retry",
                                                         "base": "main"})
     assert pull.status == 201 and pull.json()["number"] == 8
-    assert pull.json()["head"]["ref"] == "feat" and pull.json()["base"]["ref"] == "main"
+    assert pull.json()["head"]["ref"] == "retry" and pull.json()["base"]["ref"] == "main"
     as_issue = curl("GET", "/repos/team/tool/issues/8").json()
     assert as_issue["pull_request"] == {"merged": False, "merged_at": None, "draft": False,
                                         "html_url": "https://forge.example/team/tool/pulls/8"}
-    again = curl("POST", "/repos/team/tool/pulls", body={"title": "Again", "head": "feat"})
+    again = curl("POST", "/repos/team/tool/pulls", body={"title": "Again", "head": "retry"})
     assert again.status == 409
     assert curl("GET", "/repos/team/tool/pulls/1").status == 404
+    # A head branch the repository does not have is not found, as on the real server.
+    assert curl("POST", "/repos/team/tool/pulls", body={"title": "T", "head": "never-pushed"}).status == 404
 
 
 def test_seeded_pulls_and_merged_state(forge, curl):

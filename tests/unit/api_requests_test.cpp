@@ -7,6 +7,7 @@
 
 #include "api/repositories.h"
 #include "api/actions.h"
+#include "api/branches.h"
 #include "api/comments.h"
 #include "api/issues.h"
 #include "api/json_body.h"
@@ -76,6 +77,10 @@ TEST(Requests, MethodsPathsAndBodies) {
       {createIssue(c, {{"title", "T"}, {"labels", {3}}}), "POST", "repos/team/tool/issues",
        R"({"labels":[3],"title":"T"})"},
       {editIssue(c, "5", {{"state", "closed"}}), "PATCH", "repos/team/tool/issues/5", R"({"state":"closed"})"},
+      {editIssue(c, "5", {{"ref", "refs/heads/5-crash"}}), "PATCH", "repos/team/tool/issues/5",
+       R"({"ref":"refs/heads/5-crash"})"},
+      {createBranch(c, "5-crash<&>", "refs/heads/main"), "POST", "repos/team/tool/branches",
+       R"({"new_branch_name":"5-crash\u003c\u0026\u003e","old_ref_name":"refs/heads/main"})"},
       {deleteIssue(c, "7"), "DELETE", "repos/team/tool/issues/7", ""},
       {setIssueDeadline(c, "7", "2026-12-31"), "POST", "repos/team/tool/issues/7/deadline",
        R"({"due_date":"2026-12-31T00:00:00Z"})"},

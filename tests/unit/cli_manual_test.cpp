@@ -229,9 +229,16 @@ Words lacks(cmd::Command& command, const std::vector<const Entry*>& entries, std
   if (lower(collapsed(text)).find(lower(shortText)) == std::string::npos) {
     missing.push_back(path + ": the entry lacks the short help \"" + shortText + "\"");
   }
+  // The scope flags a command takes from its declaration are described once, in GLOBAL OPTIONS.
+  const auto scope = command.annotations.find("scope");
+  const std::string scopeText = scope == command.annotations.end() ? "" : scope->second;
+  const auto fromScope = [&](const std::string& name) {
+    return (name == "repo" && scopeText.find("repository") != std::string::npos) ||
+           (name == "instance" && scopeText.find("instance") != std::string::npos);
+  };
   for (auto* flags : {&command.flags(), &command.persistentFlags()}) {
     for (const auto& flag : flags->all()) {
-      if (flag.name == "help") continue;
+      if (flag.name == "help" || fromScope(flag.name)) continue;
       if (!mentions(text, "--" + flag.name)) missing.push_back(path + ": the entry lacks --" + flag.name);
       if (flag.shorthand != 0 && !mentions(text, std::string("-") + flag.shorthand)) {
         missing.push_back(path + ": the entry lacks -" + std::string(1, flag.shorthand) + " of --" + flag.name);

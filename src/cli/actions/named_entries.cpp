@@ -26,7 +26,7 @@ CommandDecl<ConfirmOptions> deleteDecl(const std::string& kind, NamedRequest req
                            .args = cmd::Args::exactly(1),
                            .validators = {checkName},
                            .complete = std::move(complete),
-                           .flags = defineYesFlag,
+                           .flags = defineConfirmFlags,
                            .call = [kind, request](Context& ctx, const ConfirmOptions& o,
                                                    const Args& args) -> std::optional<Call> {
                              const std::string name = storedName(args[0]);

@@ -308,15 +308,9 @@ CommandTable workflowCommands() {
                               .use = "init <name>",
                               .shortText = "Copy workflow files from " + std::string(kWorkflowSourceURL),
                               .json = JsonRule::None,
+                              .scope = Scope::None,
                               .args = cmd::Args::exactly(1),
-                              .complete = [](const Session& session) -> cmd::CompletionFunc {
-                                // The names come from the source and --ref given so far.
-                                return [&session](cmd::Command& self, const Args& args, const std::string& word) {
-                                  Context ctx(session, self, /*completing=*/true);
-                                  const WorkflowInitOptions given{self.getString("ref"), self.getString("from")};
-                                  return completeWorkflowNames(ctx, given, args, word);
-                                };
-                              },
+                              .completeWith = completeWorkflowNames,
                               .flags =
                                   [](cmd::Command& c, WorkflowInitOptions& o) {
                                     c.flags().stringVar(&o.ref, "ref", 0, "",

@@ -5,7 +5,7 @@
 
 namespace vorl::cli {
 
-void defineYesFlag(cmd::Command& command, ConfirmOptions& options) { defineYesFlag(command, options.yes); }
+void defineConfirmFlags(cmd::Command& command, ConfirmOptions& options) { defineYesFlag(command, options.yes); }
 
 bool confirm(Context& ctx, std::string_view question) {
   if (singleWordIn(askLine(ctx.err(), ctx.in(), question), {"y", "Y"})) return true;

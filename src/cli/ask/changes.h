@@ -13,7 +13,7 @@ struct ConfirmOptions {
 };
 
 /// Binds --yes/-y.
-void defineYesFlag(cmd::Command& command, ConfirmOptions& options);
+void defineConfirmFlags(cmd::Command& command, ConfirmOptions& options);
 
 /// Asks `question` on standard error and reads one line: true only for the single word "y" or
 /// "Y"; otherwise writes "Aborted." on standard error and returns false.

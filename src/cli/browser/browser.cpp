@@ -47,14 +47,14 @@ std::string webAddressOr(std::string_view address, std::string fallback) {
   return fallback;
 }
 
-std::string listPageURL(const repo::Info& repository, std::string_view page, std::string_view state) {
-  std::string url = repository.PageURL({page});
+std::string listPageURL(Context& ctx, std::string_view page, std::string_view state) {
+  std::string url = ctx.pageURL({page});
   if (!state.empty() && state != "open") url += "?state=" + base::queryEscape(state);
   return url;
 }
 
 void openListPage(Context& ctx, std::string_view page, std::string_view state) {
-  showInBrowser(ctx, listPageURL(ctx.repository().info, page, state));
+  showInBrowser(ctx, listPageURL(ctx, page, state));
 }
 
 }  // namespace vorl::cli

@@ -24,14 +24,14 @@ std::string webAddressOr(std::string_view address, std::string fallback);
 
 /// The address of a list page of the repository ("issues", "pulls") filtered to `state`; the
 /// page's own default (open) needs no filter.
-std::string listPageURL(const repo::Info& repository, std::string_view page, std::string_view state);
+std::string listPageURL(Context& ctx, std::string_view page, std::string_view state);
 
 /// Reads the record `request` names and opens its page: the address the server gives it, else
 /// the repository's page below `fallback`.
 template <typename Record>
 void openRecordPage(Context& ctx, const api::Request& request, std::initializer_list<std::string_view> fallback) {
   const auto record = api::fetch<Record>(ctx.client(), request);
-  showInBrowser(ctx, webAddressOr(record.HTMLURL, ctx.repository().info.PageURL(fallback)));
+  showInBrowser(ctx, webAddressOr(record.HTMLURL, ctx.pageURL(fallback)));
 }
 
 /// Opens the repository's list page `page` filtered to `state` (see listPageURL).

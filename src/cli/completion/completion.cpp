@@ -329,7 +329,7 @@ cmd::CompletionFunc completeRepoNames(const Session& session) {
 }
 
 cmd::CompletionFunc completeReleaseTags(const Session& session, bool filesAfter) {
-  return withContext(session, [filesAfter](Context& ctx, cmd::Command& command, const Args& args, const std::string&) {
+  return withContext(session, [filesAfter](Context& ctx, cmd::Command&, const Args& args, const std::string&) {
     if (!args.empty()) return offer({}, filesAfter ? cmd::DirectiveDefault : cmd::DirectiveNoFileComp);
     api::Client& client = ctx.client();
     std::vector<std::string> candidates;
@@ -341,7 +341,7 @@ cmd::CompletionFunc completeReleaseTags(const Session& session, bool filesAfter)
 }
 
 cmd::CompletionFunc completeReleaseFiles(const Session& session) {
-  return withContext(session, [](Context& ctx, cmd::Command& command, const Args& args, const std::string&) {
+  return withContext(session, [](Context& ctx, cmd::Command&, const Args& args, const std::string&) {
     api::Client& client = ctx.client();
     const api::Request request = args.empty() ? api::getLatestRelease(client) : api::getReleaseByTag(client, args[0]);
     std::vector<std::string> names;
@@ -351,7 +351,7 @@ cmd::CompletionFunc completeReleaseFiles(const Session& session) {
 }
 
 cmd::CompletionFunc completeNotifications(const Session& session) {
-  return withContext(session, [](Context& ctx, cmd::Command& command, const Args&, const std::string&) {
+  return withContext(session, [](Context& ctx, cmd::Command&, const Args&, const std::string&) {
     api::Client& client = ctx.instanceClient();
     client.SetTimeout(kInstanceRequestLimit);
     std::vector<std::string> candidates;

@@ -36,8 +36,6 @@ struct NoRecord {};
 struct Call {
   api::Request request;
   std::string done = {};
-  /// What the request does, for its errors ("<step>: <cause>"); empty: the cause alone.
-  std::string step = {};
   api::Client* client = nullptr;  ///< who sends it; nullptr: the repository's client
   /// Sends the call when one request is not all of it (the pages of a listing); its answer
   /// stands for the answer to `request`.
@@ -45,6 +43,17 @@ struct Call {
   /// A watch: after an answer, how long to wait before asking again (nothing: this answer is
   /// the last). The runner shows each answer, in place on a terminal; --json prints the last.
   std::function<std::optional<std::chrono::milliseconds>(const api::HttpResponse&)> again = {};
+  /// What the request does, for its errors ("<step>: <cause>"); empty: the cause alone.
+  std::string step = {};
+};
+
+/// The call of a command whose answer is decoded as Record, with the record already in hand
+/// when the command found it in a listing: text shows that one and nothing is sent; --json
+/// still sends `request`, for the server's own answer.
+template <typename Record>
+struct CallFor : Call {
+  std::optional<Record> found;
+  CallFor(Call call, std::optional<Record> inHand = std::nullopt) : Call(std::move(call)), found(std::move(inHand)) {}
 };
 
 /// What a command of several steps yields: the JSON document that --json prints (--jq filters
@@ -87,12 +96,15 @@ struct CommandDecl {
   /// The i-th checks positional argument i before anything runs.
   std::vector<cmd::ArgValidator> validators = {};
   Completer complete = {};
+  /// Completes positional arguments from the options bound so far (the flags typed before the
+  /// word); used instead of `complete` when set.
+  std::function<cmd::Completion(Context&, const Options&, const Args&, const std::string&)> completeWith = {};
   /// Binds the flags to an Options value that lives as long as the tree.
   std::function<void(cmd::Command&, Options&)> flags = {};
   /// Completes flag values from the forge (fixed lists are registered with the flags).
   FlagCompleters flagCompletion = {};
   /// Builds the request; may first resolve names or ask the user (nothing: stop, send nothing).
-  std::function<std::optional<Call>(Context&, const Options&, const Args&)> call = {};
+  std::function<std::optional<CallFor<Record>>(Context&, const Options&, const Args&)> call = {};
   /// Looks at the answer before anything else, in both output modes (a status the command
   /// words itself).
   std::function<void(const api::HttpResponse&, const Args&)> inspect = {};

@@ -50,9 +50,6 @@ struct Repository {
   repo::Info info;              ///< host, owner and name
 };
 
-/// Refuses --web together with --json: a page opened is no document to print.
-void checkWebAndJson(Context& ctx);
-
 /// The per-run context of a handler or completion provider.
 class Context {
  public:
@@ -146,5 +143,8 @@ class Context {
   std::optional<Instance> instance_;
   std::unique_ptr<api::Client> instanceClient_;
 };
+
+/// Refuses --web together with --json: a page opened is no document to print.
+void checkWebAndJson(Context& ctx);
 
 }  // namespace vorl::cli

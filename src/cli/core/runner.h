@@ -35,7 +35,7 @@ inline api::HttpResponse decodeAnswer<api::HttpResponse>(const api::HttpResponse
 /// decoded record through `render` (or the done-line).
 template <typename Options, typename Record>
 void showAnswer(Context& ctx, const CommandDecl<Options, Record>& decl, const Call& call, const api::HttpResponse& response,
-                const Options& o, const Args& args) {
+                const Options& o, const Args& args, bool last = true) {
   const bool printsAnswer = ctx.json() && decl.json == JsonRule::ServerAnswer;
   if (decl.inspect) decl.inspect(response, args);
   if constexpr (std::is_same_v<Record, NoRecord>) {
@@ -53,7 +53,7 @@ void showAnswer(Context& ctx, const CommandDecl<Options, Record>& decl, const Ca
     } else if (!call.done.empty()) {
       ctx.out() << call.done << "\n";
     }
-    if (decl.after) decl.after(ctx, record, o, args);
+    if (decl.after && last) decl.after(ctx, record, o, args);
   }
 }
 
@@ -73,7 +73,7 @@ void watchCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Cal
       return showAnswer(ctx, decl, call, response, o, args);
     }
     if (!ctx.json()) {
-      const std::string reading = ctx.captureOut([&] { showAnswer(ctx, decl, call, response, o, args); });
+      const std::string reading = ctx.captureOut([&] { showAnswer(ctx, decl, call, response, o, args, false); });
       if (inPlace && shown > 0) ctx.eraseLines(shown);
       else if (!first) ctx.out() << "\n";
       ctx.out() << reading << std::flush;
@@ -85,8 +85,13 @@ void watchCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Cal
 
 /// Sends `call` and shows the answer as `decl` declares.
 template <typename Options, typename Record>
-void runCallUnwrapped(Context& ctx, const CommandDecl<Options, Record>& decl, const Call& call, const Options& o,
-                      const Args& args) {
+void runCallUnwrapped(Context& ctx, const CommandDecl<Options, Record>& decl, const CallFor<Record>& call,
+                      const Options& o, const Args& args) {
+  if constexpr (!std::is_same_v<Record, NoRecord>) {
+    if (call.found && !(ctx.json() && decl.json == JsonRule::ServerAnswer) && decl.render) {
+      return decl.render(ctx, *call.found, o, args);
+    }
+  }
   api::Client& client = call.client != nullptr ? *call.client : ctx.client();
   if (call.again) return watchCall(ctx, decl, call, client, o, args);
   showAnswer(ctx, decl, call, call.send ? call.send(client) : client.Send(call.request), o, args);
@@ -94,7 +99,7 @@ void runCallUnwrapped(Context& ctx, const CommandDecl<Options, Record>& decl, co
 
 /// runCallUnwrapped, its failures named by the call's step.
 template <typename Options, typename Record>
-void runCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Call& call, const Options& o,
+void runCall(Context& ctx, const CommandDecl<Options, Record>& decl, const CallFor<Record>& call, const Options& o,
              const Args& args) {
   if (call.step.empty()) return runCallUnwrapped(ctx, decl, call, o, args);
   try {
@@ -116,7 +121,7 @@ void runDeclared(Context& ctx, const CommandDecl<Options, Record>& decl, const O
     if (outcome.text) outcome.text(ctx);
     return;
   }
-  if (const std::optional<Call> call = decl.call(ctx, o, args)) runCall(ctx, decl, *call, o, args);
+  if (const std::optional<CallFor<Record>> call = decl.call(ctx, o, args)) runCall(ctx, decl, *call, o, args);
 }
 
 /// Refuses a declaration that the runner could not carry out: a programming error, caught when the
@@ -143,6 +148,13 @@ cmd::Command& addDeclared(cmd::Command& parent, const Session& session, CommandD
   command.longText = decl.longText;
   addScopeFlags(command, decl.scope);
   if (decl.complete) command.validArgsFunction = decl.complete(session);
+  if (decl.completeWith) {
+    command.validArgsFunction = [&session, options, with = decl.completeWith](cmd::Command& self, const Args& args,
+                                                                             const std::string& word) {
+      Context ctx(session, self, /*completing=*/true);
+      return with(ctx, *options, args, word);
+    };
+  }
   if (decl.flags) decl.flags(command, *options);
   for (const auto& [flag, completer] : decl.flagCompletion) command.registerFlagCompletion(flag, completer(session));
   auto declared = std::make_shared<const CommandDecl<Options, Record>>(std::move(decl));

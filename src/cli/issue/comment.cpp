@@ -156,7 +156,7 @@ CommandTable issueCommentCommands() {
                                    .json = JsonRule::None,
                                    .args = cmd::Args::exactly(1),
                                    .validators = {numberArg("comment id")},
-                                   .flags = defineYesFlag,
+                                   .flags = defineConfirmFlags,
                                    .call = issueCommentDeleteCall,
                                }),
   };

@@ -29,7 +29,7 @@ CommandTable issueDeleteCommands() {
                                .args = cmd::Args::exactly(1),
                                .validators = {numberArg("issue number")},
                                .complete = completeIssues,
-                               .flags = defineYesFlag,
+                               .flags = defineConfirmFlags,
                                .call = issueDeleteCall,
                            })};
 }

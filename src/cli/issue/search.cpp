@@ -84,6 +84,7 @@ CommandTable issueSearchCommands() {
                                .use = "search <query>",
                                .shortText = "Search for issues across repositories",
                                .json = JsonRule::ServerAnswer,
+                               .scope = Scope::None,
                                .args = cmd::Args::exactly(1),
                                .flags = addIssueSearchFlags,
                                .flagCompletion = {{"owner", completeOwners}, {"repo", completeRepos}},

@@ -65,17 +65,17 @@ void renderMilestones(Context& ctx, const std::vector<api::Milestone>& milestone
   table.flush();
 }
 
-std::optional<Call> milestoneShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
+std::optional<CallFor<api::Milestone>> milestoneShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   if (wantsWeb(ctx, o.web)) {
     const api::Milestone found = resolveMilestoneObj(client, args[0]);
-    showInBrowser(ctx, ctx.repository().info.PageURL({"milestone", std::to_string(found.ID)}));
+    showInBrowser(ctx, ctx.pageURL({"milestone", std::to_string(found.ID)}));
     return std::nullopt;
   }
   if (const std::optional<int64_t> id = base::parseInt64(args[0])) return Call{api::getMilestone(client, *id), ""};
-  // Found by title in the listing, then read by id: the record shown is the server's own.
-  const api::Milestone found = resolveMilestoneObj(client, args[0]);
-  return Call{.request = api::getMilestone(client, found.ID)};
+  // Found by title in the listing: shown from there; only --json reads the record itself.
+  api::Milestone found = resolveMilestoneObj(client, args[0]);
+  return CallFor<api::Milestone>(Call{.request = api::getMilestone(client, found.ID)}, std::move(found));
 }
 
 void renderMilestone(Context& ctx, const api::Milestone& m, const ShowOptions&, const Args&) {

@@ -85,12 +85,12 @@ void reportMarked(Context& ctx, const std::vector<api::Notification>& marked, co
             << " as read\n";
 }
 
-std::optional<Call> notificationOpenCall(Context& ctx, const NoOptions& o, const Args& args) {
+std::optional<Call> notificationOpenCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.instanceClient();
   return Call{.request = api::getNotification(args[0]), .client = &client};
 }
 
-void openSubject(Context& ctx, const api::Notification& n, const NoOptions& o, const Args&) {
+void openSubject(Context& ctx, const api::Notification& n, const NoOptions&, const Args&) {
   showInBrowser(ctx, webAddressOr(n.Subject.HTMLURL, ctx.instance().url + "/" + n.Repository.FullName));
 }
 

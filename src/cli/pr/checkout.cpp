@@ -5,6 +5,7 @@
 #include "cli/core/families.h"
 #include "cli/core/runner.h"
 #include "cli/core/validators.h"
+#include "repo/branches.h"
 #include "repo/git.h"
 
 namespace vorl::cli {
@@ -15,20 +16,12 @@ struct CheckoutOptions {
   bool force = false;
 };
 
-/// Whether `ancestor` is `descendant` or one of its ancestors.
-bool isAncestor(const std::string& ancestor, const std::string& descendant) {
-  return repo::runGit("", {"merge-base", "--is-ancestor", ancestor, descendant}).ok();
-}
-
 /// Makes `branch` (default: the head branch's name) point at the pull request's head and track
 /// its pull ref.
 void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o, const Args&) {
   const api::Client& client = ctx.client();
   const std::string branch = o.branch.empty() ? pr.Head.Ref : o.branch;
-  // git refuses names that are not branch names, and names that would read as options.
-  if (!repo::runGit("", {"check-ref-format", "--branch", branch}).ok()) {
-    throw base::Error("invalid branch name: \"" + branch + "\"");
-  }
+  repo::checkBranchName(branch);
   const std::string number = std::to_string(pr.Number);
   const std::string pullRef = "refs/pull/" + number + "/head";
   repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, pullRef});
@@ -36,7 +29,7 @@ void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o
   if (fetched.empty()) throw base::Error("git fetch " + client.Remote + " " + pullRef + ": no commit fetched");
 
   const std::string existing = repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch});
-  if (!existing.empty() && !o.force && !isAncestor(existing, fetched)) {
+  if (!existing.empty() && !o.force && !repo::isAncestor(existing, fetched)) {
     throw base::Error("branch \"" + branch + "\" has diverged from pull request #" + number +
                       "; use --force to reset it");
   }

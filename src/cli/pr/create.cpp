@@ -4,10 +4,14 @@
 #include <vector>
 
 #include "api/pulls.h"
+#include "api/repositories.h"
 #include "base/error.h"
 #include "cli/completion/completion.h"
 #include "cli/core/runner.h"
 #include "cli/editor/template_session.h"
+#include "cli/pr/fill.h"
+#include "repo/branches.h"
+#include "repo/git.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {
@@ -21,6 +25,9 @@ struct PRCreateOptions {
   std::vector<std::string> labels;
   std::string milestone;
   bool noEdit = false;
+  bool fill = false;
+  bool fillFirst = false;
+  bool push = false;
 };
 
 // "Created PR #7 Add login form (main ← feature/login) on origin".
@@ -37,33 +44,95 @@ nlohmann::json newPR(const std::string& title, const std::string& head, const st
   return fields;
 }
 
+/// Whether `head` names a branch of this repository (not "owner:branch", not a detached "HEAD").
+bool isOwnBranch(const std::string& head) { return head != "HEAD" && head.find(':') == std::string::npos; }
+
+/// The branch the pull request goes into, for reading commits: --base, else the remote's
+/// default branch as the clone recorded it, else as the server says.
+std::string baseBranch(api::Client& client, const std::string& base) {
+  if (!base.empty()) return base;
+  const std::string recorded = repo::gitOutput("", {"symbolic-ref", "--quiet", "refs/remotes/" + client.Remote + "/HEAD"});
+  const std::string prefix = "refs/remotes/" + client.Remote + "/";
+  if (recorded.starts_with(prefix)) return recorded.substr(prefix.size());
+  return api::fetch<api::Repo>(client, api::getRepo(client.Owner, client.Repo)).DefaultBranch;
+}
+
+/// The title and body that --fill or --fill-first make from the commits between the remote's
+/// base branch and `head`.
+FilledText fillText(api::Client& client, const PRCreateOptions& o, const std::string& head) {
+  if (head.empty()) throw base::Error("--head is required (could not detect current branch)");
+  const std::string base = baseBranch(client, o.base);
+  const std::string remoteBase = client.Remote + "/" + base;
+  if (repo::commitOf("refs/remotes/" + remoteBase).empty()) {
+    repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, "+refs/heads/" + base + ":refs/remotes/" + remoteBase});
+  }
+  return fillFromCommits(commitsBetween(remoteBase, head), head, o.fillFirst);
+}
+
+/// Pushes `head` to the remote unless the remote's branch is already at the local commit.
+void pushHead(Context& ctx, const std::string& remote, const std::string& head) {
+  if (!isOwnBranch(head)) throw base::Error("--push needs a branch of this repository, not " + head);
+  const std::string local = repo::commitOf("refs/heads/" + head);
+  if (local.empty()) throw base::Error("--push: no local branch " + head);
+  if (repo::remoteBranchCommit(remote, head) == local) return;
+  ctx.err().flush();
+  const bool current = repo::CurrentBranch(ctx.dir()) == head;
+  repo::pushShowingProgress({"--set-upstream", remote, (current ? "HEAD" : "refs/heads/" + head) + ":refs/heads/" + head},
+                            ctx.err());
+}
+
+/// The creation of `fields`; when the server finds no head branch because it was never pushed,
+/// the error says how to get it there.
+Call createCall(api::Client& client, const nlohmann::json& fields) {
+  const std::string head = fields.at("head").get<std::string>();
+  const std::string remote = client.Remote;
+  api::Request request = api::createPull(client, fields);
+  return Call{.request = request, .send = [request, head, remote](api::Client& c) {
+                const api::HttpResponse response = c.Send(request);
+                if ((response.status == 404 || response.status == 422) && isOwnBranch(head) &&
+                    !repo::commitOf("refs/heads/" + head).empty() && !repo::remoteBranchCommit(remote, head)) {
+                  throw base::Error("branch " + head + " is not on " + remote + ": push it first, or add --push");
+                }
+                return response;
+              }};
+}
+
 /// The new pull request from the flags, or from the template edited in the editor (nothing
 /// when the user left it unchanged or gave up).
 std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const Args&) {
+  if (o.fill && o.fillFirst) throw base::Error("--fill and --fill-first cannot be used together");
   api::Client& client = ctx.client();
   // A detached working tree names its head "HEAD"; a repository without commits names none.
   const std::string head = o.head.empty() ? repo::CurrentBranch(ctx.dir()) : o.head;
+  const FilledText filled = o.fill || o.fillFirst ? fillText(client, o, head) : FilledText{};
+  // Explicit texts win over the commits'.
+  const std::string title = o.title.empty() ? filled.title : o.title;
   const Terminals terminals = processTerminals();
   if (o.noEdit || !terminals.stdinIsTerminal || !o.body.empty()) {
-    requireTitle(o.title);
+    requireTitle(title);
     if (head.empty()) throw base::Error("--head is required (could not detect current branch)");
-    const std::string body = resolveBody(o.body, true, "vorl-pr-", ctx.in(), terminals);
+    if (o.push) pushHead(ctx, client.Remote, head);
+    const std::string body = o.body.empty() && !filled.body.empty()
+                                 ? filled.body
+                                 : resolveBody(o.body, true, "vorl-pr-", ctx.in(), terminals);
     const Offers offers = fetchOffers(client, false);
-    nlohmann::json fields = newPR(o.title, head, o.base, body);
+    nlohmann::json fields = newPR(title, head, o.base, body);
     addLabelsAndMilestone(ctx, fields, o.labels, o.milestone, offers, false);
-    return Call{api::createPull(client, fields), ""};
+    return createCall(client, fields);
   }
 
+  // Pushed before the editor opens: a refused push then costs no typing.
+  if (o.push) pushHead(ctx, client.Remote, head);
   const Offers offers = fetchOffers(client, true);
   const Prefill prefill = prefillNew(o.labels, o.milestone, offers);
-  const std::string text = buildPRTemplate(o.title, head, o.base, prefill.labels, prefill.milestone, "",
+  const std::string text = buildPRTemplate(title, head, o.base, prefill.labels, prefill.milestone, filled.body,
                                            offers.labels, offers.milestones);
   const std::optional<TemplateFields> edited =
       editTemplate(ctx, "vorl-pr-", text, TemplateKind::PullRequest, offers, terminals);
   if (!edited) return std::nullopt;
   nlohmann::json fields = newPR(edited->Title, edited->Head, edited->Base, edited->Body);
   addLabelsAndMilestone(ctx, fields, edited->Labels, edited->Milestone, offers, true);
-  return Call{api::createPull(client, fields), ""};
+  return createCall(client, fields);
 }
 
 }  // namespace
@@ -85,6 +154,13 @@ CommandTable prCreateCommands() {
                                                       "milestone name (pre-fills template)");
                                   c.flags().boolVar(&o.noEdit, "no-edit", 0, false,
                                                     "skip editor, create from flags (requires --title)");
+                                  c.flags().boolVar(&o.fill, "fill", 0, false,
+                                                    "title and body from the commits (one commit: its message; "
+                                                    "several: the branch name and their subjects)");
+                                  c.flags().boolVar(&o.fillFirst, "fill-first", 0, false,
+                                                    "title and body from the first commit's message");
+                                  c.flags().boolVar(&o.push, "push", 0, false,
+                                                    "push the head branch to the remote first");
                                 },
                             .flagCompletion = templateFlagCompletion(false),
                             .call = prCreateCall,

@@ -248,7 +248,7 @@ Outcome forkRepo(Context& ctx, const ForkOptions& o, const Args& args) {
   return {response.body};
 }
 
-void cloneRun(Context& ctx, const CloneOptions& o, const Args& args) {
+void cloneRun(Context& ctx, const CloneOptions&, const Args& args) {
   const std::size_t named = ctx.command().argsBeforeDash.value_or(args.size());
   if (named == 0) throw base::Error("missing repository: use OWNER/NAME or a URL");
   if (named > 2) throw base::Error("too many arguments; pass git clone flags after --");

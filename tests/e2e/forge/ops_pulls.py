@@ -47,6 +47,10 @@ class PullOps(Ops):
             fail(422, "[Title]: Required")
         if head == base:
             fail(422, "Invalid PullRequest: There are no changes between the head and the base")
+        # A head the repository does not have (a branch never pushed) is not found; "HEAD" and
+        # another owner's "owner:branch" are left to the rest of the double.
+        if head != "HEAD" and ":" not in head and head not in repo.branches:
+            fail(404, "The target couldn't be found.")
         for other in repo.issues.values():
             if (other.is_pull and other.state == "open" and other.pull.head == head
                     and other.pull.base == base):

@@ -133,6 +133,22 @@ class RepoOps(Ops):
             fork.ready_at = time.monotonic() + ctx.store.fork_delay
         return self.ok(render.repository(ctx.store, fork, ctx.login), 202)
 
+    def op_repoCreateBranch(self, ctx):
+        repo = ctx.writable_repo()
+        name = ctx.member("new_branch_name")
+        if not name:
+            fail(422, "[BranchName]: Required")
+        old = ctx.member("old_ref_name") or ctx.member("old_branch_name") or repo.default_branch
+        source = old[len("refs/heads/"):] if old.startswith("refs/heads/") else old
+        if source not in repo.branches:
+            fail(404, f"The old branch does not exist: {old}")
+        if name in repo.branches:
+            fail(409, "The branch already exists.")
+        repo.branches[name] = dict(repo.branches[source])
+        if source in repo.pushed:
+            repo.pushed[name] = repo.pushed[source]
+        return self.ok(render.branch(ctx.store, repo, name, ctx.login), 201)
+
     def op_repoGetAssignees(self, ctx):
         repo = ctx.repo()
         logins = set(repo.collaborators)

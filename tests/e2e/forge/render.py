@@ -121,6 +121,20 @@ def issue(store, iss, with_repository=False):
     }
 
 
+def branch(store, repo, name, viewer=None):
+    """A branch record as repoCreateBranch answers."""
+    sha = repo.pushed.get(name) or repo.head_sha(name)
+    return {"name": name, "protected": False, "required_approvals": 0, "enable_status_check": False,
+            "status_check_contexts": [], "user_can_push": repo.can_write(viewer),
+            "user_can_merge": repo.can_write(viewer), "effective_branch_protection_name": "",
+            "commit": {"id": sha, "message": "Initial commit\n",
+                       "url": f"https://{store.name}/{repo.full_name}/commit/{sha}",
+                       "author": {"name": "Forge", "email": "forge@forge.example", "username": ""},
+                       "committer": {"name": "Forge", "email": "forge@forge.example", "username": ""},
+                       "verification": None, "timestamp": "2024-01-01T00:00:00Z",
+                       "added": None, "removed": None, "modified": None}}
+
+
 def _branch(store, repo, ref, viewer):
     return {"label": ref, "ref": ref, "sha": repo.head_sha(ref),
             "repo_id": repo.id, "repo": repository(store, repo, viewer)}

@@ -152,6 +152,9 @@ class Repo:
         self.branches = {default_branch: dict(files or {})}
         for b, f in (branches or {}).items():
             self.branches[b] = dict(f)
+        # branch name -> commit id, for branches whose git history came from a push (or that
+        # were made from such a branch): the served repository keeps those commits
+        self.pushed = {}
         self.collaborators = set(collaborators)
         self.created_at = created_at
         self.merge_styles = {"merge", "rebase", "rebase-merge", "squash", "fast-forward-only"}

@@ -1,0 +1,13 @@
+#pragma once
+// The requests of a repository's branches.
+#include <string_view>
+
+#include "api/client.h"
+
+namespace vorl::api {
+
+/// POST a new branch `name` of the client's repository, starting at `fromRef` (a full ref such
+/// as "refs/heads/main"); 409 when the branch exists.
+Request createBranch(const Client& client, std::string_view name, std::string_view fromRef);
+
+}  // namespace vorl::api

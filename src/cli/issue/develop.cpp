@@ -1,0 +1,108 @@
+// `issue develop`: a branch for an issue, made on the server from the base branch, recorded on
+// the issue, and checked out here on request.
+#include <string>
+
+#include "api/branches.h"
+#include "api/issues.h"
+#include "api/repositories.h"
+#include "base/error.h"
+#include "cli/completion/completion.h"
+#include "cli/core/families.h"
+#include "cli/core/runner.h"
+#include "cli/core/validators.h"
+#include "repo/branches.h"
+#include "repo/git.h"
+
+namespace vorl::cli {
+namespace {
+
+/// The most characters of the title that go into a branch name.
+constexpr std::size_t kSlugLength = 40;
+
+struct DevelopOptions {
+  std::string name;
+  std::string base;
+  bool checkout = false;
+};
+
+bool isAsciiAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+/// "12-crash-on-empty-config" for issue 12 "Crash on empty config!": lower-case ASCII letters
+/// and digits of the title, every other run as one "-", cut to kSlugLength, no "-" at either end.
+std::string branchNameFor(int64_t number, const std::string& title) {
+  std::string slug;
+  for (char c : title) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (isAsciiAlnum(c)) {
+      slug += c;
+    } else if (!slug.empty() && slug.back() != '-') {
+      slug += '-';
+    }
+  }
+  if (slug.size() > kSlugLength) slug.resize(kSlugLength);
+  while (!slug.empty() && slug.back() == '-') slug.pop_back();
+  const std::string prefix = std::to_string(number);
+  return slug.empty() ? prefix : prefix + "-" + slug;
+}
+
+/// Fetches `branch` from `remote` and switches to it, the local branch tracking the remote one.
+void checkOutTracking(Context& ctx, const std::string& remote, const std::string& branch) {
+  const std::string tracking = remote + "/" + branch;
+  // An explicit destination: a clone made with --single-branch would not keep the remote branch.
+  repo::gitRun({"fetch", "--quiet", "--no-tags", remote, "+refs/heads/" + branch + ":refs/remotes/" + tracking});
+  if (!repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch}).empty()) {
+    repo::gitRun({"switch", "--quiet", branch});
+  } else {
+    repo::gitRun({"switch", "--quiet", "-c", branch, "--track", tracking});
+  }
+  ctx.out() << "Switched to branch " << branch << " tracking " << tracking << "\n";
+}
+
+void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
+  if (!o.name.empty()) repo::checkBranchName(o.name);
+  if (!o.base.empty()) repo::checkBranchName(o.base);
+  api::Client& client = ctx.client();
+  const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, args[0]));
+  const std::string number = std::to_string(issue.Number);
+  if (issue.PullRequest) throw base::Error("#" + number + " is a pull request");
+  const std::string branch = o.name.empty() ? branchNameFor(issue.Number, issue.Title) : o.name;
+  repo::checkBranchName(branch);
+  const std::string base =
+      o.base.empty() ? api::fetch<api::Repo>(client, api::getRepo(client.Owner, client.Repo)).DefaultBranch : o.base;
+
+  const api::HttpResponse created = client.Send(api::createBranch(client, branch, "refs/heads/" + base));
+  if (created.status == 409 && o.checkout) {
+    ctx.err() << "Branch " << branch << " already exists\n";
+    return checkOutTracking(ctx, client.Remote, branch);
+  }
+  if (created.status == 409) throw base::Error("branch " + branch + " already exists");
+  api::checkedBody(created);
+  api::checkedBody(client.Send(api::editIssue(client, number, {{"ref", "refs/heads/" + branch}})));
+  ctx.out() << "Created branch " << branch << " for issue #" << number << "\n";
+  if (o.checkout) checkOutTracking(ctx, client.Remote, branch);
+}
+
+}  // namespace
+
+CommandTable issueDevelopCommands() {
+  return {command("issue", CommandDecl<DevelopOptions>{
+                               .use = "develop <number>",
+                               .shortText = "Create a branch for an issue",
+                               .json = JsonRule::None,
+                               .args = cmd::Args::exactly(1),
+                               .validators = {numberArg("issue number")},
+                               .complete = completeIssues,
+                               .flags =
+                                   [](cmd::Command& c, DevelopOptions& o) {
+                                     c.flags().stringVar(&o.name, "name", 'n', "",
+                                                         "branch name (default: NUMBER-slug-of-the-title)");
+                                     c.flags().stringVar(&o.base, "base", 'b', "",
+                                                         "branch to start from (default: the repository's default branch)");
+                                     c.flags().boolVar(&o.checkout, "checkout", 'c', false,
+                                                       "fetch the branch and switch to it, tracking the remote one");
+                                   },
+                               .run = issueDevelopRun,
+                           })};
+}
+
+}  // namespace vorl::cli

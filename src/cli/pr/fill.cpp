@@ -1,0 +1,53 @@
+#include "cli/pr/fill.h"
+
+#include <algorithm>
+
+#include "base/error.h"
+#include "base/utf8.h"
+#include "repo/git.h"
+
+namespace vorl::cli {
+
+std::vector<CommitMessage> commitsBetween(const std::string& base, const std::string& head) {
+  // One NUL-ended record per commit, subject and body parted by a unit separator.
+  const base::ProcessResult r =
+      repo::runGit("", {"log", "-z", "--reverse", "--format=%s%x1f%b", base + ".." + head, "--"});
+  if (!r.ok()) {
+    std::string message = "git log " + base + ".." + head + ": " + r.error().what();
+    if (const std::string why = base::trimSpace(r.err); !why.empty()) message += ": " + why;
+    throw base::Error(message, r.exitStatus);
+  }
+  std::vector<CommitMessage> commits;
+  std::string_view rest = r.out;
+  while (!rest.empty()) {
+    const std::string_view record = rest.substr(0, rest.find('\0'));
+    rest.remove_prefix(std::min(rest.size(), record.size() + 1));
+    const auto separator = record.find('\x1f');
+    CommitMessage commit;
+    commit.subject = std::string(record.substr(0, separator));
+    if (separator != std::string_view::npos) commit.body = base::trimSpace(std::string(record.substr(separator + 1)));
+    commits.push_back(std::move(commit));
+  }
+  if (commits.empty()) throw base::Error("no commits between " + base + " and " + head);
+  return commits;
+}
+
+FilledText fillFromCommits(const std::vector<CommitMessage>& commits, const std::string& branch, bool firstOnly) {
+  if (commits.empty()) return {};
+  if (firstOnly || commits.size() == 1) return {commits.front().subject, commits.front().body};
+  FilledText filled{readableBranchName(branch), ""};
+  for (const CommitMessage& commit : commits) {
+    filled.body += (filled.body.empty() ? "- " : "\n- ") + commit.subject;
+  }
+  return filled;
+}
+
+std::string readableBranchName(const std::string& branch) {
+  std::string readable = branch;
+  for (char& c : readable) {
+    if (c == '-' || c == '_') c = ' ';
+  }
+  return readable;
+}
+
+}  // namespace vorl::cli

@@ -1,0 +1,98 @@
+"""`vorl repo sync` in a clone of alice/tool, a fork of team/tool on the double: the parent's
+branch fetched from its clone URL and pushed to the fork over the double's smart HTTP, and the
+local branch fast-forwarded when that loses nothing."""
+import pytest
+
+from command_helpers import api_requests, clone_from_forge, commit_file
+from forge.harness import git
+
+GET_FORK = ("GET", "/repos/alice/tool", b"")
+
+
+@pytest.fixture
+def fork(forge, tool):
+    """alice/tool, made from team/tool's main (the same commit: the double's history is made of
+    content alone)."""
+    made = forge.store().add_repo("alice", "tool", parent="team/tool", files=dict(tool.files),
+                                  branches={"retry": {}})
+    return made
+
+
+@pytest.fixture
+def parent_clone(env, tmp_path, fork):
+    return clone_from_forge(env, tmp_path / "parent", "team/tool")
+
+
+@pytest.fixture
+def fork_clone(env, tmp_path, fork):
+    return clone_from_forge(env, tmp_path / "fork", "alice/tool")
+
+
+def advance(env, clone, names, branch="main"):
+    """Commits `names` in `clone` and pushes them to its origin's `branch`; the last commit."""
+    for name in names:
+        sha = commit_file(env, clone, name, f"add {name}")
+    git(env, clone, "push", "-q", "origin", f"HEAD:refs/heads/{branch}")
+    return sha
+
+
+def receive_packs(forge):
+    return [q for q in forge.requests if q.path.endswith("/git-receive-pack")]
+
+
+def test_fast_forward(forge, vorl, env, fork, parent_clone, fork_clone):
+    head = advance(env, parent_clone, ["a.txt", "b.txt"])
+    forge.clear_log()
+    r = vorl("repo", "sync", cwd=fork_clone)
+    assert (r.code, r.out, r.err) == (0, "Synced alice/tool:main from team/tool (2 commits)\n", "")
+    assert fork.pushed["main"] == head
+    assert git(env, fork_clone, "rev-parse", "HEAD").strip() == head
+    assert git(env, fork_clone, "remote").split() == ["origin"]
+    assert api_requests(forge) == [GET_FORK]
+
+
+def test_up_to_date(forge, vorl, fork_clone):
+    r = vorl("repo", "sync", cwd=fork_clone)
+    assert (r.code, r.out, r.err) == (0, "alice/tool:main is already up to date\n", "")
+    assert receive_packs(forge) == []
+
+
+def test_other_branch(forge, vorl, env, fork, parent_clone, fork_clone):
+    git(env, parent_clone, "switch", "-q", "retry")
+    head = advance(env, parent_clone, ["c.txt"], "retry")
+    r = vorl("repo", "sync", "--branch", "retry", cwd=fork_clone)
+    assert (r.code, r.out, r.err) == (0, "Synced alice/tool:retry from team/tool (1 commit)\n", "")
+    assert fork.pushed["retry"] == head
+
+
+def test_diverged_needs_force(forge, vorl, env, fork, parent_clone, fork_clone):
+    own = advance(env, fork_clone, ["mine.txt"])
+    head = advance(env, parent_clone, ["theirs.txt"])
+    r = vorl("repo", "sync", cwd=fork_clone)
+    assert (r.code, r.out) == (1, "")
+    assert r.err == "Error: alice/tool's main has diverged from team/tool's: use --force to overwrite it\n"
+    assert fork.pushed["main"] == own
+
+    r = vorl("repo", "sync", "--force", cwd=fork_clone)
+    assert (r.code, r.out) == (0, "Synced alice/tool:main from team/tool (1 commit)\n")
+    assert r.err == "Local branch main has commits of its own: left as it is\n"
+    assert fork.pushed["main"] == head
+    assert git(env, fork_clone, "rev-parse", "HEAD").strip() == own
+
+
+def test_dirty_tree_keeps_the_local_branch(forge, vorl, env, fork, parent_clone, fork_clone):
+    before = git(env, fork_clone, "rev-parse", "HEAD").strip()
+    head = advance(env, parent_clone, ["a.txt"])
+    (fork_clone / "README.md").write_text("local change\n")
+    r = vorl("repo", "sync", cwd=fork_clone)
+    assert (r.code, r.out) == (0, "Synced alice/tool:main from team/tool (1 commit)\n")
+    assert r.err == "Local branch main not fast-forwarded: the working tree has uncommitted changes\n"
+    assert fork.pushed["main"] == head
+    assert git(env, fork_clone, "rev-parse", "HEAD").strip() == before
+    assert (fork_clone / "README.md").read_text() == "local change\n"
+
+
+def test_not_a_fork(forge, vorl, parent_clone):
+    r = vorl("repo", "sync", cwd=parent_clone)
+    assert (r.code, r.out, r.err) == (1, "", "Error: team/tool is not a fork\n")
+    assert api_requests(forge) == [("GET", "/repos/team/tool", b"")]
