@@ -1,0 +1,29 @@
+#include "base/display_width.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vorl::base {
+namespace {
+
+TEST(DisplayWidth, CountsWhatTheTerminalShows) {
+  const struct {
+    std::string text;
+    std::size_t width;
+  } cases[] = {
+      {"", 0},
+      {"plain", 5},
+      {"\xff\x1b[1m\xff" "bold\xff\x1b[0m\xff", 4},  // our colour codes take no room
+      {"\x1b[31mred\x1b[0m", 3},                     // nor do other CSI sequences
+      {"ünïcödé", 7},
+      {"e\xcc\x81", 1},                 // e and a combining accent
+      {"\xe6\x97\xa5\xe6\x9c\xac", 4},  // two wide CJK characters
+      {"\xf0\x9f\x9a\x80", 2},          // an emoji
+      {"a\tb", 4},                      // a control character, shown as ^I
+  };
+  for (const auto& c : cases) EXPECT_EQ(displayWidth(c.text), c.width) << c.text;
+}
+
+}  // namespace
+}  // namespace vorl::base
