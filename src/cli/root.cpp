@@ -63,7 +63,8 @@ std::vector<CommandTable> commandTables() {
           prMergeCommands(),      labelCommands(),        milestoneCommands(),     instanceCommands(),
           workflowCommands(),     browseCommands(),       apiCommands(),           releaseCommands(),
           notificationCommands(), prReviewCommands(),     prChecksCommands(),      actionsCommands(),
-          secretCommands(),       variableCommands(),     repoCommands()};
+          secretCommands(),       variableCommands(),     repoCommands(),          statusCommands(),
+          searchCommands()};
 }
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {

@@ -63,6 +63,8 @@ CommandTable apiCommands();
 CommandTable repoCommands();
 CommandTable releaseCommands();
 CommandTable notificationCommands();
+CommandTable statusCommands();
+CommandTable searchCommands();
 
 /// Every family's table.
 std::vector<CommandTable> commandTables();
