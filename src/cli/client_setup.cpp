@@ -84,7 +84,7 @@ api::Client newInstanceClient(Context& ctx, const Instance& inst, const TokenTer
   const auto failure = [step, url = inst.url](const std::exception& e) {
     return base::Error(step + ": " + e.what() + "; store a token with `vorl login --with-token " + url + " < token-file`");
   };
-  const std::string configured = terms.byHostOnly ? "" : repo::GitConfig(ctx.dir(), "vorl.token");
+  const std::string configured = terms.byHostOnly ? "" : ctx.settings().config.get("vorl.token");
   grantToken(ctx, client, inst.host(), configured, failure);
   return client;
 }

@@ -96,6 +96,9 @@ class Context {
 
   /// The working directory, read once.
   const std::string& dir();
+  /// The configuration git reports in the working directory (remotes, vorl.remote,
+  /// vorl.token), read on first use.
+  const repo::RepoSettings& settings();
   /// The repository in the working directory, detected on first use.
   const Repository& repository();
   /// The client of that repository, made on first use.
@@ -116,6 +119,7 @@ class Context {
   std::optional<bool> stdoutColor_;
   std::optional<bool> stderrColor_;
   std::optional<std::string> dir_;
+  std::optional<repo::RepoSettings> settings_;
   std::optional<Repository> repository_;
   std::unique_ptr<api::Client> client_;
   std::optional<Instance> instance_;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/curl_transport.h"
 #include "base/error.h"
 #include "base/json_indent.h"
 #include "cli/client_setup.h"
@@ -68,7 +69,7 @@ std::vector<Target> registeredTargets(Context& ctx) {
     target.aliases = alias;
     target.instanceFlag = " --instance " + alias;
     try {
-      target.instance = aliasInstance(ctx.dir(), alias, "registered instance");
+      target.instance = storedInstance(alias, stored, "registered instance");
     } catch (const std::exception& e) {
       target.instance.url = stored;
       target.error = e.what();
@@ -97,6 +98,8 @@ Target chosenTarget(Context& ctx, const StatusOptions& o) {
 void statusRun(Context& ctx, const StatusOptions& o, const Args&) {
   if (o.limit < 1 || o.limit > 50) throw base::Error("limit must be between 1 and 50");
   if (o.global && o.instance) throw base::Error("--instance cannot be used with --global");
+  // libcurl loads while git tells the instances and their tokens.
+  const auto loading = api::loadCurlInBackground();
   std::vector<Target> targets;
   if (o.global) {
     targets = registeredTargets(ctx);
