@@ -170,6 +170,18 @@ def system_store_rows(server, work, env, repos, vorl, runs, row, notes, download
     subprocess.run(["umount", "/etc/ssl/certs"], check=True)
 
 
+def status_rows(server, vorl, env, repos, runs, row, notes):
+    """`vorl status`: its five requests sent at once, against curl sending one of them."""
+    mark = len(server.log.requests)
+    subprocess.run([vorl, "status"], env=env, cwd=repos[0][1], check=True, stdout=subprocess.DEVNULL)
+    sent = server.log.requests[mark:]
+    one = urls_of(server, mark)[:1]
+    for source, cwd in repos:
+        [(sw, sc), (cw, cc)] = side_by_side([[vorl, "status"], curl_argv(server, one)], env, cwd, runs)
+        row(f"vorl status ({source})", (sw, sc), "curl (1 of its 5)", (cw, cc))
+    notes.append(f"`vorl status`: {len(sent)} requests on {len({r.connection for r in sent})} connections")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vorl")
@@ -227,6 +239,9 @@ def main():
         [(rw, rc), (cw, cc)] = side_by_side([[vorl, "repo", "view", "team/tool"], curl_argv(server, view_urls)],
                                             env, repo, args.runs)
         row("vorl repo view team/tool", (rw, rc), "curl (same URL)", (cw, cc))
+
+        status_rows(server, vorl, env, [("vorl.token", configured), ("credential store", repo)], args.runs, row,
+                    notes)
 
         # Three requests: the labels, the open milestones, the new issue.
         create = [vorl, "issue", "create", "--title", "Bench", "--label", "bug", "--milestone", "v1.0",

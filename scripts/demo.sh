@@ -13,7 +13,7 @@ cleanup() {
 trap cleanup EXIT
 
 # Start the double and read where it listens.
-(cd "$root/tests/e2e" && exec /usr/bin/python3 -m forge --seed forge/seed/default.json --seed forge/seed/ci.json) >"$work/forge.log" 2>&1 &
+(cd "$root/tests/e2e" && exec /usr/bin/python3 -m forge --seed forge/seed/default.json --seed forge/seed/ci.json --seed forge/seed/status.json) >"$work/forge.log" 2>&1 &
 forge_pid=$!
 for _ in $(seq 100); do grep -q '^serving' "$work/forge.log" && break; sleep 0.1; done
 proxy=$(awk '/^proxy:/ {print $2}' "$work/forge.log")
@@ -79,7 +79,12 @@ cmp "$work/tool-1.1.tar.gz" "$work/again/tool-1.1.tar.gz" && echo "identical" ||
 tour vorl notification list --all
 printf '\n\033[1m$ echo "$TOKEN" | vorl login --with-token forge.example\033[0m\n'
 echo alice-token-0123456789 | vorl login --with-token forge.example || true
+printf '\n\033[1m$ echo "$OSS_TOKEN" | vorl login --with-token --alias oss code.example\033[0m\n'
+echo alice-oss-token-2468 | vorl login --with-token --alias oss code.example || true
 tour vorl login --list
+tour vorl status --global
+tour vorl search repos parser --instance oss --sort stars
+tour vorl search prs stream --instance oss
 tour vorl repo view team/tool
 tour vorl repo list team
 tour vorl repo fork team/tool

@@ -209,7 +209,10 @@ HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::str
   const HeaderList fixed = request.headers;
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     if (Debug) {
-      std::lock_guard<std::mutex> guard(*debugLock_);
+      // Requests go out from several threads at once, of one client or of several (one per
+      // instance) that share the stream: every debug line stays whole.
+      static std::mutex debugLock;
+      std::lock_guard<std::mutex> guard(debugLock);
       *DebugOut << "debug: " << request.method << ' ' << request.url << '\n';
     }
     request.headers = fixed;

@@ -113,8 +113,6 @@ class Client {
 
   std::unique_ptr<Transport> hc_;
   std::unique_ptr<PendingToken> pending_;
-  // Requests may be sent from several threads at once; their debug lines stay whole.
-  std::unique_ptr<std::mutex> debugLock_ = std::make_unique<std::mutex>();
 };
 
 /// A client over libcurl with those four fields set, Remote empty and Debug off.

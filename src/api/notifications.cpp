@@ -25,6 +25,8 @@ Request listRepoNotifications(const Client& client, const NotificationQuery& que
   return {"GET", client.repoPath("/notifications" + listQuery(query)), std::nullopt};
 }
 
+Request countUnreadNotifications() { return {"GET", "notifications/new", std::nullopt}; }
+
 Request getNotification(std::string_view id) {
   return {"GET", "notifications/threads/" + base::pathEscape(id), std::nullopt};
 }
@@ -39,6 +41,9 @@ namespace decoding {
 
 std::string_view recordName(Tag<NotificationSubject>) { return "NotificationSubject"; }
 std::string_view recordName(Tag<Notification>) { return "Notification"; }
+std::string_view recordName(Tag<NotificationCount>) { return "NotificationCount"; }
+
+void describe(const Members& m, NotificationCount& r) { m("new", r.New); }
 
 void describe(const Members& m, NotificationSubject& r) {
   m("title", r.Title);
@@ -60,5 +65,6 @@ void describe(const Members& m, Notification& r) {
 }  // namespace decoding
 
 VORL_DECODABLE(Notification)
+VORL_DECODABLE(NotificationCount)
 
 }  // namespace vorl::api

@@ -32,6 +32,12 @@ struct Notification {
   bool operator==(const Notification&) const = default;
 };
 
+/// How many threads are unread.
+struct NotificationCount {
+  int64_t New = 0;
+  bool operator==(const NotificationCount&) const = default;
+};
+
 /// Which threads a listing asks for.
 struct NotificationQuery {
   bool all = false;            ///< read ones too
@@ -44,6 +50,8 @@ struct NotificationQuery {
 Request listNotifications(const NotificationQuery& query);
 /// GET the user's notification threads of the client's repository matching `query`.
 Request listRepoNotifications(const Client& client, const NotificationQuery& query);
+/// GET the number of unread threads (older servers answer 204 when there are none).
+Request countUnreadNotifications();
 /// GET thread `id`.
 Request getNotification(std::string_view id);
 /// PATCH thread `id` to read (the server answers 205 with the thread).

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,9 +24,11 @@ using PageObserver = std::function<void(const HttpResponse&)>;
 /// server's total count. One answer, the first page's, whose body is the items as the server
 /// wrote them merged into one array; an answer with an error status is returned as it is. A
 /// page that is no array throws "<step>: page N of the listing is not a JSON array" (a `null`
-/// page, as Gitea answers an empty list, is empty).
+/// page, as Gitea answers an empty list, is empty). With `member`, the pages are objects holding
+/// the items in that array (an envelope {"ok": true, "data": [...]}): the merged answer is the
+/// first page's object with every item there, and a page without the array is returned as it is.
 HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, const PageObserver& observe = {},
-                       std::string_view step = "unmarshaling response");
+                       std::string_view step = "unmarshaling response", const std::string& member = "");
 
 /// The one pager, in parallel: pages `from` to `to` of a listing at once, each on a thread of
 /// its own; their answers in page order (errors included, for the caller to decode).
@@ -40,6 +43,13 @@ HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t 
 
 /// No limit: every page.
 inline constexpr int64_t kAllItems = std::numeric_limits<int64_t>::max();
+
+/// As fetchPages for a listing whose pages are objects holding the items in the array `member`
+/// (an envelope such as {"ok": true, "data": [...]}): the merged answer is the first page's
+/// object with every item in `member`. A page without that array is returned as it is, for the
+/// caller's decoder to word.
+HttpResponse fetchEnvelopePages(Client& client, const PageRequest& pageRequest, int64_t limit, const std::string& member,
+                                int64_t pageSize = 50);
 
 /// Sends `requests` in turn: one answer, the last one's, whose body is their answers as the
 /// server wrote them, as one array. The first answer with an error status is returned as it is

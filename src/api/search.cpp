@@ -12,10 +12,10 @@ namespace {
 /// The query parameters of `q`; the server-wide ones only with `serverWide`.
 std::map<std::string, std::string> searchParams(const IssueSearchQuery& q, bool serverWide) {
   std::map<std::string, std::string> params{
-      {"type", q.type}, {"state", q.state}, {"limit", std::to_string(q.limit)}, {"page", std::to_string(q.page)}};
+      {"state", q.state}, {"limit", std::to_string(q.limit)}, {"page", std::to_string(q.page)}};
   if (q.keywords) params["q"] = *q.keywords;
   const std::pair<const char*, const std::string*> texts[] = {
-      {"since", &q.since}, {"labels", &q.labels}, {"milestones", &q.milestones}};
+      {"type", &q.type}, {"since", &q.since}, {"labels", &q.labels}, {"milestones", &q.milestones}};
   for (const auto& [key, value] : texts) {
     if (!value->empty()) params[key] = *value;
   }
@@ -28,6 +28,15 @@ std::map<std::string, std::string> searchParams(const IssueSearchQuery& q, bool 
     if (on) params[key] = "true";
   }
   return params;
+}
+
+/// The "error" text of a search envelope {"ok": false, "error": ...}; empty when there is none.
+std::string envelopeReason(const std::string& body) {
+  try {
+    return decodeJSON<RepoSearchResult>(body).Error;
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -43,6 +52,9 @@ int64_t totalCount(const HttpResponse& response) {
 }
 
 Request searchIssues(const IssueSearchQuery& query) {
+  if (query.keywords && query.reviewRequested) {
+    throw base::Error("a search for review requests takes no keywords: the server's index misses team review requests");
+  }
   return {"GET", "repos/issues/search?" + base::encodeQuery(searchParams(query, true)), std::nullopt};
 }
 
@@ -58,6 +70,20 @@ Request searchRepos(int64_t page, int64_t limit) {
   return {"GET", "repos/search?" + base::encodeQuery(query), std::nullopt};
 }
 
+Request searchRepos(const RepoSearchQuery& query) {
+  std::map<std::string, std::string> params{
+      {"q", query.keywords}, {"limit", std::to_string(query.limit)}, {"page", std::to_string(query.page)}};
+  if (!query.sort.empty()) {
+    params["sort"] = query.sort;
+    if (query.sort != "alpha") params["order"] = "desc";
+  }
+  if (query.ownerID != 0) {
+    params["uid"] = std::to_string(query.ownerID);
+    params["exclusive"] = "true";  // without it the server adds the repositories the account works on
+  }
+  return {"GET", "repos/search?" + base::encodeQuery(params), std::nullopt};
+}
+
 template <>
 IssueSearch Result<IssueSearch>(const HttpResponse& response) {
   IssueSearch search;
@@ -70,8 +96,20 @@ template <>
 RepoSearch Result<RepoSearch>(const HttpResponse& response) {
   RepoSearch search;
   search.Total = totalCount(response);
-  auto envelope = Result<RepoSearchResult>(response);
-  if (!envelope.OK) throw base::Error("repos/search: server reported failure");
+  RepoSearchResult envelope;
+  try {
+    envelope = Result<RepoSearchResult>(response);
+  } catch (const std::exception&) {
+    // A failing search may say why in its envelope rather than in a message.
+    if (response.status >= 300 && !response.bodyError) {
+      const std::string reason = envelopeReason(response.body);
+      if (!reason.empty()) throw base::Error(response.statusText() + ": " + reason);
+    }
+    throw;
+  }
+  if (!envelope.OK) {
+    throw base::Error("repos/search: " + (envelope.Error.empty() ? std::string("server reported failure") : envelope.Error));
+  }
   search.Repos = std::move(envelope.Data);
   return search;
 }

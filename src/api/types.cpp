@@ -195,6 +195,7 @@ void describe(const Members& m, TrackedTime& r) {
 void describe(const Members& m, RepoSearchResult& r) {
   m("ok", r.OK);
   m("data", r.Data);
+  m("error", r.Error);
 }
 
 void describe(const Members& m, ServerVersion& r) { m("version", r.Version); }

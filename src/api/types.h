@@ -194,6 +194,7 @@ struct TrackedTime {
 struct RepoSearchResult {
   bool OK = false;
   std::vector<Repo> Data;
+  std::string Error;  ///< the server's reason when OK is false
   bool operator==(const RepoSearchResult&) const = default;
 };
 

@@ -1,9 +1,27 @@
 #include "api/users.h"
 
+#include "api/record_decoding.h"
+#include "base/url.h"
+
 namespace vorl::api {
 
 Request currentUser() { return {"GET", "user", std::nullopt}; }
 
+Request getUser(std::string_view name) { return {"GET", "users/" + base::pathEscape(name), std::nullopt}; }
+
 Request listAssignees(const Client& client) { return {"GET", client.repoPath("/assignees"), std::nullopt}; }
+
+namespace decoding {
+
+std::string_view recordName(Tag<Account>) { return "User"; }
+
+void describe(const Members& m, Account& r) {
+  m("id", r.ID);
+  m("login", r.Login);
+}
+
+}  // namespace decoding
+
+VORL_DECODABLE(Account)
 
 }  // namespace vorl::api

@@ -238,4 +238,67 @@ std::string jsonArrayOf(const std::vector<std::string>& documents) {
   return array + "]";
 }
 
+std::vector<std::string> jsonArrayElements(std::string_view body) {
+  indentJSON(body);  // validates the whole text first: the scan below can trust its structure
+  std::size_t pos = 0;
+  const auto skipSpace = [&] {
+    while (pos < body.size() && isSpace(body[pos])) ++pos;
+  };
+  skipSpace();
+  if (body.substr(pos, 4) == "null") return {};
+  if (body[pos] != '[') throw Error("not a JSON array");
+  std::vector<std::string> elements;
+  std::size_t depth = 0, start = pos + 1;
+  const auto take = [&] {
+    std::string_view element = body.substr(start, pos - start);
+    while (!element.empty() && isSpace(element.front())) element.remove_prefix(1);
+    while (!element.empty() && isSpace(element.back())) element.remove_suffix(1);
+    if (!element.empty()) elements.emplace_back(element);
+    start = pos + 1;
+  };
+  bool inString = false;
+  for (++pos; pos < body.size(); ++pos) {
+    const char c = body[pos];
+    if (inString) {
+      if (c == '\\') ++pos;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ']' || c == '}') {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      take();
+    }
+  }
+  take();
+  return elements;
+}
+
+std::string jsonObjectOf(const std::vector<std::pair<std::string, std::string>>& members) {
+  std::string object = "{";
+  for (const auto& [name, text] : members) {
+    if (object.size() > 1) object += ',';
+    object += '"';
+    for (const char c : name) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        object += '\\';
+        object += c;
+      } else if (u < 0x20) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        object += "\\u00";
+        object += kHex[u >> 4];
+        object += kHex[u & 0xF];
+      } else {
+        object += c;
+      }
+    }
+    object += "\":" + text;
+  }
+  return object + "}";
+}
+
 }  // namespace vorl::base

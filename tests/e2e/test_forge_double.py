@@ -181,6 +181,8 @@ def test_head_on_the_api_root_answers_200_and_is_logged(forge, curl):
     ("PUT", "/repos/team/tool/issues/1", {"title": "x"}, "method not allowed"),
     ("POST", "/repos/team/tool/issues/1/pin", {"x": 1}, "pinIssue takes no request body"),
     ("POST", "/repos/team/tool/issues", "{not json", "request body is not JSON"),
+    ("GET", "/repos/issues/search?q=sync&review_requested=true", None,
+     "q together with review_requested: the keyword index misses team review requests"),
 ])
 def test_violations_are_recorded_and_answered_400(forge, curl, method, path, body, problem):
     r = curl(method, path, body=body)
@@ -315,6 +317,11 @@ def test_user_answers_the_token_owner(forge, curl):
     assert curl("GET", "/user", token=ALICE).json()["full_name"] == "Alice Liddell"
 
 
+def test_users_answer_by_name_organizations_too(forge, curl):
+    assert [curl("GET", f"/users/{name}").json()["id"] for name in ("alice", "team")] == [1, 4]
+    assert curl("GET", "/users/nobody").status == 404
+
+
 # -- faults ---------------------------------------------------------------------------------
 
 
@@ -433,6 +440,46 @@ def numbers(reply):
 def test_issue_list_filters(forge, curl, query, expected, total):
     r = curl("GET", "/repos/team/tool/issues" + query)
     assert (numbers(r), r.header("X-Total-Count")) == (expected, total)
+
+
+def found(reply):
+    return [(i["repository"]["full_name"], i["number"]) for i in reply.json()]
+
+
+@pytest.mark.parametrize("query, token, expected", [
+    # signed in, the switches filter for the token's user
+    ("assigned=true", ALICE, [("team/tool", 4), ("alice/dotfiles", 1)]),
+    ("created=true&type=pulls", ALICE, [("team/tool", 4)]),
+    ("mentioned=true", ALICE, []),
+    ("review_requested=true&type=pulls", CAROL, [("team/tool", 4)]),
+    ("review_requested=true&type=pulls", ALICE, []),
+    # without a token they are ignored, as on the real server: every public open item
+    ("assigned=true", None, [("team/tool", 6), ("team/tool", 2), ("team/tool", 4), ("team/tool", 1)]),
+    ("review_requested=true&type=pulls", None, [("team/tool", 4)]),
+])
+def test_issue_search_switches_filter_only_a_signed_in_request(forge, curl, query, token, expected):
+    forge.store().add_review(forge.store().repo("team/tool").issue(4), "REQUEST_REVIEW", user="carol")
+    assert found(curl("GET", "/repos/issues/search?state=open&" + query, token=token)) == expected
+
+
+@pytest.mark.parametrize("query, expected", [
+    ("q=o", ["alice/dotfiles", "team/tool", "team/workflows"]),
+    ("q=o&sort=alpha&order=desc", ["team/workflows", "team/tool", "alice/dotfiles"]),
+    ("q=o&sort=stars&order=desc", ["team/tool", "alice/dotfiles", "team/workflows"]),
+    ("q=o&uid=1", ["alice/dotfiles", "team/tool", "team/workflows"]),  # hers and those she works on
+    ("q=o&uid=1&exclusive=true", ["alice/dotfiles"]),
+])
+def test_repo_search_sorts_and_filters_by_owner_in_its_envelope(forge, curl, query, expected):
+    forge.store().repo("team/tool").stars = 3
+    forge.store().repo("alice/dotfiles").stars = 1
+    reply = curl("GET", "/repos/search?" + query)
+    assert reply.json()["ok"] is True
+    assert [r["full_name"] for r in reply.json()["data"]] == expected
+
+
+def test_notifications_new_counts_the_unread_threads(forge, curl):
+    assert [curl("GET", "/notifications/new", token=t).json() for t in (ALICE, BOB, CAROL)] == [
+        {"new": 2}, {"new": 1}, {"new": 0}]
 
 
 def test_issue_list_with_unknown_assignee_is_404(forge, curl):

@@ -54,6 +54,18 @@ TEST(FetchPages, AnErrorAnswerIsReturnedAndAPageThatIsNoListFails) {
   EXPECT_THROW(fetchPages(client, page, 10, 2), base::Error);
 }
 
+TEST(FetchEnvelopePages, MergesTheItemsOfEachEnvelope) {
+  vorl::testing::FakeTransport fake;
+  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"({"ok":true,"data":[{"z":1,"a":2},{"id":2}]})");
+  fake.expect("GET", kBase + "items?limit=2&page=2").reply(200, R"({"ok":true,"data":[{"id":3}]})");
+  EXPECT_EQ(fetchEnvelopePages(client, page, 5, "data", 2).body, R"({"ok":true,"data":[{"z":1,"a":2},{"id":2},{"id":3}]})");
+  // An envelope without its items speaks for the listing, for the decoder to word.
+  fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"({"ok":true,"data":[{"id":1},{"id":2}]})");
+  fake.expect("GET", kBase + "items?limit=2&page=2").reply(200, R"({"ok":false,"error":"index down"})");
+  EXPECT_EQ(fetchEnvelopePages(client, page, 5, "data", 2).body, R"({"ok":false,"error":"index down"})");
+}
+
 TEST(SendEach, AnswersAsOneArrayUntilTheFirstError) {
   vorl::testing::FakeTransport fake;
   Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};

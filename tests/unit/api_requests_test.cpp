@@ -13,6 +13,7 @@
 #include "api/json_body.h"
 #include "api/labels.h"
 #include "api/milestones.h"
+#include "api/notifications.h"
 #include "api/pulls.h"
 #include "api/repositories.h"
 #include "api/reviews.h"
@@ -41,7 +42,7 @@ IssueSearchQuery everyFilter() {
   q.labels = "bug,ui";
   q.milestones = "v1 beta";
   q.owner = "team";
-  q.assigned = q.created = q.mentioned = q.reviewRequested = true;
+  q.assigned = q.created = q.mentioned = true;
   return q;
 }
 
@@ -54,6 +55,14 @@ TEST(Requests, MethodsPathsAndBodies) {
   fewFilters.type = "pulls";
   IssueSearchQuery noKeywords = everyFilter();
   noKeywords.keywords = "";
+  IssueSearchQuery reviews;
+  reviews.state = "open";
+  reviews.type = "pulls";
+  reviews.reviewRequested = true;
+  IssueSearchQuery bothKinds;
+  bothKinds.state = "open";
+  bothKinds.limit = 11;
+  bothKinds.mentioned = true;
   MergeChoice everyMergeMember{"squash", "t", "m", true};
   const struct {
     Request request;
@@ -178,18 +187,27 @@ TEST(Requests, MethodsPathsAndBodies) {
       // searches
       {searchIssues(everyFilter()), "GET",
        "repos/issues/search?assigned=true&created=true&labels=bug%2Cui&limit=20&mentioned=true"
-       "&milestones=v1+beta&owner=team&page=2&q=crash+%26+burn%2Fx&review_requested=true"
+       "&milestones=v1+beta&owner=team&page=2&q=crash+%26+burn%2Fx"
        "&since=2026-01-01T00%3A00%3A00%2B02%3A00&state=open&type=issues", ""},
       {searchIssues(fewFilters), "GET", "repos/issues/search?limit=0&page=1&state=&type=pulls", ""},
       {searchIssues(noKeywords), "GET",
        "repos/issues/search?assigned=true&created=true&labels=bug%2Cui&limit=20&mentioned=true"
-       "&milestones=v1+beta&owner=team&page=2&q=&review_requested=true"
+       "&milestones=v1+beta&owner=team&page=2&q="
        "&since=2026-01-01T00%3A00%3A00%2B02%3A00&state=open&type=issues", ""},
+      {searchIssues(reviews), "GET", "repos/issues/search?limit=0&page=1&review_requested=true&state=open&type=pulls", ""},
+      {searchIssues(bothKinds), "GET", "repos/issues/search?limit=11&mentioned=true&page=1&state=open", ""},
       // the server-wide filters have no place in one repository's listing
       {searchRepoIssues("a b", "x/y", everyFilter()), "GET",
        "repos/a%20b/x%2Fy/issues?labels=bug%2Cui&limit=20&milestones=v1+beta&page=2&q=crash+%26+burn%2Fx"
        "&since=2026-01-01T00%3A00%3A00%2B02%3A00&state=open&type=issues", ""},
       {searchRepos(2, 50), "GET", "repos/search?limit=50&page=2", ""},
+      {searchRepos(RepoSearchQuery{"cli & co", "", 0, 20, 1}), "GET", "repos/search?limit=20&page=1&q=cli+%26+co", ""},
+      {searchRepos(RepoSearchQuery{"x", "alpha", 4, 20, 2}), "GET",
+       "repos/search?exclusive=true&limit=20&page=2&q=x&sort=alpha&uid=4", ""},
+      {searchRepos(RepoSearchQuery{"x", "stars", 0, 50, 1}), "GET", "repos/search?limit=50&order=desc&page=1&q=x&sort=stars", ""},
+      {getUser("team"), "GET", "users/team", ""},
+      {getUser("a b/.."), "GET", "users/a%20b%2F..", ""},
+      {countUnreadNotifications(), "GET", "notifications/new", ""},
       // repositories: typed owners and names are one escaped segment each
       {getRepo("team", "tool"), "GET", "repos/team/tool", ""},
       {getRepo("a b", "x/y"), "GET", "repos/a%20b/x%2Fy", ""},
@@ -276,6 +294,17 @@ TEST(SearchAnswers, RepositoriesFromTheirEnvelope) {
   EXPECT_EQ(search.Repos, (std::vector<Repo>{vorl::testing::repoNamed("alice/tool"), vorl::testing::repoNamed("bob/lib")}));
   EXPECT_EQ(errorOf([] { Result<RepoSearch>(answer(200, R"({"ok":false,"data":[]})")); }),
             "repos/search: server reported failure");
+  EXPECT_EQ(errorOf([] { Result<RepoSearch>(answer(200, R"({"ok":false,"error":"index unavailable"})")); }),
+            "repos/search: index unavailable");
+  EXPECT_EQ(errorOf([] { Result<RepoSearch>(answer(500, R"({"ok":false,"error":"database is locked"})")); }),
+            "500 Internal Server Error: database is locked");
+}
+
+TEST(SearchAnswers, KeywordsNeverGoWithReviewRequests) {
+  IssueSearchQuery both = everyFilter();
+  both.reviewRequested = true;
+  EXPECT_EQ(errorOf([&] { searchIssues(both); }),
+            "a search for review requests takes no keywords: the server's index misses team review requests");
 }
 
 TEST(SearchAnswers, FailuresPassUnchanged) {

@@ -185,7 +185,7 @@ TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
   EXPECT_THROW(decodeJSON<Stopwatch>(R"({"duration": true})"), base::Error);
 
   const auto search = decodeJSON<RepoSearchResult>(R"({"ok": false, "data": [{"full_name": "a/b"}, {"full_name": "c/d"}]})");
-  EXPECT_EQ(search, (RepoSearchResult{false, {vorl::testing::repoNamed("a/b"), vorl::testing::repoNamed("c/d")}}));
+  EXPECT_EQ(search, (RepoSearchResult{false, {vorl::testing::repoNamed("a/b"), vorl::testing::repoNamed("c/d")}, ""}));
   EXPECT_EQ(decodeJSON<ServerVersion>(R"({"version": "11.0.1+gitea-1.22.0"})").Version, "11.0.1+gitea-1.22.0");
   EXPECT_EQ(decodeJSON<std::vector<ContentEntry>>(R"([{"name": "ci.yml", "path": "w/ci.yml", "type": "file", "size": 9}])"),
             (std::vector<ContentEntry>{{"ci.yml", "w/ci.yml", "file"}}));

@@ -72,5 +72,26 @@ TEST(IndentJSON, RejectsInvalidText) {
   }
 }
 
+TEST(JsonArrayElements, SplitsAtTheTopLevelKeepingTheText) {
+  const struct {
+    const char* in;
+    std::vector<std::string> want;
+  } cases[] = {
+      {R"( [ {"a":[1,2],"b":"x,]}"} , 1.50 ,"\"]" ,null ] )", {R"({"a":[1,2],"b":"x,]}"})", "1.50", R"("\"]")", "null"}},
+      {"[]", {}},
+      {"null", {}},
+      {"[[]]", {"[]"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(jsonArrayElements(c.in), c.want) << c.in;
+  EXPECT_THROW(jsonArrayElements(R"({"a":1})"), Error);
+  EXPECT_THROW(jsonArrayElements("[1,"), Error);
+}
+
+TEST(JsonObjectOf, NamesAsStringsTextsAsWritten) {
+  EXPECT_EQ(jsonObjectOf({}), "{}");
+  EXPECT_EQ(jsonObjectOf({{"forge.example", R"({"n":1.0})"}, {"a\"b\\\x01", "[]"}}),
+            R"({"forge.example":{"n":1.0},"a\"b\\\u0001":[]})");
+}
+
 }  // namespace
 }  // namespace vorl::base

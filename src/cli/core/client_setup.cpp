@@ -75,16 +75,17 @@ api::Client newClient(Context& ctx) {
   return client;
 }
 
-api::Client newInstanceClient(Context& ctx, const Instance& inst) {
+api::Client newInstanceClient(Context& ctx, const Instance& inst, const TokenTerms& terms) {
   if (!tokensAllowed(inst.url)) throw base::Error(cleartextRefusal(inst.url));
   const auto loading = api::loadCurlInBackground();  // beside the token look-up, as above
   if (ctx.debug()) ctx.err() << "debug: instance " << inst.url << " (" << inst.source << ")\n";
   api::Client client = clientFor(ctx, inst.apiURL(), "", "");
-  const auto failure = [url = inst.url](const std::exception& e) {
-    return base::Error("getting credentials: " + std::string(e.what()) +
-                       "; store a token with `vorl login --with-token " + url + " < token-file`");
+  const std::string step = terms.neededBy.empty() ? "getting credentials" : terms.neededBy + " needs a token for " + inst.host();
+  const auto failure = [step, url = inst.url](const std::exception& e) {
+    return base::Error(step + ": " + e.what() + "; store a token with `vorl login --with-token " + url + " < token-file`");
   };
-  grantToken(ctx, client, inst.host(), repo::GitConfig(ctx.dir(), "vorl.token"), failure);
+  const std::string configured = terms.byHostOnly ? "" : ctx.settings().config.get("vorl.token");
+  grantToken(ctx, client, inst.host(), configured, failure);
   return client;
 }
 

@@ -25,9 +25,19 @@ FoundToken findToken(Context& ctx, const std::string& host, const std::string& c
 /// credential helper may still be on its way (see api::Client::SetPendingToken).
 api::Client newClient(Context& ctx);
 
+/// How an instance's client comes by its token.
+struct TokenTerms {
+  /// A command that sends nothing without a token ("status"): a failed look-up then reads
+  /// "status needs a token for HOST: ..." instead of "getting credentials: ...".
+  std::string neededBy = {};
+  /// Only git's credential helper, which keeps tokens by host: vorl.token names no host, so a
+  /// command that asks several instances at once must not send it to each of them.
+  bool byHostOnly = false;
+};
+
 /// A client for the instance's API with the token of vorl.token or git's credential helper;
 /// refuses an http instance other than this machine itself, since the token would travel in
 /// clear text.
-api::Client newInstanceClient(Context& ctx, const Instance& inst);
+api::Client newInstanceClient(Context& ctx, const Instance& inst, const TokenTerms& terms = {});
 
 }  // namespace vorl::cli

@@ -137,9 +137,14 @@ const std::string& Context::dir() {
   return *dir_;
 }
 
+const repo::RepoSettings& Context::settings() {
+  if (!settings_) settings_ = repo::readRepoSettings(dir());
+  return *settings_;
+}
+
 const Repository& Context::repository() {
   if (!repository_) {
-    Repository found{repo::readRepoSettings(dir()), "", {}};
+    Repository found{settings(), "", {}};
     found.remote = repo::remoteName(found.settings);
     try {
       found.info = repo::Detect(found.settings, dir(), found.remote);
@@ -152,7 +157,7 @@ const Repository& Context::repository() {
 }
 
 const Instance& Context::instance(const std::string& value) {
-  if (!instance_) instance_ = resolveInstance(dir(), value);
+  if (!instance_) instance_ = resolveInstance(dir(), value, value.empty() ? &settings() : nullptr);
   return *instance_;
 }
 

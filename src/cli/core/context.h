@@ -109,6 +109,9 @@ class Context {
 
   /// The working directory, read once.
   const std::string& dir();
+  /// The configuration git reports in the working directory (remotes, vorl.remote,
+  /// vorl.token), read on first use.
+  const repo::RepoSettings& settings();
   /// The repository in the working directory, detected on first use.
   const Repository& repository();
   /// The client of the command's repository, made on first use: the one -R/--repo names (on
@@ -138,6 +141,7 @@ class Context {
   std::optional<std::string> dir_;
   std::ostream discard_{nullptr};
   std::ostream* captured_ = nullptr;
+  std::optional<repo::RepoSettings> settings_;
   std::optional<Repository> repository_;
   std::unique_ptr<api::Client> client_;
   std::optional<Instance> instance_;

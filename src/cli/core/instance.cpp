@@ -85,6 +85,10 @@ std::string aliasURL(const std::string& dir, const std::string& alias) {
 Instance aliasInstance(const std::string& dir, const std::string& alias, const std::string& source) {
   const std::string stored = aliasURL(dir, alias);
   if (stored.empty()) throw base::Error(unknownAlias(alias));
+  return storedInstance(alias, stored, source);
+}
+
+Instance storedInstance(const std::string& alias, const std::string& stored, const std::string& source) {
   try {
     return Instance{alias, normalizeInstanceURL(stored), source};
   } catch (const std::exception& e) {
@@ -92,7 +96,7 @@ Instance aliasInstance(const std::string& dir, const std::string& alias, const s
   }
 }
 
-Instance resolveInstance(const std::string& dir, const std::string& value) {
+Instance resolveInstance(const std::string& dir, const std::string& value, const repo::RepoSettings* known) {
   if (!value.empty()) {
     if (validAlias(value)) {
       if (!aliasURL(dir, value).empty()) return aliasInstance(dir, value, "--instance alias");
@@ -100,7 +104,7 @@ Instance resolveInstance(const std::string& dir, const std::string& value) {
     }
     return Instance{"", normalizeInstanceURL(value), "--instance URL"};
   }
-  const repo::RepoSettings settings = repo::readRepoSettings(dir);
+  const repo::RepoSettings settings = known != nullptr ? *known : repo::readRepoSettings(dir);
   const std::string remote = repo::remoteName(settings);
   try {
     const repo::Info info = repo::Detect(settings, dir, remote);

@@ -9,6 +9,10 @@
 
 #include "cmd/command.h"
 
+namespace vorl::repo {
+struct RepoSettings;
+}
+
 namespace vorl::cli {
 
 /// The forge instance chosen for a server-wide operation.
@@ -35,9 +39,12 @@ std::string normalizeInstanceURL(std::string_view text);
 std::string aliasURL(const std::string& dir, const std::string& alias);
 /// The registered instance `alias`, marked as chosen by `source`.
 Instance aliasInstance(const std::string& dir, const std::string& alias, const std::string& source);
+/// The instance `alias` registered with the URL `stored` (as git configuration holds it).
+Instance storedInstance(const std::string& alias, const std::string& stored, const std::string& source);
 /// The instance named by `value` (alias, host or URL); when empty, the repository's host, then
-/// vorl.default.
-Instance resolveInstance(const std::string& dir, const std::string& value);
+/// vorl.default. `settings`: the configuration git reports in `dir`, when already read.
+Instance resolveInstance(const std::string& dir, const std::string& value,
+                         const repo::RepoSettings* settings = nullptr);
 /// "instance <url> uses http; tokens are only sent over https".
 std::string cleartextRefusal(const std::string& url);
 /// Whether a token may be sent to the instance at `url`: https, or plain http to this machine

@@ -125,13 +125,15 @@ void renderGlobalList(Context& ctx, const api::IssueSearch& search, const ListOp
 void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items) {
   base::TabWriter tw(out);
   for (const auto& item : items) {
-    const std::string repoName =
-        item.Repository && !item.Repository->FullName.empty() ? item.Repository->FullName : "?";
-    tw.write(repoName + "#" + std::to_string(item.Number) + "\t" + palette.coloredState(issueDisplayState(item)) +
+    tw.write(itemRepoName(item) + "#" + std::to_string(item.Number) + "\t" + palette.coloredState(issueDisplayState(item)) +
              "\t" + item.Title + "\t" + palette.coloredAuthor(item.User.Login) + "\t" +
              palette.renderLabels(item.Labels) + "\n");
   }
   tw.flush();
+}
+
+std::string itemRepoName(const api::Issue& item) {
+  return item.Repository && !item.Repository->FullName.empty() ? item.Repository->FullName : "?";
 }
 
 std::string issueDisplayState(const api::Issue& issue) {

@@ -65,6 +65,8 @@ Call globalListCall(Context& ctx, const ListOptions& opts, ListKind kind);
 void renderGlobalList(Context& ctx, const api::IssueSearch& search, const ListOptions& opts, ListKind kind);
 /// One aligned row per item: owner/repo#number, state, title, author, labels.
 void writeGlobalList(std::ostream& out, const Palette& palette, const std::vector<api::Issue>& items);
+/// The item's repository as "owner/repo", or "?" when the server named none.
+std::string itemRepoName(const api::Issue& item);
 /// "merged" for a merged pull request, otherwise the item's state.
 std::string issueDisplayState(const api::Issue& issue);
 

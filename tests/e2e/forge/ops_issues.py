@@ -102,11 +102,15 @@ class IssueOps(Ops):
         issues = [i for r in repos for i in r.issues.values()]
         issues = self._filter_issues(ctx, issues, self._label_matcher(ctx),
                                      self._milestone_matcher(ctx))
+        # As on the real server, the switches filter only a signed-in request: without a
+        # token they are ignored and every public item comes back.
         for flag, keep in (("assigned", lambda i: ctx.login in i.assignees),
                            ("created", lambda i: i.user == ctx.login),
-                           ("mentioned", lambda i: f"@{ctx.login}" in i.body)):
-            if ctx.q(flag) in ("true", "1", "t", "T", "TRUE", "True"):
-                issues = [i for i in issues if ctx.login and keep(i)]
+                           ("mentioned", lambda i: f"@{ctx.login}" in i.body),
+                           ("review_requested", lambda i: i.is_pull and any(
+                               r.user == ctx.login and r.state == "REQUEST_REVIEW" for r in i.reviews))):
+            if ctx.login and ctx.q(flag) in ("true", "1", "t", "T", "TRUE", "True"):
+                issues = [i for i in issues if keep(i)]
         issues = sort_issues(issues, None)
         prio = ctx.q("priority_repo_id")
         if prio:

@@ -37,6 +37,9 @@ class NotificationOps(Ops):
     def op_notifyGetList(self, ctx):
         return self._list(ctx, self._mine(ctx))
 
+    def op_notifyNewAvailable(self, ctx):
+        return self.ok({"new": sum(1 for n in self._mine(ctx) if n.status == "unread")})
+
     def op_notifyGetRepoList(self, ctx):
         return self._list(ctx, self._mine(ctx, ctx.repo()))
 

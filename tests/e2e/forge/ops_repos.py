@@ -4,7 +4,7 @@ import re
 import time
 
 from . import render
-from .context import NOT_FOUND, Ops, Reply, end_of_day, fail, nonempty, paginate
+from .context import NOT_FOUND, Ops, Reply, end_of_day, fail, nonempty, paginate, time_key
 from .store import NotFound
 
 
@@ -33,15 +33,30 @@ class RepoOps(Ops):
                      or (ctx.q("includeDesc") == "true" and q in r.description.lower())]
         uid = ctx.q("uid")
         if uid:
-            repos = [r for r in repos if str(ctx.store.users[r.owner].id) == uid]
+            # The account's own repositories, and unless "exclusive" those it collaborates on.
+            owner = next((u for u in ctx.store.users.values() if str(u.id) == uid), None)
+            exclusive = ctx.q("exclusive") == "true"
+            repos = [r for r in repos if owner is not None and (
+                r.owner == owner.login or (not exclusive and owner.login in r.collaborators))]
         if ctx.q("private") == "false" or ctx.q("is_private") == "false":
             repos = [r for r in repos if not r.private]
         repos = sorted(repos, key=lambda r: r.full_name.lower())
-        if ctx.q("order") == "desc":
+        keys = {"stars": lambda r: (r.stars, r.id), "created": lambda r: (time_key(r.created_at), r.id),
+                "updated": lambda r: (time_key(r.updated_at or r.created_at), r.id), "id": lambda r: r.id}
+        sort = ctx.q("sort")
+        if sort in keys:
+            repos = sorted(repos, key=keys[sort])
+        elif sort not in (None, "", "alpha"):
+            fail(422, f"Invalid sort: {sort}")
+        if sort and ctx.q("order") == "desc":
             repos.reverse()
         page, total = paginate(ctx, repos)
         return self.ok({"ok": True, "data": [render.repository(ctx.store, r, ctx.login)
                                              for r in page]}, total=total)
+
+    def op_userGet(self, ctx):
+        # Organizations answer here too, as users.
+        return self.ok(render.user(ctx.store, self._account(ctx, ctx.params["username"], org=False).login))
 
     def op_repoGet(self, ctx):
         return self.ok(render.repository(ctx.store, ctx.repo(), ctx.login))

@@ -223,6 +223,7 @@ class ForgeServer:
         if op is None:
             return None, {}, [found]
         problems = self.swagger.validate_query(op, request.query)
+        problems += server_pitfalls(op.id, request.query)
         problems += self.swagger.validate_body(op, request.headers, request.body, request.json,
                                                request.json_error)
         return op.id, found, problems
@@ -275,6 +276,15 @@ class ForgeServer:
         # a "cut" fault: the forge's own answer, dropped halfway through its body
         cut = fault is not None and fault.kind == "cut"
         return answer.status, _headers(answer.headers), answer.body, cut
+
+
+def server_pitfalls(op_id, query):
+    """Requests the API description allows that the real server answers wrongly."""
+    names = {name for name, _ in query}
+    if op_id == "issueSearchIssues" and "q" in names and "review_requested" in names:
+        # With keywords the server asks its indexer, which misses team review requests.
+        return ["q together with review_requested: the keyword index misses team review requests"]
+    return []
 
 
 def _headers(pairs):
