@@ -4,36 +4,53 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "api/search.h"
 #include "base/error.h"
 #include "base/json_indent.h"
+#include "base/json_tape.h"
 
 namespace vorl::api {
 
+std::optional<std::size_t> MergedItems::add(std::string_view page, std::size_t limit, bool nullIsEmpty) {
+  const std::optional<base::JsonTape> tape = base::JsonTape::index(page);
+  if (!tape) return std::nullopt;
+  const base::JsonTape::Kind kind = (*tape)[base::JsonTape::root()].kind;
+  if (kind == base::JsonTape::Kind::Null && nullIsEmpty) return 0;
+  if (kind != base::JsonTape::Kind::Array) return std::nullopt;
+  if (text_.size() == 1) text_.reserve(page.size() + 2);
+  std::size_t items = 0;
+  tape->forEachElement(base::JsonTape::root(), [&](std::uint32_t at) {
+    ++items;
+    if (count_ >= limit) return;
+    if (count_++ > 0) text_ += ',';
+    text_ += tape->raw(at);
+  });
+  return items;
+}
+
+std::string MergedItems::text() && {
+  text_ += ']';
+  return std::move(text_);
+}
+
 HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t limit, int64_t pageSize) {
   const int64_t perPage = std::min(limit, pageSize);
-  // Ordered: the items keep their keys in the order the server wrote them.
-  nlohmann::ordered_json merged = nlohmann::ordered_json::array();
+  MergedItems merged;
   HttpResponse first;
-  for (int64_t page = 1; static_cast<int64_t>(merged.size()) < limit; ++page) {
+  for (int64_t page = 1; static_cast<int64_t>(merged.count()) < limit; ++page) {
     HttpResponse response = client.Send(pageRequest(page, perPage));
     if (response.status >= 400 || response.bodyError) return response;
-    auto items = nlohmann::ordered_json::parse(response.body, nullptr, false);
-    if (items.is_null()) items = nlohmann::ordered_json::array();  // how Gitea answers an empty page
-    if (!items.is_array()) {
+    // Gitea answers an empty page with null.
+    const std::optional<std::size_t> items = merged.add(response.body, static_cast<std::size_t>(limit), true);
+    if (!items) {
       throw base::Error("unmarshaling response: page " + std::to_string(page) + " of the listing is not a JSON array");
     }
-    for (auto& item : items) {
-      if (static_cast<int64_t>(merged.size()) < limit) merged.push_back(std::move(item));
-    }
     const int64_t total = totalCount(response);
-    const bool last = static_cast<int64_t>(items.size()) < perPage || (total >= 0 && page * perPage >= total);
+    const bool last = static_cast<int64_t>(*items) < perPage || (total >= 0 && page * perPage >= total);
     if (page == 1) first = std::move(response);
     if (last) break;
   }
-  first.body = merged.dump();
+  first.body = std::move(merged).text();
   return first;
 }
 

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "api/json_body.h"
+#include "api/paging.h"
 #include "api/passthrough.h"
 #include "base/error.h"
 #include "base/file.h"
 #include "base/integer.h"
+#include "base/json_tape.h"
 #include "base/quote.h"
 #include "base/utf8.h"
 #include "cli/api_fields.h"
@@ -105,7 +107,7 @@ void writeHead(Context& ctx, const api::HttpResponse& response) {
 void writeBody(Context& ctx, const std::string& body) {
   if (body.empty()) return;
   // A filter reports a body that is not JSON as its error.
-  if (ctx.filtering() || nlohmann::json::accept(body)) {
+  if (ctx.filtering() || base::JsonTape::index(body)) {
     ctx.writeJSON(body);
     return;
   }
@@ -123,19 +125,18 @@ void show(Context& ctx, const ApiOptions& o, const api::HttpResponse& response) 
 void paginate(Context& ctx, const ApiOptions& o, api::Client& client, const std::string& path,
               const api::HeaderList& headers) {
   const std::optional<int64_t> limit = api::pageLimit(path);
-  nlohmann::ordered_json merged = nlohmann::ordered_json::array();
+  api::MergedItems merged;
   for (int64_t page = 1;; ++page) {
     const api::HttpResponse response = client.Exchange("GET", api::pagePath(path, page), headers, std::nullopt);
     if (response.status >= 400 || response.bodyError) return show(ctx, o, response);
     if (o.include) writeHead(ctx, response);
-    const auto items = nlohmann::ordered_json::parse(response.body, nullptr, false);
-    if (!items.is_array()) throw base::Error("--paginate: page " + std::to_string(page) + " is not a JSON array");
-    for (const auto& item : items) merged.push_back(item);
+    const std::optional<std::size_t> items = merged.add(response.body);
+    if (!items) throw base::Error("--paginate: page " + std::to_string(page) + " is not a JSON array");
     const auto total = base::parseInt64(response.header("X-Total-Count"));
-    const auto count = static_cast<int64_t>(merged.size());
-    if (items.empty() || (limit && static_cast<int64_t>(items.size()) < *limit) || (total && count >= *total)) break;
+    const auto count = static_cast<int64_t>(merged.count());
+    if (*items == 0 || (limit && static_cast<int64_t>(*items) < *limit) || (total && count >= *total)) break;
   }
-  ctx.writeJSON(merged.dump());
+  ctx.writeJSON(std::move(merged).text());
 }
 
 void apiRun(Context& ctx, const ApiOptions& o, const Args& args) {
