@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/error.h"
 
 namespace vorl::base {
@@ -69,6 +71,26 @@ TEST(IndentJSON, RejectsInvalidText) {
     } catch (const Error& e) {
       EXPECT_EQ(std::string(e.what()), c.want) << c.in;
     }
+  }
+}
+
+TEST(WriteIndentedJSON, WritesWhatIndentJSONReturnsOrNothing) {
+  // Larger than the writer's buffer, with long strings and escapes across its pieces.
+  std::string big = "[";
+  for (int i = 0; i < 400; ++i) {
+    big += (i ? "," : "") + std::string(R"({"n":)") + std::to_string(i) + R"(,"body":")" +
+           std::string(300 + i, 'x') + "<a>\\n\\u00e9 \xe2\x80\xa8\",\"list\":[[],{},null]}";
+  }
+  big += "]";
+  for (const std::string& in : {std::string(R"({"a": [1, "b<"]})"), big}) {
+    std::ostringstream out;
+    writeIndentedJSON(out, in);
+    EXPECT_EQ(out.str(), indentJSON(in));
+  }
+  for (const std::string& in : {big.substr(0, big.size() - 1), big + "x", std::string()}) {
+    std::ostringstream out;
+    EXPECT_THROW(writeIndentedJSON(out, in), Error);
+    EXPECT_EQ(out.str(), "");
   }
 }
 
