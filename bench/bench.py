@@ -237,8 +237,9 @@ def system_store_rows(server, work, env, repos, vorl, runs, row, notes, download
             row(f"vorl {' '.join(command)} ({source}, system store)", (vw, vc), "curl (defaults)",
                 (cw, cc))
     # The 50 MiB release file, and the peak memory of both programs as a user's machine runs them.
-    vorl_download, curl_download = download if download[0] else (None, None)
-    curl_download = [a for a in curl_download if a not in ("--cacert", server.ca_file)]
+    vorl_download, curl_download = download
+    if curl_download:
+        curl_download = [a for a in curl_download if a not in ("--cacert", server.ca_file)]
     cwd = repos[0][1]
     if vorl_download:
         [(dw, dc), (xw, xc)] = side_by_side([vorl_download, curl_download], plain, cwd, max(5, runs // 3))

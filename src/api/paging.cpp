@@ -12,20 +12,12 @@
 namespace vorl::api {
 
 std::optional<std::size_t> MergedItems::add(std::string_view page, std::size_t limit, bool nullIsEmpty) {
-  const std::optional<base::JsonTape> tape = base::JsonTape::index(page);
-  if (!tape) return std::nullopt;
-  const base::JsonTape::Kind kind = (*tape)[base::JsonTape::root()].kind;
-  if (kind == base::JsonTape::Kind::Null && nullIsEmpty) return 0;
-  if (kind != base::JsonTape::Kind::Array) return std::nullopt;
   if (text_.size() == 1) text_.reserve(page.size() + 2);
-  std::size_t items = 0;
-  tape->forEachElement(base::JsonTape::root(), [&](std::uint32_t at) {
-    ++items;
+  return base::forEachArrayItem(page, nullIsEmpty, [&](std::string_view item) {
     if (count_ >= limit) return;
     if (count_++ > 0) text_ += ',';
-    text_ += tape->raw(at);
+    text_ += item;
   });
-  return items;
 }
 
 std::string MergedItems::text() && {

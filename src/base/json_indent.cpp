@@ -28,27 +28,24 @@ struct NoSink {
   void put(char) {}
   void append(std::string_view) {}
 };
-class StreamSink {
- public:
-  explicit StreamSink(std::ostream& out) : out_(out) { buffer_.reserve(kSize); }
+// Writes through `buffer`, in pieces of at most kBufferSize bytes; a longer run goes out directly.
+constexpr std::size_t kBufferSize = 64 * 1024;
+struct StreamSink {
+  std::ostream& out;
+  std::string& buffer;
   void put(char c) {
-    if (buffer_.size() == kSize) flush();
-    buffer_ += c;
+    if (buffer.size() == kBufferSize) flush();
+    buffer += c;
   }
   void append(std::string_view bytes) {
-    if (buffer_.size() + bytes.size() > kSize) flush();
-    if (bytes.size() >= kSize) return writeAll(out_, bytes);
-    buffer_ += bytes;
+    if (buffer.size() + bytes.size() > kBufferSize) flush();
+    if (bytes.size() >= kBufferSize) return writeAll(out, bytes);
+    buffer += bytes;
   }
   void flush() {
-    writeAll(out_, buffer_);
-    buffer_.clear();
+    writeAll(out, buffer);
+    buffer.clear();
   }
-
- private:
-  static constexpr std::size_t kSize = 64 * 1024;
-  std::ostream& out_;
-  std::string buffer_;
 };
 
 /// Bytes a string passes on as they are: printable ASCII other than the quote, the backslash
@@ -83,7 +80,10 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 template <typename Sink>
 class Indenter {
  public:
-  Indenter(std::string_view in, Sink& out) : in_(in), out_(out) {}
+  /// `depth`: the level the text starts at (an element of an array being written is at 1);
+  /// `lastNewline`: whether the text ends with a newline (a whole document does).
+  Indenter(std::string_view in, Sink& out, std::size_t depth = 0, bool lastNewline = true)
+      : in_(in), out_(out), depth_(depth), lastNewline_(lastNewline) {}
 
   void run() {
     value();
@@ -108,7 +108,7 @@ class Indenter {
     }
     skipSpace();
     if (!atEnd()) fail(in_[pos_], "after top-level value");
-    out_.put('\n');
+    if (lastNewline_) out_.put('\n');
   }
 
  private:
@@ -127,7 +127,7 @@ class Indenter {
   }
   void newline() {
     out_.put('\n');
-    for (std::size_t width = 2 * stack_.size(); width > 0;) {
+    for (std::size_t width = 2 * (depth_ + stack_.size()); width > 0;) {
       const std::size_t run = std::min(width, kSpaces.size());
       out_.append(kSpaces.substr(0, run));
       width -= run;
@@ -286,6 +286,8 @@ class Indenter {
   std::string_view in_;
   std::size_t pos_ = 0;
   Sink& out_;
+  std::size_t depth_;
+  bool lastNewline_;
   std::vector<char> stack_;  // '{' or '[' of each open container
 };
 
@@ -302,8 +304,24 @@ std::string indentJSON(std::string_view body) {
 void writeIndentedJSON(std::ostream& out, std::string_view body) {
   NoSink check;
   Indenter(body, check).run();
-  StreamSink sink(out);
+  std::string buffer;
+  buffer.reserve(kBufferSize);
+  StreamSink sink{out, buffer};
   Indenter(body, sink).run();
+  sink.flush();
+}
+
+IndentedArrayWriter::IndentedArrayWriter(std::ostream& out) : out_(out) { buffer_.reserve(kBufferSize); }
+
+void IndentedArrayWriter::add(std::string_view element) {
+  StreamSink sink{out_, buffer_};
+  sink.append(count_++ > 0 ? ",\n  " : "[\n  ");
+  Indenter(element, sink, 1, false).run();
+}
+
+void IndentedArrayWriter::finish() {
+  StreamSink sink{out_, buffer_};
+  sink.append(count_ > 0 ? "\n]\n" : "[]\n");
   sink.flush();
 }
 

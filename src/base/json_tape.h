@@ -68,4 +68,22 @@ class JsonTape {
   friend class JsonTapeBuilder;
 };
 
+/// Calls `f(item)` with the text of each element of the JSON array `text`, as written; `null`
+/// counts as an empty array when `nullIsEmpty`. The number of elements, or nothing when `text`
+/// is not an array.
+template <typename F>
+std::optional<std::size_t> forEachArrayItem(std::string_view text, bool nullIsEmpty, F f) {
+  const std::optional<JsonTape> tape = JsonTape::index(text);
+  if (!tape) return std::nullopt;
+  const JsonTape::Kind kind = (*tape)[JsonTape::root()].kind;
+  if (kind == JsonTape::Kind::Null && nullIsEmpty) return 0;
+  if (kind != JsonTape::Kind::Array) return std::nullopt;
+  std::size_t items = 0;
+  tape->forEachElement(JsonTape::root(), [&](std::uint32_t at) {
+    ++items;
+    f(tape->raw(at));
+  });
+  return items;
+}
+
 }  // namespace vorl::base

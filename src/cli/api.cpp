@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "base/file.h"
 #include "base/integer.h"
+#include "base/json_indent.h"
 #include "base/json_tape.h"
 #include "base/quote.h"
 #include "base/utf8.h"
@@ -121,22 +122,34 @@ void show(Context& ctx, const ApiOptions& o, const api::HttpResponse& response) 
   if (response.status >= 400 || response.bodyError) api::checkedBody(response);
 }
 
-/// Pages 1, 2, ... of a listing until a short or empty page or the total count, merged.
+/// Pages 1, 2, ... of a listing until a short or empty page or the total count, as one array.
+/// The items are written as each page arrives, so a long listing is never held whole; with
+/// --include (the heads come first) or a filter (it reads the whole array) they are merged first.
 void paginate(Context& ctx, const ApiOptions& o, api::Client& client, const std::string& path,
               const api::HeaderList& headers) {
   const std::optional<int64_t> limit = api::pageLimit(path);
+  const bool whole = o.include || ctx.filtering();
   api::MergedItems merged;
+  std::optional<base::IndentedArrayWriter> writer;
+  int64_t count = 0;
   for (int64_t page = 1;; ++page) {
     const api::HttpResponse response = client.Exchange("GET", api::pagePath(path, page), headers, std::nullopt);
-    if (response.status >= 400 || response.bodyError) return show(ctx, o, response);
+    if (response.status >= 400 || response.bodyError) {
+      if (!writer) return show(ctx, o, response);
+      api::checkedBody(response);  // fails: the array written so far stays cut short
+    }
     if (o.include) writeHead(ctx, response);
-    const std::optional<std::size_t> items = merged.add(response.body);
+    if (!whole && !writer) writer.emplace(ctx.rawOut());
+    const std::optional<std::size_t> items =
+        whole ? merged.add(response.body)
+              : base::forEachArrayItem(response.body, false, [&](std::string_view item) { writer->add(item); });
     if (!items) throw base::Error("--paginate: page " + std::to_string(page) + " is not a JSON array");
+    count += static_cast<int64_t>(*items);
     const auto total = base::parseInt64(response.header("X-Total-Count"));
-    const auto count = static_cast<int64_t>(merged.count());
     if (*items == 0 || (limit && static_cast<int64_t>(*items) < *limit) || (total && count >= *total)) break;
   }
-  ctx.writeJSON(std::move(merged).text());
+  if (whole) return ctx.writeJSON(std::move(merged).text());
+  writer->finish();
 }
 
 void apiRun(Context& ctx, const ApiOptions& o, const Args& args) {

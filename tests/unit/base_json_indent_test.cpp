@@ -94,5 +94,21 @@ TEST(WriteIndentedJSON, WritesWhatIndentJSONReturnsOrNothing) {
   }
 }
 
+TEST(IndentedArrayWriter, WritesTheElementsAsIndentJSONWritesTheirArray) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"1"}, {R"({"a": [1, {"b": []}], "c": "x<"})", "[]", "null", R"( [ {} , "\u00e9" ] )"}};
+  for (const auto& elements : cases) {
+    std::ostringstream out;
+    IndentedArrayWriter writer(out);
+    std::string array = "[";
+    for (const auto& element : elements) {
+      writer.add(element);
+      array += (array.size() > 1 ? "," : "") + element;
+    }
+    writer.finish();
+    EXPECT_EQ(out.str(), indentJSON(array + "]"));
+  }
+}
+
 }  // namespace
 }  // namespace vorl::base
