@@ -54,11 +54,12 @@ bool plainInString(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u >= 0x20 && u < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
 }
-std::uint64_t specialInString(std::uint64_t w) {
+// A lambda rather than a function, so that the scan of each word is inlined.
+constexpr auto specialInString = [](std::uint64_t w) {
   using namespace bytes;
   return bytesBelow(w, 0x20) | bytesEqual(w, '"') | bytesEqual(w, '\\') | bytesEqual(w, '<') | bytesEqual(w, '>') |
          bytesEqual(w, '&') | (w & kHighs);
-}
+};
 
 // A byte as an error message shows it: 'x', with escapes for the unprintable; bytes above
 // 0x7f are named as the Latin-1 character of the same value.
