@@ -33,7 +33,9 @@ std::string sameAnswer(std::string_view body, const std::string& what) {
   }
   const std::optional<T> indexed = decodeJSONIndexed<T>(body);
   EXPECT_EQ(indexed.has_value(), reference.has_value()) << what << ": " << outcome;
-  if (indexed && reference) EXPECT_TRUE(*indexed == *reference) << what;
+  if (indexed && reference) {
+    EXPECT_TRUE(*indexed == *reference) << what;
+  }
   EXPECT_EQ(errorOf([&] { (void)decodeJSON<T>(body); }), reference ? "<no error>" : outcome) << what;
   return outcome;
 }

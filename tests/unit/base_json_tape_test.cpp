@@ -51,7 +51,9 @@ TEST(JsonTape, WalksValuesAndDecodesStringsAsTheJsonLibrary) {
   tape->forEachElement(list, [&](std::uint32_t at) {
     kinds.push_back((*tape)[at].kind);
     raw.emplace_back(tape->raw(at));
-    if ((*tape)[at].kind == Kind::String) EXPECT_EQ(tape->string(at), document["list"][3].get<std::string>());
+    if ((*tape)[at].kind == Kind::String) {
+      EXPECT_EQ(tape->string(at), document["list"][3].get<std::string>());
+    }
   });
   EXPECT_EQ(kinds, (std::vector<Kind>{Kind::Unsigned, Kind::Negative, Kind::Float, Kind::String, Kind::Object,
                                       Kind::Array, Kind::True, Kind::False}));
