@@ -320,6 +320,8 @@ void IndentedArrayWriter::add(std::string_view element) {
   Indenter(element, sink, 1, false).run();
 }
 
+void IndentedArrayWriter::flush() { StreamSink{out_, buffer_}.flush(); }
+
 void IndentedArrayWriter::finish() {
   StreamSink sink{out_, buffer_};
   sink.append(count_ > 0 ? "\n]\n" : "[]\n");

@@ -26,6 +26,8 @@ class IndentedArrayWriter {
   /// Appends one element, a JSON text; throws base::Error for an invalid one (the output so far
   /// is then cut short) and when writing fails.
   void add(std::string_view element);
+  /// Writes out what the buffer holds (the elements so far).
+  void flush();
   /// Writes the closing bracket ("[]" when no element came) and flushes.
   void finish();
 

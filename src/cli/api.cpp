@@ -144,6 +144,7 @@ void paginate(Context& ctx, const ApiOptions& o, api::Client& client, const std:
         whole ? merged.add(response.body)
               : base::forEachArrayItem(response.body, false, [&](std::string_view item) { writer->add(item); });
     if (!items) throw base::Error("--paginate: page " + std::to_string(page) + " is not a JSON array");
+    if (writer) writer->flush();  // a page's items go out once the page is read
     count += static_cast<int64_t>(*items);
     const auto total = base::parseInt64(response.header("X-Total-Count"));
     if (*items == 0 || (limit && static_cast<int64_t>(*items) < *limit) || (total && count >= *total)) break;
