@@ -75,7 +75,9 @@ void reserveBody(HttpResponse& response) {
   const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), size);
   if (length.empty() || ec != std::errc() || end != length.data() + length.size()) return;
   const std::string encoding = response.header("Content-Encoding");
-  if (!encoding.empty() && !base::equalFoldAscii(encoding, "identity")) size = size > kMostReserved / 8 ? kMostReserved : size * 8;
+  if (!encoding.empty() && !base::equalFoldAscii(encoding, "identity")) {
+    size = size > kMostReserved / 8 ? kMostReserved : size * 8;
+  }
   response.body.reserve(static_cast<std::size_t>(std::min(size, kMostReserved)));
 }
 

@@ -169,7 +169,8 @@ class JsonTapeBuilder {
     ++p_;
     while (true) {
       p_ = bytes::skipPlain(p_, end_, [](std::uint64_t w) {
-        return bytes::bytesBelow(w, 0x20) | bytes::bytesEqual(w, '"') | bytes::bytesEqual(w, '\\') | (w & bytes::kHighs);
+        using namespace bytes;
+        return bytesBelow(w, 0x20) | bytesEqual(w, '"') | bytesEqual(w, '\\') | (w & kHighs);
       });
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
