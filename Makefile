@@ -42,10 +42,11 @@ package: deps
 	@$(MAKE) --no-print-directory build PRESET=release
 	@cd build/release && cpack -G DEB >/dev/null && ls -1 "$$PWD"/vorl_*.deb
 
-# The tour needs the program alone: none of the tests are built for it.
+# The tour needs the program alone, built as fast as it can be (a newcomer's first build): none
+# of the tests, clang without optimisation or debug information (bench/RESULTS.md has the figures).
 demo: deps
-	@$(MAKE) --no-print-directory build PRESET=default TARGETS=vorl
-	@scripts/demo.sh
+	@$(MAKE) --no-print-directory build PRESET=demo TARGETS=vorl
+	@VORL_BIN="$(CURDIR)/build/demo/vorl" scripts/demo.sh
 
 bench: deps
 	@$(MAKE) --no-print-directory build PRESET=release

@@ -1,6 +1,10 @@
-// Record decoding: any server body decodes into each record kind or fails with base::Error.
+// Record decoding: any server body decodes into each record kind or fails with base::Error, and
+// reading it from the index of its text gives the records (or the failure) that reading it
+// from the JSON library's whole document gives.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <optional>
 #include <string_view>
 
 #include "api/types.h"
@@ -10,8 +14,16 @@ namespace {
 
 template <typename T>
 void decode(std::string_view body) {
+  using namespace vorl::api;
+  std::optional<T> reference;
   try {
-    (void)vorl::api::decodeJSON<T>(body);
+    reference = decodeJSONDocument<T>(body);
+  } catch (const vorl::base::Error&) {
+  }
+  const std::optional<T> indexed = decodeJSONIndexed<T>(body);
+  if (indexed.has_value() != reference.has_value() || (indexed && !(*indexed == *reference))) std::abort();
+  try {
+    (void)decodeJSON<T>(body);
   } catch (const vorl::base::Error&) {
   }
 }
@@ -31,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decode<RepoSearchResult>(body);
   decode<std::vector<TrackedTime>>(body);
   decode<ServerVersion>(body);
+  decode<Stopwatch>(body);
   return 0;
 }

@@ -97,6 +97,6 @@ void describe(const Members& m, Variable& r) {
 VORL_DECODABLE(Task)
 VORL_DECODABLE(Secret)
 VORL_DECODABLE(Variable)
-template TaskList decodeJSON<TaskList>(std::string_view);
+VORL_DECODABLE_ALONE(TaskList)
 
 }  // namespace vorl::api

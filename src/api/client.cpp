@@ -241,7 +241,7 @@ HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::str
   throw base::Error("too many redirects");
 }
 
-std::string checkedBody(const HttpResponse& response) {
+const std::string& checkedBody(const HttpResponse& response) {
   if (response.bodyError) throw base::Error("reading response: " + *response.bodyError);
   if (response.status >= 200 && response.status <= 299) return response.body;
   std::string message = serverMessage(response.body);

@@ -122,15 +122,15 @@ Client New(std::string baseURL, std::string token, std::string owner, std::strin
 /// case); empty when there is none, or when the server hid it (as it does for a 500).
 std::string serverMessage(const std::string& body);
 
-/// The body of a 2xx answer; any other status, or a body that could not be read, becomes an
-/// error carrying the server's message.
-std::string checkedBody(const HttpResponse& response);
+/// The body of a 2xx answer (the answer's own, not a copy); any other status, or a body that
+/// could not be read, becomes an error carrying the server's message.
+const std::string& checkedBody(const HttpResponse& response);
 
 /// The answer decoded as T; an empty body gives T{}. Records whose answer carries more than its
 /// body (a search's total count) specialise this beside their declaration.
 template <typename T>
 T Result(const HttpResponse& response) {
-  std::string body = checkedBody(response);
+  const std::string& body = checkedBody(response);
   if (body.empty()) return T{};
   try {
     return decodeJSON<T>(body);

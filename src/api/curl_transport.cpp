@@ -2,6 +2,8 @@
 
 #include "api/curl_library.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -60,6 +62,25 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
   return size * count;
 }
 
+/// The most room made for a body ahead of its bytes, whatever length the server announces.
+constexpr std::uint64_t kMostReserved = 256ULL << 20;
+
+/// Makes room for the whole body before its first bytes arrive, so that it is read into one
+/// buffer instead of growing by copies: its length when the server sent one; eight times that
+/// for a compressed body (a guess: JSON shrinks about that much; room never written to takes
+/// no memory).
+void reserveBody(HttpResponse& response) {
+  const std::string length = response.header("Content-Length");
+  std::uint64_t size = 0;
+  const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), size);
+  if (length.empty() || ec != std::errc() || end != length.data() + length.size()) return;
+  const std::string encoding = response.header("Content-Encoding");
+  if (!encoding.empty() && !base::equalFoldAscii(encoding, "identity")) {
+    size = size > kMostReserved / 8 ? kMostReserved : size * 8;
+  }
+  response.body.reserve(static_cast<std::size_t>(std::min(size, kMostReserved)));
+}
+
 /// The streamed parts of one exchange: where the body comes from and goes to, the progress
 /// callback, and the first failure of any of them, which ends the transfer and is rethrown.
 struct Streams {
@@ -85,6 +106,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
   const std::string_view bytes(data, size * count);
   const int status = streams.response.status;
   if (!streams.request.sink || status < 200 || status > 299) {
+    if (streams.response.body.empty()) reserveBody(streams.response);
     streams.response.body.append(bytes);
     return bytes.size();
   }

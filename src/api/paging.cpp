@@ -1,71 +1,108 @@
 #include "api/paging.h"
 
 #include <algorithm>
+#include <optional>
 #include <exception>
 #include <thread>
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "api/search.h"
 #include "base/error.h"
 #include "base/json_indent.h"
+#include "base/json_tape.h"
 
 namespace vorl::api {
 namespace {
 
-/// Where a page's items are: the document itself (an array; `null` is how Gitea answers an
-/// empty page), or its array `member`. Nothing: the page is not a listing's.
-nlohmann::ordered_json* pageItems(nlohmann::ordered_json& document, const std::string& member) {
-  if (member.empty()) {
-    if (document.is_null()) document = nlohmann::ordered_json::array();
-    return document.is_array() ? &document : nullptr;
-  }
-  if (!document.is_object()) return nullptr;
-  const auto it = document.find(member);
-  if (it == document.end()) return nullptr;
-  if (it->is_null()) *it = nlohmann::ordered_json::array();
-  return it->is_array() ? &*it : nullptr;
+/// Where a page's items are, as a span of its text: the page itself (an array; `null` is how
+/// Gitea answers an empty page), or its member `member` (an array or null). Nothing: the page
+/// is not a listing's.
+std::optional<std::pair<std::size_t, std::size_t>> pageItems(std::string_view page, const std::string& member) {
+  if (member.empty()) return std::pair<std::size_t, std::size_t>{0, page.size()};
+  const std::optional<base::JsonTape> tape = base::JsonTape::index(page);
+  if (!tape || (*tape)[base::JsonTape::root()].kind != base::JsonTape::Kind::Object) return std::nullopt;
+  std::optional<std::pair<std::size_t, std::size_t>> found;
+  // The last of repeated names, as the JSON library reads a document.
+  tape->forEachMember(base::JsonTape::root(), [&](std::uint32_t name, std::uint32_t value) {
+    if (!tape->stringEquals(name, member)) return;
+    const auto kind = (*tape)[value].kind;
+    if (kind == base::JsonTape::Kind::Array || kind == base::JsonTape::Kind::Null) {
+      found = std::pair<std::size_t, std::size_t>{(*tape)[value].begin, (*tape)[value].end};
+    } else {
+      found.reset();
+    }
+  });
+  return found;
 }
 
 }  // namespace
 
+std::optional<std::size_t> MergedItems::add(std::string_view page, std::size_t limit, bool nullIsEmpty) {
+  if (text_.size() == 1) text_.reserve(page.size() + 2);
+  return base::forEachArrayItem(page, nullIsEmpty, [&](std::string_view item) {
+    if (count_ >= limit) return;
+    if (count_++ > 0) text_ += ',';
+    text_ += item;
+  });
+}
+
+std::string MergedItems::text() && {
+  text_ += ']';
+  return std::move(text_);
+}
+
 HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, const PageObserver& observe,
-                       std::string_view step, const std::string& member) {
-  // Ordered: the items keep their keys in the order the server wrote them.
-  nlohmann::ordered_json merged = nlohmann::ordered_json::array();
-  nlohmann::ordered_json firstDocument;
+                       std::string_view step, const std::string& member, const ItemSink& sink) {
+  MergedItems merged;
+  std::size_t streamed = 0;
   HttpResponse first;
-  for (int64_t page = 1; static_cast<int64_t>(merged.size()) < limit; ++page) {
+  std::pair<std::size_t, std::size_t> firstItems;
+  const auto wanted = static_cast<std::size_t>(limit);
+  const auto taken = [&] { return sink.item ? streamed : merged.count(); };
+  for (int64_t page = 1; taken() < wanted; ++page) {
     HttpResponse response = send(page);
     if (response.status >= 400 || response.bodyError) return response;
     if (observe) observe(response);
-    auto document = nlohmann::ordered_json::parse(response.body, nullptr, false);
-    nlohmann::ordered_json* items = pageItems(document, member);
-    if (items == nullptr) {
-      // An envelope without its array is left to the caller's decoder to word.
-      if (!member.empty()) return response;
+    const auto items = pageItems(response.body, member);
+    // An envelope without its array is left to the caller's decoder to word.
+    if (!items && !member.empty()) return response;
+    std::optional<std::size_t> onPage;
+    if (items) {
+      const std::string_view text = std::string_view(response.body).substr(items->first, items->second - items->first);
+      if (sink.item) {
+        onPage = base::forEachArrayItem(text, true, [&](std::string_view item) {
+          if (streamed < wanted) {
+            ++streamed;
+            sink.item(item);
+          }
+        });
+        if (onPage && sink.pageEnd) sink.pageEnd();
+      } else {
+        onPage = merged.add(text, wanted, true);
+      }
+    }
+    if (!onPage) {
       throw base::Error(std::string(step) + ": page " + std::to_string(page) + " of the listing is not a JSON array");
     }
-    const auto onPage = static_cast<int64_t>(items->size());
-    for (auto& item : *items) {
-      if (static_cast<int64_t>(merged.size()) < limit) merged.push_back(std::move(item));
-    }
     const int64_t total = totalCount(response);
-    const bool last = onPage == 0 || (perPage > 0 && onPage < perPage) ||
-                      (total >= 0 && static_cast<int64_t>(merged.size()) >= total);
+    const bool last = *onPage == 0 || (perPage > 0 && static_cast<int64_t>(*onPage) < perPage) ||
+                      (total >= 0 && static_cast<int64_t>(taken()) >= total);
     if (page == 1) {
       first = std::move(response);
-      firstDocument = std::move(document);
+      firstItems = *items;
     }
     if (last) break;
   }
+  if (sink.item) {
+    first.body.clear();
+    return first;
+  }
+  std::string array = std::move(merged).text();
   if (member.empty()) {
-    first.body = merged.dump();
+    first.body = std::move(array);
   } else {
-    firstDocument[member] = std::move(merged);
-    first.body = firstDocument.dump();
+    first.body.replace(firstItems.first, firstItems.second - firstItems.first, array);
   }
   return first;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,23 @@
 #include "api/client.h"
 
 namespace vorl::api {
+
+/// The items of a listing's pages merged into one JSON array, each item as the server wrote it.
+class MergedItems {
+ public:
+  /// Appends the items of the JSON array `page`, at most as many as make `limit` in all; a
+  /// `null` page counts as empty when `nullIsEmpty`. The number of items the page had, or
+  /// nothing when it is not an array.
+  std::optional<std::size_t> add(std::string_view page, std::size_t limit = SIZE_MAX, bool nullIsEmpty = false);
+  /// The items appended so far.
+  std::size_t count() const { return count_; }
+  /// The array's text.
+  std::string text() &&;
+
+ private:
+  std::string text_ = "[";
+  std::size_t count_ = 0;
+};
 
 /// The request of page `page` (from 1) of a listing with `perPage` items a page.
 using PageRequest = std::function<Request(int64_t page, int64_t perPage)>;
@@ -19,6 +37,13 @@ using PageSender = std::function<HttpResponse(int64_t page)>;
 /// Sees each page's answer as it arrives (`vorl api --include` shows their headers).
 using PageObserver = std::function<void(const HttpResponse&)>;
 
+/// Takes a listing's items one by one as their pages arrive, instead of merging them: `item`
+/// for each item as the server wrote it, `pageEnd` after each page's items.
+struct ItemSink {
+  std::function<void(std::string_view item)> item;
+  std::function<void()> pageEnd;
+};
+
 /// The one pager, in turn: up to `limit` items, pages 1, 2, ... sent with `send` until the
 /// limit, an empty page, a page shorter than `perPage` (0: the page size is unknown) or the
 /// server's total count. One answer, the first page's, whose body is the items as the server
@@ -27,8 +52,10 @@ using PageObserver = std::function<void(const HttpResponse&)>;
 /// page, as Gitea answers an empty list, is empty). With `member`, the pages are objects holding
 /// the items in that array (an envelope {"ok": true, "data": [...]}): the merged answer is the
 /// first page's object with every item there, and a page without the array is returned as it is.
+/// With `sink`, the items go there as each page arrives, and the answer's body is left empty.
 HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, const PageObserver& observe = {},
-                       std::string_view step = "unmarshaling response", const std::string& member = "");
+                       std::string_view step = "unmarshaling response", const std::string& member = "",
+                       const ItemSink& sink = {});
 
 /// The one pager, in parallel: pages `from` to `to` of a listing at once, each on a thread of
 /// its own; their answers in page order (errors included, for the caller to decode).

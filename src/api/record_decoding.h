@@ -4,6 +4,11 @@
 // overload (both found by argument-dependent lookup), and the templates here do the rest —
 // members matched ignoring letter case, unknown members ignored, null leaving a field empty,
 // a member of the wrong type reported with its dotted path.
+//
+// An answer is read from an index of its text (base::JsonTape), decoding only the members
+// that the records name. Anything that does not decode that way, invalid JSON included, is
+// decoded again from the JSON library's document, whose errors are the ones reported: both
+// ways read through the same Value, so they agree by construction.
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,48 +17,102 @@
 #include <vector>
 
 #include "api/types.h"
+#include "base/error.h"
+#include "base/json_tape.h"
 #include "base/timefmt.h"
 
 namespace vorl::api::decoding {
 
 using nlohmann::json;
 
-/// Where a value sits in the document: the outermost record and the dotted member path from it.
+/// Where a value sits in the document: the outermost record and the member names leading to
+/// it, each level pointing at its parent (the dotted path is built only for an error).
 struct Where {
   std::string_view record;
-  std::string path;
+  const Where* parent = nullptr;
+  std::string_view key;
+
+  /// "labels.name": the member names from the outermost record; empty for the record itself.
+  std::string path() const;
+};
+
+/// One JSON value of the answer: an entry of the index of its text, or a node of the JSON
+/// library's document.
+class Value {
+ public:
+  explicit Value(const json& node) : node_(&node) {}
+  Value(const base::JsonTape& tape, std::uint32_t at) : tape_(&tape), at_(at) {}
+
+  bool isNull() const;
+  bool isString() const;
+  bool isBoolean() const;
+  bool isNumber() const;
+  bool isObject() const;
+  bool isArray() const;
+  /// A non-negative integer that fits 64 bits.
+  bool isUnsigned() const;
+  /// Any integer that fits 64 bits, signed or not.
+  bool isInteger() const;
+  /// "string", "number", ...: the value's kind as an error names it.
+  std::string kind() const;
+
+  std::string string() const;
+  bool boolean() const;
+  std::uint64_t unsignedValue() const;
+  std::int64_t integer() const;
+  /// The value as compact JSON text, for messages.
+  std::string text() const;
+
+  /// The member named exactly `key`, else the first (in byte order) whose lower-cased name is
+  /// `key`; a name given twice counts once, with its last value.
+  std::optional<Value> member(std::string_view key) const;
+  /// The number of elements of an array.
+  std::size_t size() const;
+  /// Calls `f(element)` for each element of an array, in order.
+  template <typename F>
+  void forEachElement(F f) const {
+    if (tape_ != nullptr) {
+      tape_->forEachElement(at_, [&](std::uint32_t at) { f(Value(*tape_, at)); });
+    } else {
+      for (const json& element : *node_) f(Value(element));
+    }
+  }
+
+ private:
+  base::JsonTape::Kind tapeKind() const { return (*tape_)[at_].kind; }
+
+  const json* node_ = nullptr;
+  const base::JsonTape* tape_ = nullptr;
+  std::uint32_t at_ = 0;
 };
 
 [[noreturn]] void fail(const Where& where, const std::string& reason);
-[[noreturn]] void mismatch(const Where& where, const json& value, std::string_view want);
+[[noreturn]] void mismatch(const Where& where, const Value& value, std::string_view want);
 
 /// Reads the members of one JSON object into the fields of a record.
 class Members {
  public:
-  Members(const json& object, const Where& where) : object_(object), where_(where) {}
+  Members(const Value& object, const Where& where) : object_(object), where_(where) {}
 
   /// Decodes the member named `key` into `field`; a missing or null member leaves it untouched.
   template <typename T>
   void operator()(std::string_view key, T& field) const;
 
  private:
-  /// The member named exactly `key`, else one whose lower-cased name is `key`.
-  const json* find(std::string_view key) const;
-
-  const json& object_;
+  const Value& object_;
   const Where& where_;
 };
 
-void decodeValue(const json& value, std::string& out, const Where& where);
-void decodeValue(const json& value, bool& out, const Where& where);
-void decodeValue(const json& value, int64_t& out, const Where& where);
-void decodeValue(const json& value, base::Timestamp& out, const Where& where);
+void decodeValue(const Value& value, std::string& out, const Where& where);
+void decodeValue(const Value& value, bool& out, const Where& where);
+void decodeValue(const Value& value, int64_t& out, const Where& where);
+void decodeValue(const Value& value, base::Timestamp& out, const Where& where);
 template <typename T>
-void decodeValue(const json& value, std::optional<T>& out, const Where& where);
+void decodeValue(const Value& value, std::optional<T>& out, const Where& where);
 template <typename T>
-void decodeValue(const json& value, std::vector<T>& out, const Where& where);
+void decodeValue(const Value& value, std::vector<T>& out, const Where& where);
 template <typename T>
-void decodeValue(const json& value, T& out, const Where& where);
+void decodeValue(const Value& value, T& out, const Where& where);
 
 /// Names a record type for recordName() overloads (and brings this namespace into their lookup).
 template <typename T>
@@ -71,35 +130,34 @@ std::string_view nameOf() {
 }
 
 template <typename T>
-void decodeValue(const json& value, std::optional<T>& out, const Where& where) {
+void decodeValue(const Value& value, std::optional<T>& out, const Where& where) {
   out.emplace();
   decodeValue(value, *out, where);
 }
 
 template <typename T>
-void decodeValue(const json& value, std::vector<T>& out, const Where& where) {
-  if (!value.is_array()) mismatch(where, value, "list of " + std::string(nameOf<T>()));
+void decodeValue(const Value& value, std::vector<T>& out, const Where& where) {
+  if (!value.isArray()) mismatch(where, value, "list of " + std::string(nameOf<T>()));
   out.clear();
   out.reserve(value.size());
-  for (const json& element : value) {
+  value.forEachElement([&](const Value& element) {
     out.emplace_back();
-    if (!element.is_null()) decodeValue(element, out.back(), where);
-  }
+    if (!element.isNull()) decodeValue(element, out.back(), where);
+  });
 }
 
 /// Any record: an object whose members are read by the record's describe().
 template <typename T>
-void decodeValue(const json& value, T& out, const Where& where) {
-  if (!value.is_object()) mismatch(where, value, nameOf<T>());
+void decodeValue(const Value& value, T& out, const Where& where) {
+  if (!value.isObject()) mismatch(where, value, nameOf<T>());
   describe(Members(value, where), out);
 }
 
 template <typename T>
 void Members::operator()(std::string_view key, T& field) const {
-  const json* value = find(key);
-  if (value == nullptr || value->is_null()) return;
-  const Where inner{where_.record, where_.path.empty() ? std::string(key) : where_.path + "." + std::string(key)};
-  decodeValue(*value, field, inner);
+  const std::optional<Value> value = object_.member(key);
+  if (!value || value->isNull()) return;
+  decodeValue(*value, field, Where{where_.record, &where_, key});
 }
 
 /// The whole document parsed; throws Error with the JSON library's message when it is not JSON.
@@ -114,22 +172,53 @@ struct ListElement<std::vector<T>> {
   using type = T;
 };
 
+/// Decodes the document's value into `out` (left as it is for null).
+template <typename T>
+void decodeDocument(const Value& document, T& out) {
+  if (!document.isNull()) decodeValue(document, out, Where{nameOf<typename ListElement<T>::type>(), nullptr, {}});
+}
+
 }  // namespace vorl::api::decoding
 
 namespace vorl::api {
 
 template <typename T>
-T decodeJSON(std::string_view body) {
+std::optional<T> decodeJSONIndexed(std::string_view body) {
+  using namespace decoding;
+  const std::optional<base::JsonTape> tape = base::JsonTape::index(body);
+  if (!tape) return std::nullopt;
+  try {
+    T out{};
+    decodeDocument(Value(*tape, base::JsonTape::root()), out);
+    return out;
+  } catch (const base::Error&) {
+    return std::nullopt;
+  }
+}
+
+template <typename T>
+T decodeJSONDocument(std::string_view body) {
   using namespace decoding;
   const json document = parseDocument(body);
   T out{};
-  if (!document.is_null()) decodeValue(document, out, Where{nameOf<typename ListElement<T>::type>(), ""});
+  decodeDocument(Value(document), out);
   return out;
+}
+
+template <typename T>
+T decodeJSON(std::string_view body) {
+  if (std::optional<T> out = decodeJSONIndexed<T>(body)) return std::move(*out);
+  return decodeJSONDocument<T>(body);
 }
 
 }  // namespace vorl::api
 
-/// Instantiates decodeJSON for a record and for a list of it (in the record's own file).
-#define VORL_DECODABLE(T)                                  \
-  template T decodeJSON<T>(std::string_view);              \
-  template std::vector<T> decodeJSON<std::vector<T>>(std::string_view);
+/// Instantiates decodeJSON and its two ways for a record alone (an envelope) or for a
+/// record and a list of it (in the record's own file).
+#define VORL_DECODABLE_ALONE(T)                                     \
+  template T decodeJSON<T>(std::string_view);                       \
+  template std::optional<T> decodeJSONIndexed<T>(std::string_view); \
+  template T decodeJSONDocument<T>(std::string_view);
+#define VORL_DECODABLE(T)    \
+  VORL_DECODABLE_ALONE(T)    \
+  VORL_DECODABLE_ALONE(std::vector<T>)

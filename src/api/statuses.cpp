@@ -34,6 +34,6 @@ void describe(const Members& m, CombinedStatus& r) {
 }  // namespace decoding
 
 VORL_DECODABLE(CommitStatus)
-template CombinedStatus decodeJSON<CombinedStatus>(std::string_view);
+VORL_DECODABLE_ALONE(CombinedStatus)
 
 }  // namespace vorl::api

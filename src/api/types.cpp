@@ -162,10 +162,10 @@ void describe(const Members& m, Reaction& r) {
   m("created_at", r.CreatedAt);
 }
 
-void decodeValue(const json& value, DurationValue& out, const Where& where) {
-  if (value.is_string()) {
-    out.Text = value.get_ref<const std::string&>();
-  } else if (value.is_number()) {
+void decodeValue(const Value& value, DurationValue& out, const Where& where) {
+  if (value.isString()) {
+    out.Text = value.string();
+  } else if (value.isNumber()) {
     out.Seconds.emplace();
     decodeValue(value, *out.Seconds, where);
   } else {
@@ -220,7 +220,7 @@ VORL_DECODABLE(Reaction)
 VORL_DECODABLE(Stopwatch)
 VORL_DECODABLE(TrackedTime)
 VORL_DECODABLE(ContentEntry)
-template RepoSearchResult decodeJSON<RepoSearchResult>(std::string_view);
-template ServerVersion decodeJSON<ServerVersion>(std::string_view);
+VORL_DECODABLE_ALONE(RepoSearchResult)
+VORL_DECODABLE_ALONE(ServerVersion)
 
 }  // namespace vorl::api

@@ -221,5 +221,12 @@ std::string LabelNames(const std::vector<Label>& labels);
 /// Defined for every record above and for std::vector of each.
 template <typename T>
 T decodeJSON(std::string_view body);
+/// decodeJSON's two ways: from an index of the text, decoding only the members the records
+/// name (nothing for anything that does not decode that way, invalid JSON included), and from
+/// the JSON library's whole document, whose answers and errors are the reference.
+template <typename T>
+std::optional<T> decodeJSONIndexed(std::string_view body);
+template <typename T>
+T decodeJSONDocument(std::string_view body);
 
 }  // namespace vorl::api

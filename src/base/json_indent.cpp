@@ -1,16 +1,65 @@
 #include "base/json_indent.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
+#include "base/byte_scan.h"
 #include "base/error.h"
 #include "base/quote.h"
+#include "base/stream_write.h"
 #include "base/utf8.h"
 
 namespace vorl::base {
 namespace {
 
-constexpr std::string_view kIndent = "  ";
+// Spaces for the indentation of a line, sliced from one run.
+constexpr std::string_view kSpaces = "                                                                ";
+
+/// Where the indented text goes: a string, nowhere (a check of the input), or a stream through
+/// a buffer.
+struct StringSink {
+  std::string& text;
+  void put(char c) { text += c; }
+  void append(std::string_view bytes) { text += bytes; }
+};
+struct NoSink {
+  void put(char) {}
+  void append(std::string_view) {}
+};
+// Writes through `buffer`, in pieces of at most kBufferSize bytes; a longer run goes out directly.
+constexpr std::size_t kBufferSize = 64 * 1024;
+struct StreamSink {
+  std::ostream& out;
+  std::string& buffer;
+  void put(char c) {
+    if (buffer.size() == kBufferSize) flush();
+    buffer += c;
+  }
+  void append(std::string_view bytes) {
+    if (buffer.size() + bytes.size() > kBufferSize) flush();
+    if (bytes.size() >= kBufferSize) return writeAll(out, bytes);
+    buffer += bytes;
+  }
+  void flush() {
+    writeAll(out, buffer);
+    buffer.clear();
+  }
+};
+
+/// Bytes a string passes on as they are: printable ASCII other than the quote, the backslash
+/// and the characters escaped for HTML.
+bool plainInString(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x20 && u < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
+// A lambda rather than a function, so that the scan of each word is inlined.
+constexpr auto specialInString = [](std::uint64_t w) {
+  using namespace bytes;
+  return bytesBelow(w, 0x20) | bytesEqual(w, '"') | bytesEqual(w, '\\') | bytesEqual(w, '<') | bytesEqual(w, '>') |
+         bytesEqual(w, '&') | (w & kHighs);
+};
 
 // A byte as an error message shows it: 'x', with escapes for the unprintable; bytes above
 // 0x7f are named as the Latin-1 character of the same value.
@@ -29,11 +78,15 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 
 // Validates and re-indents in one pass; containers are tracked on an explicit stack so that
 // deep nesting cannot exhaust the call stack.
+template <typename Sink>
 class Indenter {
  public:
-  explicit Indenter(std::string_view in) : in_(in) { out_.reserve(in.size() + in.size() / 2); }
+  /// `depth`: the level the text starts at (an element of an array being written is at 1);
+  /// `lastNewline`: whether the text ends with a newline (a whole document does).
+  Indenter(std::string_view in, Sink& out, std::size_t depth = 0, bool lastNewline = true)
+      : in_(in), out_(out), depth_(depth), lastNewline_(lastNewline) {}
 
-  std::string run() {
+  void run() {
     value();
     while (!stack_.empty()) {
       skipSpace();
@@ -42,22 +95,21 @@ class Indenter {
       const char c = in_[pos_];
       if (c == ',') {
         ++pos_;
-        out_ += ',';
+        out_.put(',');
         newline();
         if (open == '{') member(); else value();
       } else if (c == (open == '{' ? '}' : ']')) {
         ++pos_;
         stack_.pop_back();
         newline();
-        out_ += c;
+        out_.put(c);
       } else {
         fail(c, open == '{' ? "after object key:value pair" : "after array element");
       }
     }
     skipSpace();
     if (!atEnd()) fail(in_[pos_], "after top-level value");
-    out_ += '\n';
-    return std::move(out_);
+    if (lastNewline_) out_.put('\n');
   }
 
  private:
@@ -75,8 +127,12 @@ class Indenter {
     return in_[pos_++];
   }
   void newline() {
-    out_ += '\n';
-    for (std::size_t i = 0; i < stack_.size(); ++i) out_ += kIndent;
+    out_.put('\n');
+    for (std::size_t width = 2 * (depth_ + stack_.size()); width > 0;) {
+      const std::size_t run = std::min(width, kSpaces.size());
+      out_.append(kSpaces.substr(0, run));
+      width -= run;
+    }
   }
 
   // One value; a non-empty container is opened and left on the stack for run() to continue.
@@ -87,11 +143,11 @@ class Indenter {
       case '{':
       case '[': {
         const char close = c == '{' ? '}' : ']';
-        out_ += c;
+        out_.put(c);
         skipSpace();
         if (!atEnd() && in_[pos_] == close) {
           ++pos_;
-          out_ += close;
+          out_.put(close);
           return;
         }
         stack_.push_back(c);
@@ -129,19 +185,19 @@ class Indenter {
     skipSpace();
     const char colon = next();
     if (colon != ':') fail(colon, "after object key");
-    out_ += ": ";
+    out_.append(": ");
     value();
   }
 
   void literal(std::string_view word) {
-    out_ += word[0];
+    out_.put(word[0]);
     for (std::size_t i = 1; i < word.size(); ++i) {
       const char c = next();
       if (c != word[i]) {
         fail(c, "in literal " + std::string(word) + " (expecting " +
                     quoteChar(static_cast<unsigned char>(word[i])) + ")");
       }
-      out_ += c;
+      out_.put(c);
     }
   }
 
@@ -167,7 +223,7 @@ class Indenter {
       if (!isDigit(c)) fail(c, "in exponent of numeric literal");
       digits();
     }
-    out_ += in_.substr(start, pos_ - start);
+    out_.append(in_.substr(start, pos_ - start));
   }
   void digits() {
     while (!atEnd() && isDigit(in_[pos_])) ++pos_;
@@ -176,8 +232,14 @@ class Indenter {
   // A string whose opening quote is consumed; escapes are kept, characters that are unsafe
   // in HTML or in JavaScript source are escaped.
   void string() {
-    out_ += '"';
+    out_.put('"');
     while (true) {
+      const char* const begin = in_.data() + pos_;
+      const char* const end = in_.data() + in_.size();
+      const char* run = bytes::skipPlain(begin, end, specialInString);
+      while (run < end && plainInString(*run)) ++run;
+      out_.append(std::string_view(begin, static_cast<std::size_t>(run - begin)));
+      pos_ += static_cast<std::size_t>(run - begin);
       const char c = next();
       const auto u = static_cast<unsigned char>(c);
       if (c == '"') break;
@@ -185,36 +247,36 @@ class Indenter {
       if (c == '\\') {
         escape();
       } else if (c == '<') {
-        out_ += "\\u003c";
+        out_.append("\\u003c");
       } else if (c == '>') {
-        out_ += "\\u003e";
+        out_.append("\\u003e");
       } else if (c == '&') {
-        out_ += "\\u0026";
+        out_.append("\\u0026");
       } else if (u == 0xE2 && in_.substr(pos_, 2) == "\x80\xA8") {
         pos_ += 2;
-        out_ += "\\u2028";
+        out_.append("\\u2028");
       } else if (u == 0xE2 && in_.substr(pos_, 2) == "\x80\xA9") {
         pos_ += 2;
-        out_ += "\\u2029";
+        out_.append("\\u2029");
       } else {
-        out_ += c;
+        out_.put(c);
       }
     }
-    out_ += '"';
+    out_.put('"');
   }
   void escape() {
-    out_ += '\\';
+    out_.put('\\');
     const char c = next();
     switch (c) {
       case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't':
-        out_ += c;
+        out_.put(c);
         return;
       case 'u':
-        out_ += c;
+        out_.put(c);
         for (int i = 0; i < 4; ++i) {
           const char h = next();
           if (!isHex(h)) fail(h, "in \\u hexadecimal character escape");
-          out_ += h;
+          out_.put(h);
         }
         return;
       default:
@@ -224,13 +286,47 @@ class Indenter {
 
   std::string_view in_;
   std::size_t pos_ = 0;
-  std::string out_;
+  Sink& out_;
+  std::size_t depth_;
+  bool lastNewline_;
   std::vector<char> stack_;  // '{' or '[' of each open container
 };
 
 }  // namespace
 
-std::string indentJSON(std::string_view body) { return Indenter(body).run(); }
+std::string indentJSON(std::string_view body) {
+  std::string text;
+  text.reserve(body.size() + body.size() / 2);
+  StringSink sink{text};
+  Indenter(body, sink).run();
+  return text;
+}
+
+void writeIndentedJSON(std::ostream& out, std::string_view body) {
+  NoSink check;
+  Indenter(body, check).run();
+  std::string buffer;
+  buffer.reserve(kBufferSize);
+  StreamSink sink{out, buffer};
+  Indenter(body, sink).run();
+  sink.flush();
+}
+
+IndentedArrayWriter::IndentedArrayWriter(std::ostream& out) : out_(out) { buffer_.reserve(kBufferSize); }
+
+void IndentedArrayWriter::add(std::string_view element) {
+  StreamSink sink{out_, buffer_};
+  sink.append(count_++ > 0 ? ",\n  " : "[\n  ");
+  Indenter(element, sink, 1, false).run();
+}
+
+void IndentedArrayWriter::flush() { StreamSink{out_, buffer_}.flush(); }
+
+void IndentedArrayWriter::finish() {
+  StreamSink sink{out_, buffer_};
+  sink.append(count_ > 0 ? "\n]\n" : "[]\n");
+  sink.flush();
+}
 
 std::string jsonArrayOf(const std::vector<std::string>& documents) {
   std::string array = "[";

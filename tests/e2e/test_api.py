@@ -100,6 +100,21 @@ def test_paginate_merges_pages_until_short_or_total(forge, vorl, repo, count, pa
         f"/repos/team/tool/issues?limit=2&state=all&page={p}" for p in range(1, pages + 1)]
 
 
+@pytest.mark.parametrize("fault", [dict(kind="error", status=500), dict(kind="bad_json", status=200)])
+def test_paginate_a_later_page_failing_cuts_the_array_short_and_fails(forge, vorl, repo, fault):
+    # Pages are written as they arrive: what came before stays, the failure is the last word.
+    store = forge.store()
+    store.repo("team/tool").issues.clear()
+    for i in range(5):
+        store.add_issue("team/tool", f"Issue {i + 1}")
+    forge.fault(path="/repos/team/tool/issues", query={"page": "2"}, **fault)
+    result = vorl("api", "--paginate", "repos/{owner}/{repo}/issues?limit=2&state=all", cwd=repo)
+    assert result.code == 1
+    assert result.out.startswith("[\n  {") and '"title": "Issue 4"' in result.out
+    assert '"title": "Issue 3"' not in result.out and not result.out.rstrip().endswith("]")
+    assert len(result.err.splitlines()) == 1 and result.err.startswith("Error: ")
+
+
 # ---- host and token -------------------------------------------------------------------------
 
 def test_outside_a_repository(forge, vorl, outside, registered):

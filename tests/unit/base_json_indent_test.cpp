@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "base/error.h"
 
 namespace vorl::base {
@@ -91,6 +93,42 @@ TEST(JsonObjectOf, NamesAsStringsTextsAsWritten) {
   EXPECT_EQ(jsonObjectOf({}), "{}");
   EXPECT_EQ(jsonObjectOf({{"forge.example", R"({"n":1.0})"}, {"a\"b\\\x01", "[]"}}),
             R"({"forge.example":{"n":1.0},"a\"b\\\u0001":[]})");
+}
+
+TEST(WriteIndentedJSON, WritesWhatIndentJSONReturnsOrNothing) {
+  // Larger than the writer's buffer, with long strings and escapes across its pieces.
+  std::string big = "[";
+  for (int i = 0; i < 400; ++i) {
+    big += (i ? "," : "") + std::string(R"({"n":)") + std::to_string(i) + R"(,"body":")" +
+           std::string(300 + i, 'x') + "<a>\\n\\u00e9 \xe2\x80\xa8\",\"list\":[[],{},null]}";
+  }
+  big += "]";
+  for (const std::string& in : {std::string(R"({"a": [1, "b<"]})"), big}) {
+    std::ostringstream out;
+    writeIndentedJSON(out, in);
+    EXPECT_EQ(out.str(), indentJSON(in));
+  }
+  for (const std::string& in : {big.substr(0, big.size() - 1), big + "x", std::string()}) {
+    std::ostringstream out;
+    EXPECT_THROW(writeIndentedJSON(out, in), Error);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST(IndentedArrayWriter, WritesTheElementsAsIndentJSONWritesTheirArray) {
+  const std::vector<std::vector<std::string>> cases = {
+      {}, {"1"}, {R"({"a": [1, {"b": []}], "c": "x<"})", "[]", "null", R"( [ {} , "\u00e9" ] )"}};
+  for (const auto& elements : cases) {
+    std::ostringstream out;
+    IndentedArrayWriter writer(out);
+    std::string array = "[";
+    for (const auto& element : elements) {
+      writer.add(element);
+      array += (array.size() > 1 ? "," : "") + element;
+    }
+    writer.finish();
+    EXPECT_EQ(out.str(), indentJSON(array + "]"));
+  }
 }
 
 }  // namespace

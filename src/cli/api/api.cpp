@@ -11,6 +11,8 @@
 #include "base/error.h"
 #include "base/file.h"
 #include "base/integer.h"
+#include "base/json_indent.h"
+#include "base/json_tape.h"
 #include "base/quote.h"
 #include "base/utf8.h"
 #include "cli/api/fields.h"
@@ -105,7 +107,7 @@ void writeHead(Context& ctx, const api::HttpResponse& response) {
 void writeBody(Context& ctx, const std::string& body) {
   if (body.empty()) return;
   // A filter reports a body that is not JSON as its error.
-  if (ctx.filtering() || nlohmann::json::accept(body)) {
+  if (ctx.filtering() || base::JsonTape::index(body)) {
     ctx.writeJSON(body);
     return;
   }
@@ -119,19 +121,35 @@ void show(Context& ctx, const ApiOptions& o, const api::HttpResponse& response) 
   if (response.status >= 400 || response.bodyError) api::checkedBody(response);
 }
 
-/// Every page of a listing, merged into one array (the one pager, api/paging.h); with
-/// --include, the headers of each page first.
+/// Every page of a listing as one array (the one pager, api/paging.h). The items are written as
+/// each page arrives, so a long listing is never held whole; with --include (each page's heads
+/// come first) or a filter (it reads the whole array) they are merged first.
 void paginate(Context& ctx, const ApiOptions& o, api::Client& client, const std::string& path,
               const api::HeaderList& headers) {
-  const api::HttpResponse merged = api::readPages(
-      [&](int64_t page) { return client.Exchange("GET", api::pagePath(path, page), headers, std::nullopt); },
-      api::kAllItems, api::pageLimit(path).value_or(0),
-      [&](const api::HttpResponse& page) {
-        if (o.include) writeHead(ctx, page);
-      },
-      "--paginate");
-  if (merged.status >= 400 || merged.bodyError) return show(ctx, o, merged);
-  ctx.writeJSON(merged.body);
+  const auto send = [&](int64_t page) { return client.Exchange("GET", api::pagePath(path, page), headers, std::nullopt); };
+  const int64_t perPage = api::pageLimit(path).value_or(0);
+  if (o.include || ctx.filtering()) {
+    const api::HttpResponse merged = api::readPages(
+        send, api::kAllItems, perPage, [&](const api::HttpResponse& page) {
+          if (o.include) writeHead(ctx, page);
+        },
+        "--paginate");
+    if (merged.status >= 400 || merged.bodyError) return show(ctx, o, merged);
+    return ctx.writeJSON(merged.body);
+  }
+  base::IndentedArrayWriter writer(ctx.rawOut());
+  bool written = false;
+  const api::ItemSink sink{[&](std::string_view item) { writer.add(item); },
+                           [&] {
+                             writer.flush();  // a page's items go out once the page is read
+                             written = true;
+                           }};
+  const api::HttpResponse last = api::readPages(send, api::kAllItems, perPage, {}, "--paginate", "", sink);
+  if (last.status >= 400 || last.bodyError) {
+    if (!written) return show(ctx, o, last);
+    api::checkedBody(last);  // fails: the array written so far stays cut short
+  }
+  writer.finish();
 }
 
 void apiRun(Context& ctx, const ApiOptions& o, const Args& args) {

@@ -111,7 +111,7 @@ Palette Context::errPalette() {
 }
 
 void Context::printAnswer(const api::Request& request, const api::HttpResponse& response) {
-  const std::string body = api::checkedBody(response);
+  const std::string& body = api::checkedBody(response);
   // A change that answers with nothing (204 No Content, an empty 200 or 201) prints nothing; a
   // read always has a document to show, so an empty one fails below like any invalid JSON.
   if (body.empty() && request.method != "GET") return;
@@ -120,8 +120,8 @@ void Context::printAnswer(const api::Request& request, const api::HttpResponse& 
 
 void Context::writeJSON(const std::string& body) {
   // Filtered first: a failing filter prints nothing.
-  const std::string text = session_.global.jq ? base::jqFilter(*session_.global.jq, body) : base::indentJSON(body);
-  base::writeAll(rawOut(), text);
+  if (!session_.global.jq) return base::writeIndentedJSON(rawOut(), body);
+  base::writeAll(rawOut(), base::jqFilter(*session_.global.jq, body));
 }
 
 void Context::applyJsonRule(JsonRule rule) const {
