@@ -103,6 +103,7 @@ class Command {
   Command* parent() const { return parent_; }
   /// The top of the tree.
   Command& root();
+  const Command& root() const;
   /// Sub-commands in the order they were added.
   const std::vector<std::unique_ptr<Command>>& commands() const { return commands_; }
   /// Visible (not hidden) sub-commands sorted by name.

@@ -16,7 +16,6 @@ namespace {
 
 /// Creates the variable, or updates it when it exists already (the server answers 409 for it).
 std::optional<Call> variableSetCall(Context& ctx, const NoOptions&, const Args& args) {
-  api::Client& client = ctx.client();
   const api::Request create = api::createVariable(ctx.repo(), args[0], args[1]);
   const api::Request update = api::updateVariable(ctx.repo(), args[0], args[1]);
   auto existed = std::make_shared<bool>(false);
@@ -25,9 +24,9 @@ std::optional<Call> variableSetCall(Context& ctx, const NoOptions&, const Args& 
                 return std::string(*existed ? "Updated" : "Created") + " variable " + name;
               },
               .send = [create, update, existed](api::Client& c) {
-                api::HttpResponse response = c.Send(create);
+                api::HttpResponse response = c.send(create);
                 *existed = response.status == 409;
-                return *existed ? c.Send(update) : response;
+                return *existed ? c.send(update) : response;
               }};
 }
 

@@ -16,7 +16,7 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
   api::Client& client = ctx.client();
   const Terminals terminals = runTerminals();
   // A missing token is told before the comment is written, not after.
-  if (opensEditor(options.body, options.noEdit, terminals)) client.AwaitToken();
+  if (opensEditor(options.body, options.noEdit, terminals)) client.awaitToken();
   const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), terminals);
   if (comment.empty()) return;
   api::fetch<api::Comment>(client, api::createComment(ctx.repo(), number, comment));

@@ -147,7 +147,7 @@ const Repository& Context::repository() {
     Repository found{settings(), "", {}};
     found.remote = repo::remoteName(found.settings);
     try {
-      found.info = repo::Detect(found.settings, dir(), found.remote);
+      found.info = repo::detect(found.settings, dir(), found.remote);
     } catch (const std::exception& e) {
       throw base::wrap("detecting repo", e);
     }
@@ -194,7 +194,7 @@ const api::RepoRef& Context::repo() {
 
 std::string Context::pageURL(std::initializer_list<std::string_view> segments) {
   const std::string named = givenRepo(command_);
-  if (named.empty()) return repository().info.PageURL(segments);
+  if (named.empty()) return repository().info.pageURL(segments);
   const api::RepoRef ref = checkedRepoName(named);
   return base::appendPathSegments(base::appendPathSegments(instance().url, {ref.owner, ref.name}),
                                   segments);

@@ -83,7 +83,7 @@ api::Request releaseRequest(const api::RepoRef& repo, const std::string& tag) {
 
 /// The release of `tag`, or the latest one when `tag` is empty.
 api::Release fetchRelease(Context& ctx, const std::string& tag) {
-  const api::HttpResponse response = ctx.client().Send(releaseRequest(ctx.repo(), tag));
+  const api::HttpResponse response = ctx.client().send(releaseRequest(ctx.repo(), tag));
   checkFound(response, tag);
   return api::Result<api::Release>(response);
 }
@@ -192,7 +192,7 @@ std::vector<std::string> uploadAll(Context& ctx, api::Client& client, const api:
       records.push_back(uploadFile(client, ctx.repo(), release.ID, file, quiet));
       if (clobber) {
         for (const auto& old : release.Assets) {
-          if (old.Name == file.name) api::checkedBody(client.Send(api::deleteReleaseAsset(ctx.repo(), release.ID, old.ID)));
+          if (old.Name == file.name) api::checkedBody(client.send(api::deleteReleaseAsset(ctx.repo(), release.ID, old.ID)));
         }
       }
       done.push_back(file.name);
@@ -246,7 +246,7 @@ Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& a
   const std::vector<UploadFile> files = openUploads(Args(args.begin() + 1, args.end()));
   api::Client& client = ctx.client();
   api::ReleaseDraft draft{args[0], o.title, releaseNotes(ctx, o), o.target, o.draft, o.prerelease};
-  const api::HttpResponse created = client.Send(api::createRelease(ctx.repo(), draft));
+  const api::HttpResponse created = client.send(api::createRelease(ctx.repo(), draft));
   const auto release = api::Result<api::Release>(created);
   ctx.textOut() << "Created release " << release.TagName << ": " << release.HTMLURL << "\n" << std::flush;
   const std::vector<std::string> records = uploadAll(ctx, client, release, files, false, o.quiet);
@@ -304,7 +304,7 @@ void deleteTagAfter(Context& ctx, const api::HttpResponse&, const ReleaseDeleteO
   if (!o.cleanupTag) return;
   api::Client& client = ctx.client();
   try {
-    api::checkedBody(client.Send(api::deleteTag(ctx.repo(), args[0])));
+    api::checkedBody(client.send(api::deleteTag(ctx.repo(), args[0])));
   } catch (const std::exception& e) {
     throw base::Error("release " + args[0] + " deleted, but not its tag: " + e.what());
   }
