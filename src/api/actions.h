@@ -52,7 +52,7 @@ struct Variable {
 };
 
 /// GET the newest `limit` tasks.
-Request listTasks(const Client& client, int64_t limit);
+Request listTasks(const Client& client, int64_t limit, int64_t page = 1);
 /// POST a dispatch of workflow `file` on `ref` with `inputs`.
 Request dispatchWorkflow(const Client& client, std::string_view file, const std::string& ref,
                          const std::map<std::string, std::string>& inputs);

@@ -9,7 +9,7 @@
 namespace vorl::api {
 
 /// GET the repository's milestones in `state`, `limit` of them.
-Request listMilestones(const Client& client, std::string_view state, int64_t limit);
+Request listMilestones(const Client& client, std::string_view state, int64_t limit, int64_t page = 1);
 /// GET milestone `id`.
 Request getMilestone(const Client& client, int64_t id);
 /// POST a new milestone with `fields` (title, description, due_on).

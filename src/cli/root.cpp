@@ -12,6 +12,7 @@
 #include "cli/core/scope.h"
 #include "cli/core/state.h"
 #include "cli/core/tree.h"
+#include "cli/progress/progress.h"
 
 namespace vorl::cli {
 namespace {
@@ -75,6 +76,8 @@ int Execute() {
   Session session;
   session.jsonOut = &std::cout;
   session.completionRequest = asksCompletion(args);
+  // A completion answer is read by the shell, never watched by a person.
+  if (!session.completionRequest) session.slowAnswers = slowAnswerSpinner();
   auto root = newRootCommand(session);
   root->setVersion(versionLine());
   root->setOut(out);

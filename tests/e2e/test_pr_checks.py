@@ -117,7 +117,7 @@ def test_watch_reads_again_until_nothing_is_pending(forge, vorl, repo, tool):
              "1 successful, 0 failing, 1 pending\n")
     assert outcome(result) == (1, block + "\n" + block + "\n" +
                                "✓  ci/build  Build passed  https://ci.example/1\n"
-                               "✗  ci/docs   Broken link   \n"
+                               "✗  ci/docs   Broken link\n"
                                "1 successful, 1 failing, 0 pending\n", "")
     assert [p for _, p, _ in sent(forge)] == ["/repos/team/tool/pulls/4"] + [status_path(tool)] * 3
 

@@ -52,7 +52,12 @@ CommandTable runCommands() {
                              },
                          .call = [](Context& ctx, const RunListOptions& o, const Args&) -> std::optional<Call> {
                            checkLimit(o.limit);
-                           return Call{api::listTasks(ctx.client(), o.limit), ""};
+                           api::Client& client = ctx.client();
+                           const api::PageRequest pages = [&client](int64_t page, int64_t perPage) {
+                             return api::listTasks(client, perPage, page);
+                           };
+                           return pagedCall(ctx, client, pages,
+                                            {.limit = o.limit, .pageSize = o.limit, .member = "workflow_runs"});
                          },
                          .render = renderTasks,
                      }),

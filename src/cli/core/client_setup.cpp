@@ -16,6 +16,7 @@ api::Client clientFor(Context& ctx, const std::string& apiURL, std::string owner
   api::Client client(apiURL, "", std::move(owner), std::move(name), ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
+  client.SlowAnswers = ctx.slowAnswers();
   return client;
 }
 

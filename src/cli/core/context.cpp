@@ -55,6 +55,11 @@ void Context::eraseLines(int lines) {
   rawOut() << "\x1b[" << lines << "F\x1b[J" << std::flush;
 }
 
+std::string Context::fitScreen(const std::string& text) const {
+  const int columns = base::terminalColumns(STDOUT_FILENO);
+  return columns > 0 ? base::fitLines(text, static_cast<std::size_t>(columns)) : text;
+}
+
 int Context::screenLines(const std::string& text) {
   const int columns = base::terminalColumns(STDOUT_FILENO);
   int lines = 0;

@@ -41,6 +41,8 @@ struct Session {
   std::ostream* jsonOut = nullptr;  ///< nullptr: the tree's output stream
   bool completionRequest = false;   ///< "__complete" or "__completeNoDesc" among the arguments
   TransportFactory transport;       ///< empty: libcurl
+  /// Told of answers slow to come (the spinner on a terminal); nullptr: nobody.
+  std::shared_ptr<const api::SlowAnswerWatch> slowAnswers;
 };
 
 /// The repository in the working directory and how it was found.
@@ -61,6 +63,9 @@ class Context {
 
   /// Standard output: text for people, control characters shown safely.
   std::ostream& out();
+  /// `text` with each line cut to the width of the terminal on standard output (as it is when
+  /// that width is unknown).
+  std::string fitScreen(const std::string& text) const;
   /// Standard error: notices and diagnostics, shown the same way.
   std::ostream& err();
   /// Standard input.
@@ -88,6 +93,10 @@ class Context {
   bool filtering() const { return session_.global.jq.has_value(); }
   /// --debug was given.
   bool debug() const { return session_.global.debug; }
+  /// Who is told of answers slow to come; nullptr while completing or when nobody is.
+  std::shared_ptr<const api::SlowAnswerWatch> slowAnswers() const {
+    return completing_ ? nullptr : session_.slowAnswers;
+  }
   /// Answering a completion request.
   bool completing() const { return completing_; }
 

@@ -73,7 +73,9 @@ void watchCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Cal
       return showAnswer(ctx, decl, call, response, o, args);
     }
     if (!ctx.json()) {
-      const std::string reading = ctx.captureOut([&] { showAnswer(ctx, decl, call, response, o, args, false); });
+      std::string reading = ctx.captureOut([&] { showAnswer(ctx, decl, call, response, o, args, false); });
+      // A row the terminal wraps would take more lines than the redraw erases: each is cut to fit.
+      if (inPlace) reading = ctx.fitScreen(reading);
       if (inPlace && shown > 0) ctx.eraseLines(shown);
       else if (!first) ctx.out() << "\n";
       ctx.out() << reading << std::flush;

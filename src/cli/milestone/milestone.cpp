@@ -157,7 +157,11 @@ CommandTable milestoneCommands() {
                              defineLimitFlag(c, o.limit, 20, "max number of results");
                            },
                        .call = [](Context& ctx, const MilestoneListOptions& o, const Args&) -> std::optional<Call> {
-                         return Call{api::listMilestones(ctx.client(), o.state, o.limit), ""};
+                         api::Client& client = ctx.client();
+                         const api::PageRequest pages = [&client, state = o.state](int64_t page, int64_t perPage) {
+                           return api::listMilestones(client, state, perPage, page);
+                         };
+                         return pagedCall(ctx, client, pages, {.limit = o.limit, .pageSize = o.limit});
                        },
                        .render = renderMilestones,
                    }),

@@ -23,7 +23,11 @@ std::optional<Call> prListCall(Context& ctx, const ListOptions& o, const Args&) 
     return std::nullopt;
   }
   checkPage(o.page);
-  return Call{api::listPulls(ctx.client(), o.state, o.limit, o.page), ""};
+  api::Client& client = ctx.client();
+  const api::PageRequest pages = [&client, state = o.state](int64_t page, int64_t perPage) {
+    return api::listPulls(client, state, perPage, page);
+  };
+  return pagedCall(ctx, client, pages, listPaging(ctx, o));
 }
 
 /// The answer is a search in server-wide mode, the repository's pull requests otherwise.
