@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "base/tempfile.h"
+
 namespace vorl::base {
 namespace {
 
@@ -31,6 +33,7 @@ void writeNoteAndGoOn(int signal) {
 }  // namespace
 
 InterruptNote::InterruptNote(std::string text) : text_(std::move(text)) {
+  removeTempFilesOnSignals();  // first, so that it sees SIGINT's default and this note chains to it
   struct sigaction current {};
   if (::sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
   if (current.sa_handler == writeNoteAndGoOn) return;  // another note is alive

@@ -146,3 +146,22 @@ def test_watch_on_a_terminal_redraws_in_place(forge, env, repo, tool):
         "✓  ci/build  Build passed  https://ci.example/1\n"
         "✓  ci/docs   Built         https://ci.example/4\n"
         "2 successful, 0 failing, 0 pending\n")
+
+
+def test_watch_on_a_narrow_terminal_cuts_rows_so_that_the_redraw_erases_them(forge, env, repo, tool):
+    store = forge.store()
+    report(forge, tool, BUILD_OK, DOCS_PENDING)
+    store.after_status_read(lambda: store.set_status(tool, "retry-sync", "ci/docs", "success",
+                                                     description="Built",
+                                                     target_url="https://ci.example/4"))
+    run = run_on_terminal(env, ["pr", "checks", "4", "--watch", "--interval", "0.05"], repo,
+                          size=(24, 30), extra_env={"NO_COLOR": "1"})
+    assert (run.code, run.err) == (0, "")
+    # Each row of a reading that is redrawn is one line of the terminal: three lines erased.
+    first = ("✓  ci/build  Build passed  ht…\n"
+             "•  ci/docs   Queued        ht…\n"
+             "1 successful, 0 failing, 1 pe…\n")
+    assert run.out == first + "\x1b[3F\x1b[J" + (
+        "✓  ci/build  Build passed  https://ci.example/1\n"
+        "✓  ci/docs   Built         https://ci.example/4\n"
+        "2 successful, 0 failing, 0 pending\n")

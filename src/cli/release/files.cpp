@@ -18,13 +18,17 @@
 namespace vorl::cli {
 namespace {
 
-/// Runs the transfer of the file `name`: a bar that went through is erased for the line that
-/// says so, one that failed stays where it stopped. Ctrl-C meanwhile says that nothing of the
-/// file was kept (a download's pending file goes, an upload cut short leaves none).
+/// While the file `name` moves, Ctrl-C says on a line of its own that nothing of it was kept
+/// (a download's pending file goes, an upload cut short leaves none on the server).
+base::InterruptNote transferNote(const std::string& name) {
+  return base::InterruptNote((base::isTerminalFd(STDERR_FILENO, false) ? "\n" : "") +
+                             std::string("Interrupted: nothing was kept of ") + base::escapeControls(name) + "\n");
+}
+
+/// Runs a transfer: a bar that went through is erased for the line that says so, one that
+/// failed stays where it stopped.
 template <typename Transfer>
-api::HttpResponse withBar(ProgressBar* bar, const std::string& name, Transfer transfer) {
-  const base::InterruptNote note((base::isTerminalFd(STDERR_FILENO, false) ? "\n" : "") +
-                                 std::string("Interrupted: nothing was kept of ") + base::escapeControls(name) + "\n");
+api::HttpResponse withBar(ProgressBar* bar, Transfer transfer) {
   try {
     api::HttpResponse response = transfer();
     if (bar != nullptr) {
@@ -71,10 +75,11 @@ std::vector<UploadFile> openUploads(const std::vector<std::string>& args) {
 }
 
 std::string uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet) {
+  const base::InterruptNote note = transferNote(file.name);
   const std::unique_ptr<ProgressBar> bar = terminalProgress(file.name, file.form->fileSize(), quiet, file.nameColumn);
   const api::Request request = api::uploadReleaseAsset(client, releaseID, file.name);
   const std::uint64_t size = file.form->fileSize();
-  const api::HttpResponse response = withBar(bar.get(), file.name, [&] {
+  const api::HttpResponse response = withBar(bar.get(), [&] {
     return client.Stream(request.method, request.path, {{"Content-Type", file.form->contentType()}},
                          {file.form->source(), nullptr, progressOf(bar.get(), true, size)});
   });
@@ -96,11 +101,12 @@ std::string downloadFile(api::Client& client, const api::ReleaseAsset& asset, co
                          bool clobber, bool quiet, std::size_t nameColumn) {
   checkLocalName(asset.Name);
   const std::string target = dir + "/" + asset.Name;
+  const base::InterruptNote note = transferNote(asset.Name);
   base::PendingFile pending(dir, asset.Name);
   const std::unique_ptr<ProgressBar> bar =
       terminalProgress(asset.Name, static_cast<std::uint64_t>(asset.Size), quiet, nameColumn);
   const auto announced = static_cast<std::uint64_t>(asset.Size);
-  const api::HttpResponse response = withBar(bar.get(), asset.Name, [&] {
+  const api::HttpResponse response = withBar(bar.get(), [&] {
     return client.Stream("GET", asset.BrowserDownloadURL, {{"Accept", "*/*"}},
                          {std::nullopt, [&pending](std::string_view bytes) { pending.write(bytes); },
                           progressOf(bar.get(), false, announced)});
