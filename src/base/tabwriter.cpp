@@ -6,6 +6,7 @@
 
 #include "base/display_width.h"
 #include "base/stream_write.h"
+#include "base/terminal_text.h"
 
 namespace vorl::base {
 namespace {
@@ -44,7 +45,7 @@ std::vector<Line> splitCells(std::string_view text) {
     lines.pop_back();
   }
   for (auto& line : lines) {
-    for (auto& cell : line.cells) cell.width = displayWidth(cell.text);
+    for (auto& cell : line.cells) cell.width = displayWidth(terminalText(cell.text));
   }
   return lines;
 }

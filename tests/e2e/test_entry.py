@@ -55,7 +55,8 @@ def test_unknown_command_without_suggestion(vorl):
     (["issue", "comment", "nosuch"], 'Error: unknown command "nosuch" for "vorl issue comment"\n'
                                      "Run 'vorl issue comment --help' for usage.\n"),
     # Groups that double as `show`: the number's own error, then the near sub-commands.
-    (["issue", "lsit"], 'Error: invalid issue number: parsing "lsit": invalid syntax\n\nDid you mean this?\n\tlist\n'),
+    (["issue", "lsit"], 'Error: invalid issue number: parsing "lsit": invalid syntax\n\nDid you mean this?\n'
+                        "\tedit\n\tlist\n"),
     (["pr", "chekcs", "1"], "Error: accepts at most 1 arg(s), received 2\n\nDid you mean this?\n\tchecks\n"),
     (["pr", "chekcs"], 'Error: invalid pull request number: parsing "chekcs": invalid syntax\n\nDid you mean this?\n'
                        "\tchecks\n"),

@@ -90,7 +90,9 @@ TEST(FetchPages, PagesCutByTheServersCapAreFollowedAtTheSizeItUsed) {
 }
 
 TEST(ListingTotal, TheHeaderElseTheEnvelopesCount) {
-  HttpResponse answer{200, "", {{"X-Total-Count", "7"}}, R"({"total_count":3,"workflow_runs":[]})"};
+  HttpResponse answer;
+  answer.headers = {{"X-Total-Count", "7"}};
+  answer.body = R"({"total_count":3,"workflow_runs":[]})";
   EXPECT_EQ(listingTotal(answer, "workflow_runs"), 7);
   answer.headers.clear();
   EXPECT_EQ(listingTotal(answer, "workflow_runs"), 3);

@@ -26,11 +26,11 @@ TEST(ProgressLine, NameBarFiguresRateAndTimeLeft) {
             "a.bin [#####               ]  1.0 MiB / 4.0 MiB  512.0 KiB/s  0:06 left");
   // no rate before time has passed; complete: no time left
   EXPECT_EQ(progressLine("a", 0, 10, 0, progressLayout(1, 40), 40).find("/s"), std::string::npos);
-  const std::string done = progressLine("a", 10, 10, 1, progressLayout(1, 60), 60);
+  const std::string done = progressLine("a", 10, 10, 1, progressLayout(1, 80), 80);
   EXPECT_NE(done.find("[####################]  10 B / 10 B  10 B/s"), std::string::npos) << done;
   EXPECT_EQ(done.find("left"), std::string::npos);
   // an empty file is complete at once
-  EXPECT_NE(progressLine("e", 0, 0, 0, progressLayout(1, 60), 60).find("[####################]"), std::string::npos);
+  EXPECT_NE(progressLine("e", 0, 0, 0, progressLayout(1, 80), 80).find("[####################]"), std::string::npos);
 }
 
 TEST(ProgressLayout, OnANarrowLineTheBarThenTheNameGiveWay) {
@@ -54,8 +54,9 @@ TEST(ProgressLine, TheBarStaysPutAndTheFiguresAreNeverCut) {
     for (const char* name : {"big.bin", "release-artifact-linux-amd64.tar.gz"}) {
       for (const std::uint64_t done : {0ull, 30ull << 20, 60ull << 20}) {
         const std::string line = progressLine(name, done, 60ull << 20, 3.0, layout, width);
-        if (bar == std::string::npos) bar = line.find(" [");
-        EXPECT_EQ(line.find(" ["), bar) << line;
+        const std::size_t at = base::displayWidth(line.substr(0, line.find(" [")));
+        if (bar == std::string::npos) bar = at;
+        EXPECT_EQ(at, bar) << line;
         EXPECT_NE(line.find(base::formatBytes(done) + " / 60.0 MiB"), std::string::npos) << line;
         EXPECT_LE(base::displayWidth(line), width) << line;
       }

@@ -63,8 +63,9 @@ class Context {
 
   /// Standard output: text for people, control characters shown safely.
   std::ostream& out();
-  /// `text` with each line cut to the width of the terminal on standard output (as it is when
-  /// that width is unknown).
+  /// `text` as the terminal on standard output shows it (for rawOut: control characters of
+  /// server text in caret notation, our colour codes bare), each line cut to the terminal's
+  /// width when it is known.
   std::string fitScreen(const std::string& text) const;
   /// Standard error: notices and diagnostics, shown the same way.
   std::ostream& err();
