@@ -24,7 +24,7 @@ struct RunListOptions {
 
 void renderTasks(Context& ctx, const api::TaskList& tasks, const RunListOptions&, const Args&) {
   if (tasks.WorkflowRuns.empty()) {
-    ctx.err() << "No workflow runs in " << ctx.client().Owner << "/" << ctx.client().Repo << ".\n";
+    ctx.err() << "No workflow runs in " << ctx.repo().fullName() << ".\n";
     return;
   }
   base::TabWriter tw(ctx.out());
@@ -52,11 +52,10 @@ CommandTable runCommands() {
                              },
                          .call = [](Context& ctx, const RunListOptions& o, const Args&) -> std::optional<Call> {
                            checkLimit(o.limit);
-                           api::Client& client = ctx.client();
-                           const api::PageRequest pages = [&client](int64_t page, int64_t perPage) {
-                             return api::listTasks(client, perPage, page);
+                           const api::PageRequest pages = [repo = ctx.repo()](int64_t page, int64_t perPage) {
+                             return api::listTasks(repo, perPage, page);
                            };
-                           return pagedCall(ctx, client, pages,
+                           return pagedCall(ctx, ctx.client(), pages,
                                             {.limit = o.limit, .pageSize = o.limit, .member = "workflow_runs"});
                          },
                          .render = renderTasks,

@@ -1,4 +1,5 @@
 // Variables of the repository's Actions: plain values the workflows read.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,15 +14,21 @@
 namespace vorl::cli {
 namespace {
 
-void variableSet(Context& ctx, const NoOptions&, const Args& args) {
+/// Creates the variable, or updates it when it exists already (the server answers 409 for it).
+std::optional<Call> variableSetCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  const std::string name = storedName(args[0]);
-  // Create, or update the variable that exists already (the server answers 409 for it).
-  api::HttpResponse response = client.Send(api::createVariable(client, args[0], args[1]));
-  const bool existed = response.status == 409;
-  if (existed) response = client.Send(api::updateVariable(client, args[0], args[1]));
-  api::checkedBody(response);
-  ctx.out() << (existed ? "Updated" : "Created") << " variable " << name << "\n";
+  const api::Request create = api::createVariable(ctx.repo(), args[0], args[1]);
+  const api::Request update = api::updateVariable(ctx.repo(), args[0], args[1]);
+  auto existed = std::make_shared<bool>(false);
+  return Call{.request = create,
+              .doneFor = [existed, name = storedName(args[0])](const api::HttpResponse&) {
+                return std::string(*existed ? "Updated" : "Created") + " variable " + name;
+              },
+              .send = [create, update, existed](api::Client& c) {
+                api::HttpResponse response = c.Send(create);
+                *existed = response.status == 409;
+                return *existed ? c.Send(update) : response;
+              }};
 }
 
 }  // namespace
@@ -35,7 +42,7 @@ CommandTable variableCommands() {
                               .json = JsonRule::ServerAnswer,
                               .args = cmd::Args::none(),
                               .call = [](Context& ctx, const NoOptions&, const Args&) -> std::optional<Call> {
-                                return Call{api::listVariables(ctx.client()), ""};
+                                return Call{api::listVariables(ctx.repo()), ""};
                               },
                               .render =
                                   [](Context& ctx, const std::vector<api::Variable>& variables, const NoOptions&,
@@ -52,7 +59,7 @@ CommandTable variableCommands() {
                               .validators = {checkName},
                               .complete = completeVariableNames,
                               .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                                return Call{api::getVariable(ctx.client(), args[0]), ""};
+                                return Call{api::getVariable(ctx.repo(), args[0]), ""};
                               },
                               .render = [](Context& ctx, const api::Variable& v, const NoOptions&,
                                            const Args&) { ctx.out() << v.Data << "\n"; },
@@ -64,7 +71,7 @@ CommandTable variableCommands() {
                               .args = cmd::Args::exactly(2),
                               .validators = {checkName},
                               .complete = completeVariableNames,
-                              .run = variableSet,
+                              .call = variableSetCall,
                           }),
       command("variable", deleteDecl("variable", api::deleteVariable, completeVariableNames)),
   };

@@ -19,7 +19,7 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
   if (opensEditor(options.body, options.noEdit, terminals)) client.AwaitToken();
   const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), terminals);
   if (comment.empty()) return;
-  api::fetch<api::Comment>(client, api::createComment(client, number, comment));
+  api::fetch<api::Comment>(client, api::createComment(ctx.repo(), number, comment));
 }
 
 }  // namespace vorl::cli

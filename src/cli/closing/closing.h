@@ -29,7 +29,7 @@ Terminals runTerminals();
 void postClosingComment(Context& ctx, const CloseOptions& options, const std::string& number);
 
 /// The PATCH of an issue or pull request by number.
-using EditRequest = api::Request (*)(const api::Client&, std::string_view, const nlohmann::json&);
+using EditRequest = api::Request (*)(const api::RepoRef&, std::string_view, const nlohmann::json&);
 
 /// The declaration of "close <number>": the closing comment first, then
 /// {"state": "closed"} sent with `edit`; the answer, decoded as Record, gives
@@ -47,7 +47,7 @@ CommandDecl<CloseOptions, Record> closeDecl(std::string shortText, std::string k
                      .flags = defineCloseFlags,
                      .call = [edit](Context& ctx, const CloseOptions& o, const Args& args) -> std::optional<Call> {
                        postClosingComment(ctx, o, args[0]);
-                       return Call{edit(ctx.client(), args[0], {{"state", "closed"}}), ""};
+                       return Call{edit(ctx.repo(), args[0], {{"state", "closed"}}), ""};
                      },
                      .render = [kind](Context& ctx, const Record& closed, const CloseOptions&, const Args&) {
                        ctx.out() << "Closed " << kind << " #" << closed.Number << ": " << closed.Title << "\n";

@@ -40,11 +40,13 @@ std::optional<Call> notificationListCall(Context& ctx, const NotificationListOpt
   // With -R, the notifications of that repository only.
   const bool oneRepository = !givenRepo(ctx.command()).empty();
   api::Client& client = oneRepository ? ctx.client() : ctx.instanceClient();
-  const api::PageRequest pages = [&client, query, oneRepository](int64_t page, int64_t perPage) {
+  std::optional<api::RepoRef> repo;
+  if (oneRepository) repo = ctx.repo();
+  const api::PageRequest pages = [repo, query](int64_t page, int64_t perPage) {
     api::NotificationQuery q = query;
     q.page = page;
     q.limit = perPage;
-    return oneRepository ? api::listRepoNotifications(client, q) : api::listNotifications(q);
+    return repo ? api::listRepoNotifications(*repo, q) : api::listNotifications(q);
   };
   return pagedCall(ctx, client, pages, {.limit = o.limit, .pageSize = o.limit});
 }

@@ -23,11 +23,10 @@ std::optional<Call> prListCall(Context& ctx, const ListOptions& o, const Args&) 
     return std::nullopt;
   }
   checkPage(o.page);
-  api::Client& client = ctx.client();
-  const api::PageRequest pages = [&client, state = o.state](int64_t page, int64_t perPage) {
-    return api::listPulls(client, state, perPage, page);
+  const api::PageRequest pages = [repo = ctx.repo(), state = o.state](int64_t page, int64_t perPage) {
+    return api::listPulls(repo, state, perPage, page);
   };
-  return pagedCall(ctx, client, pages, listPaging(ctx, o));
+  return pagedCall(ctx, ctx.client(), pages, listPaging(ctx, o));
 }
 
 /// The answer is a search in server-wide mode, the repository's pull requests otherwise.
@@ -38,19 +37,19 @@ void renderPRList(Context& ctx, const api::HttpResponse& answer, const ListOptio
     ctx.err() << "No " << o.state << " pull requests.\n";
     return;
   }
-  const api::Client& client = ctx.client();
+  const std::string repoName = ctx.repo().fullName();
   const Palette palette = ctx.palette();
   base::TabWriter tw(ctx.out());
   for (const auto& pr : pulls) {
     tw.write("#" + std::to_string(pr.Number) + "\t" + palette.coloredState(displayState(pr)) + "\t" + pr.Title + "\t" +
-             pr.Base.Ref + " \u2190 " + pr.Head.Ref + "\t" + client.Owner + "/" + client.Repo + "@" +
+             pr.Base.Ref + " \u2190 " + pr.Head.Ref + "\t" + repoName + "@" +
              palette.coloredAuthor(pr.User.Login) + "\t" + palette.renderLabels(pr.Labels) + "\n");
   }
   tw.flush();
 }
 
 std::optional<Call> prShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
-  const api::Request request = api::getPull(ctx.client(), args[0]);
+  const api::Request request = api::getPull(ctx.repo(), args[0]);
   if (!wantsWeb(ctx, o.web)) return Call{request, ""};
   openRecordPage<api::PullRequest>(ctx, request, {"pulls", args[0]});
   return std::nullopt;
