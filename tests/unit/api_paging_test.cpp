@@ -70,7 +70,7 @@ TEST(FetchPages, PagesCutByTheServersCapAreFollowedAtTheSizeItUsed) {
   };
   for (const auto& c : cases) {
     vorl::testing::FakeTransport fake;
-    Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+    Client client{"https://forge.example/api/v1", "t", fake.transport()};
     const std::string first = "items?limit=" + std::to_string(c.limit) + "&page=1";
     fake.expect("GET", kBase + first).reply(200, R"([{"id":1},{"id":2}])", c.headers);
     // The following pages as the server has them: two items a page, up to its total.
