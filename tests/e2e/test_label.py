@@ -78,7 +78,7 @@ def test_list_shows_only_the_first_50(forge, vorl, repo, label_store):
     result = vorl("label", "list", cwd=repo)
     lines = result.out.splitlines()
     assert len(lines) == 50
-    assert lines[-1] == "149  l49  #e4e669  "
+    assert lines[-1] == "149  l49  #e4e669"
     for args in (["delete", "l52"], ["modify", "l52", "--name", "x"]):
         beyond = vorl("label", *args, cwd=repo)
         assert (beyond.code, beyond.out, beyond.err) == (1, "", 'Error: label "l52" not found\n')

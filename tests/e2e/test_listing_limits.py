@@ -19,7 +19,7 @@ def issues(store):
 def pulls(store):
     store.repo("team/tool").issues.clear()
     for i in range(COUNT):
-        store.add_pull("team/tool", f"Listed {i + 1}", head=f"b{i}")
+        store.add_pull("team/tool", f"Listed {i + 1}", head="retry-sync", base="main")
 
 
 def milestones(store):
@@ -80,7 +80,8 @@ def test_a_limit_past_the_servers_cap_reads_the_pages_that_follow(forge, vorl, r
                                                                   pages):
     seed(forge.store())
     text = vorl(*args, "--limit", "60", cwd=repo)
-    assert (text.code, text.err) == (0, "")
+    # The server-wide listing says where its rows stand among all.
+    assert (text.code, text.err) == (0, "(1-60 of 71 issues; see --page and --limit)\n" if "-g" in args else "")
     assert len(text.out.splitlines()) == 60
     assert queries(forge, path) == pages
     forge.clear_log()

@@ -42,7 +42,7 @@ STYLE_WARNING = ("ci/style", "warning", "Long lines", "https://ci.example/5")
       "•  ci/docs   Queued          https://ci.example/4"],
      "1 successful, 1 failing, 1 pending", 1),
     ([LINT_ERROR, BUILD_OK],
-     ["✗  ci/lint   Lint crashed  ", "✓  ci/build  Build passed  https://ci.example/1"],
+     ["✗  ci/lint   Lint crashed", "✓  ci/build  Build passed  https://ci.example/1"],
      "1 successful, 1 failing, 0 pending", 1),
     ([BUILD_OK, DOCS_PENDING],
      ["✓  ci/build  Build passed  https://ci.example/1",
