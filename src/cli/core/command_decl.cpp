@@ -29,12 +29,13 @@ Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging
       if (response.status >= 400 || response.bodyError) return response;
       const auto count = static_cast<int64_t>(api::itemCount(response, paging.member).value_or(0));
       const int64_t total = api::listingTotal(response, paging.member);
-      // Pages after this one (the server's Link says so; else the total beyond this page at
-      // the size it used): it cut the page.
+      // Cut short: fewer items than asked while more follow this page (the server's Link
+      // says so; without one, the page is not the plain last page at the size asked for).
       const std::string link = response.header("Link");
-      int64_t through = 0;
-      const bool more = link.empty() ? !__builtin_mul_overflow(count, page, &through) && through < total
-                                     : link.find("rel=\"next\"") != std::string::npos;
+      int64_t before = 0;
+      const bool overflow = __builtin_mul_overflow(page - 1, paging.limit, &before);
+      const bool more = !link.empty() ? link.find("rel=\"next\"") != std::string::npos
+                                      : !overflow && before < total && total - before != count;
       if (count > 0 && count < paging.limit && more && total >= 0) {
         err << "showing " << count << " of " << total << ": the server returns at most " << count << " per page\n";
       }
