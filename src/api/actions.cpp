@@ -12,8 +12,10 @@ std::string actionsPath(const RepoRef& repo, std::string_view kind, std::string_
 
 }  // namespace
 
-Request listTasks(const RepoRef& repo, int64_t limit) {
-  return {"GET", repoPath(repo, "/actions/tasks?limit=" + std::to_string(limit)), std::nullopt};
+Request listTasks(const RepoRef& repo, int64_t limit, int64_t page) {
+  // The first page is asked for without a page number.
+  const std::string pageQuery = page > 1 ? "&page=" + std::to_string(page) : "";
+  return {"GET", repoPath(repo, "/actions/tasks?limit=" + std::to_string(limit) + pageQuery), std::nullopt};
 }
 
 Request dispatchWorkflow(const RepoRef& repo, std::string_view file, const std::string& ref,

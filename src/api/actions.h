@@ -53,7 +53,7 @@ struct Variable {
 };
 
 /// GET the newest `limit` tasks.
-Request listTasks(const RepoRef& repo, int64_t limit);
+Request listTasks(const RepoRef& repo, int64_t limit, int64_t page = 1);
 /// POST a dispatch of workflow `file` on `ref` with `inputs`.
 Request dispatchWorkflow(const RepoRef& repo, std::string_view file, const std::string& ref,
                          const std::map<std::string, std::string>& inputs);

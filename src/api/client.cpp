@@ -176,6 +176,23 @@ HttpResponse Client::exchange(const std::string& method, const std::string& path
                               const std::optional<std::string>& body) {
   HttpRequest request{method, BaseURL + "/" + path, headersWithDefaults(headers, body.has_value()), body};
   const std::string host = hostOf(request.url);
+  if (!SlowAnswers) return follow(std::move(request), true, host);
+  // The transport reports progress now and then while it waits: the first report past the
+  // watch's delay begins it.
+  struct Watching {
+    const SlowAnswerWatch& watch;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    bool begun = false;
+    ~Watching() {
+      if (begun && watch.end) watch.end();
+    }
+  } watching{*SlowAnswers};
+  const std::string what = host + " to answer " + method + " /" + path.substr(0, path.find('?'));
+  request.progress = [&watching, what](const TransferProgress&) {
+    if (watching.begun || std::chrono::steady_clock::now() - watching.start < watching.watch.after) return;
+    watching.begun = true;
+    if (watching.watch.begin) watching.watch.begin(what);
+  };
   return follow(std::move(request), true, host);
 }
 

@@ -40,6 +40,15 @@ struct TokenGrant {
   std::string host;
 };
 
+/// Told of an exchange the server has not answered after `after`: `begin` with what is awaited
+/// (at most once an exchange, on the thread that sends it), `end` once the exchange is over.
+/// No thread and no cost for an answer that comes in time.
+struct SlowAnswerWatch {
+  std::chrono::milliseconds after{1000};
+  std::function<void(const std::string& what)> begin;
+  std::function<void()> end;
+};
+
 /// The forge's API at one base address, with the token of the command.
 class Client {
  public:
@@ -55,6 +64,8 @@ class Client {
   std::string CredentialHost;
   /// Where debug lines go.
   std::ostream* DebugOut = &std::cerr;
+  /// Told of answers slow to come (a spinner); nullptr: nobody.
+  std::shared_ptr<const SlowAnswerWatch> SlowAnswers;
 
   /// A client sending through `transport`.
   Client(std::string baseURL, std::string token, std::unique_ptr<Transport> transport);

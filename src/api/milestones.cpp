@@ -13,9 +13,12 @@ std::string milestonePath(const RepoRef& repo, int64_t id) {
 
 }  // namespace
 
-Request listMilestones(const RepoRef& repo, std::string_view state, int64_t limit) {
+Request listMilestones(const RepoRef& repo, std::string_view state, int64_t limit, int64_t page) {
+  // The first page is asked for without a page number.
+  const std::string pageQuery = page > 1 ? "&page=" + std::to_string(page) : "";
   return {"GET",
-          repoPath(repo, "/milestones?state=" + base::queryEscape(state) + "&limit=" + std::to_string(limit)),
+          repoPath(repo, "/milestones?state=" + base::queryEscape(state) + "&limit=" + std::to_string(limit) +
+                             pageQuery),
           std::nullopt};
 }
 

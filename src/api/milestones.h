@@ -10,7 +10,7 @@
 namespace vorl::api {
 
 /// GET the repository's milestones in `state`, `limit` of them.
-Request listMilestones(const RepoRef& repo, std::string_view state, int64_t limit);
+Request listMilestones(const RepoRef& repo, std::string_view state, int64_t limit, int64_t page = 1);
 /// GET milestone `id`.
 Request getMilestone(const RepoRef& repo, int64_t id);
 /// POST a new milestone with `fields` (title, description, due_on).

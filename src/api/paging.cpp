@@ -1,6 +1,7 @@
 #include "api/paging.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <exception>
 #include <thread>
@@ -36,6 +37,24 @@ std::optional<std::pair<std::size_t, std::size_t>> pageItems(std::string_view pa
   return found;
 }
 
+/// An envelope's "total_count" member, or -1.
+int64_t envelopeTotal(std::string_view page) {
+  const std::optional<base::JsonTape> tape = base::JsonTape::index(page);
+  if (!tape || (*tape)[base::JsonTape::root()].kind != base::JsonTape::Kind::Object) return -1;
+  int64_t total = -1;
+  tape->forEachMember(base::JsonTape::root(), [&](std::uint32_t name, std::uint32_t value) {
+    if (!tape->stringEquals(name, "total_count")) return;
+    const auto& token = (*tape)[value];
+    total = -1;
+    if (token.kind != base::JsonTape::Kind::Unsigned) return;
+    const std::string_view digits = page.substr(token.begin, token.end - token.begin);
+    int64_t n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec == std::errc() && end == digits.data() + digits.size()) total = n;
+  });
+  return total;
+}
+
 }  // namespace
 
 std::optional<std::size_t> MergedItems::add(std::string_view page, std::size_t limit, bool nullIsEmpty) {
@@ -52,6 +71,19 @@ std::string MergedItems::text() && {
   return std::move(text_);
 }
 
+std::optional<std::size_t> itemCount(const HttpResponse& response, const std::string& member) {
+  const auto items = pageItems(response.body, member);
+  if (!items) return std::nullopt;
+  const std::string_view text = std::string_view(response.body).substr(items->first, items->second - items->first);
+  return base::forEachArrayItem(text, true, [](std::string_view) {});
+}
+
+int64_t listingTotal(const HttpResponse& response, const std::string& member) {
+  const int64_t total = totalCount(response);
+  if (total >= 0 || member.empty()) return total;
+  return envelopeTotal(response.body);
+}
+
 HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, const PageObserver& observe,
                        std::string_view step, const std::string& member, const ItemSink& sink) {
   MergedItems merged;
@@ -61,7 +93,7 @@ HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, c
   const auto wanted = static_cast<std::size_t>(limit);
   const auto taken = [&] { return sink.item ? streamed : merged.count(); };
   for (int64_t page = 1; taken() < wanted; ++page) {
-    HttpResponse response = send(page);
+    HttpResponse response = send(page, perPage);
     if (response.status >= 400 || response.bodyError) return response;
     if (observe) observe(response);
     const auto items = pageItems(response.body, member);
@@ -85,9 +117,14 @@ HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, c
     if (!onPage) {
       throw base::Error(std::string(step) + ": page " + std::to_string(page) + " of the listing is not a JSON array");
     }
-    const int64_t total = totalCount(response);
-    const bool last = *onPage == 0 || (perPage > 0 && static_cast<int64_t>(*onPage) < perPage) ||
-                      (total >= 0 && static_cast<int64_t>(taken()) >= total);
+    const int64_t total = listingTotal(response, member);
+    const auto received = static_cast<int64_t>(*onPage);
+    const bool more = total >= 0 && static_cast<int64_t>(taken()) < total;
+    // A first page cut below the size asked for while more exist: the server's own cap, the
+    // page size of the pages that follow.
+    const bool capped = page == 1 && received > 0 && received < perPage && more;
+    if (capped) perPage = received;
+    const bool last = received == 0 || (perPage > 0 && received < perPage) || (total >= 0 && !more);
     if (page == 1) {
       first = std::move(response);
       firstItems = *items;
@@ -132,14 +169,16 @@ std::vector<HttpResponse> readPagesAtOnce(Client& client, const PageRequest& pag
 }
 
 HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t limit, int64_t pageSize) {
+  if (limit < 1) return client.send(pageRequest(1, limit));
   const int64_t perPage = std::min(limit, pageSize);
-  return readPages([&](int64_t page) { return client.send(pageRequest(page, perPage)); }, limit, perPage);
+  return readPages([&](int64_t page, int64_t size) { return client.send(pageRequest(page, size)); }, limit, perPage);
 }
 
 HttpResponse fetchEnvelopePages(Client& client, const PageRequest& pageRequest, int64_t limit, const std::string& member,
                                 int64_t pageSize) {
+  if (limit < 1) return client.send(pageRequest(1, limit));
   const int64_t perPage = std::min(limit, pageSize);
-  return readPages([&](int64_t page) { return client.send(pageRequest(page, perPage)); }, limit, perPage, {},
+  return readPages([&](int64_t page, int64_t size) { return client.send(pageRequest(page, size)); }, limit, perPage, {},
                    "unmarshaling response", member);
 }
 

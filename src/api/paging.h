@@ -32,8 +32,8 @@ class MergedItems {
 /// The request of page `page` (from 1) of a listing with `perPage` items a page.
 using PageRequest = std::function<Request(int64_t page, int64_t perPage)>;
 
-/// Sends the request of page `page` (from 1) of a listing.
-using PageSender = std::function<HttpResponse(int64_t page)>;
+/// Sends the request of page `page` (from 1) of a listing with `perPage` items a page.
+using PageSender = std::function<HttpResponse(int64_t page, int64_t perPage)>;
 /// Sees each page's answer as it arrives (`vorl api --include` shows their headers).
 using PageObserver = std::function<void(const HttpResponse&)>;
 
@@ -46,7 +46,10 @@ struct ItemSink {
 
 /// The one pager, in turn: up to `limit` items, pages 1, 2, ... sent with `send` until the
 /// limit, an empty page, a page shorter than `perPage` (0: the page size is unknown) or the
-/// server's total count. One answer, the first page's, whose body is the items as the server
+/// server's total count. A server caps its pages (Forgejo at 50 items): when the first page
+/// holds fewer than `perPage` items while the total says more exist, the pages after it are
+/// asked at the size the server used. The total is the X-Total-Count header or, for an
+/// envelope without it, the envelope's "total_count". One answer, the first page's, whose body is the items as the server
 /// wrote them merged into one array; an answer with an error status is returned as it is. A
 /// page that is no array throws "<step>: page N of the listing is not a JSON array" (a `null`
 /// page, as Gitea answers an empty list, is empty). With `member`, the pages are objects holding
@@ -65,8 +68,17 @@ std::vector<HttpResponse> readPagesAtOnce(Client& client, const PageRequest& pag
 /// Up to `limit` items of a listing, read page by page (at most `pageSize` a page) until the
 /// limit, a short or empty page, or the server's total count: one answer, the first page's,
 /// whose body is the items as the server wrote them, merged into one array. An answer with an
-/// error status is returned as it is.
+/// error status is returned as it is. A `limit` below 1 sends the first page alone, for the
+/// server to size.
 HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t limit, int64_t pageSize = 50);
+
+/// The number of items of a listing's answer (its array, or the array `member` of its
+/// envelope), or nothing when it holds none.
+std::optional<std::size_t> itemCount(const HttpResponse& response, const std::string& member = "");
+
+/// The server's total count of a listing: X-Total-Count, else an envelope's "total_count";
+/// -1 when it names none.
+int64_t listingTotal(const HttpResponse& response, const std::string& member = "");
 
 /// No limit: every page.
 inline constexpr int64_t kAllItems = std::numeric_limits<int64_t>::max();

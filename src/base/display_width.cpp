@@ -51,6 +51,20 @@ constexpr Range kWide[] = {
     {0x30000, 0x3FFFD},
 };
 
+/// The length of the escape sequence at `i` (ours between kVerbatim bytes, or CSI), or 0.
+std::size_t escapeAt(std::string_view text, std::size_t i) {
+  if (text[i] == kVerbatim) {
+    const std::size_t close = text.find(kVerbatim, i + 1);
+    return (close == std::string_view::npos ? text.size() : close + 1) - i;
+  }
+  if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+    std::size_t j = i + 2;
+    while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7e)) ++j;
+    return (j < text.size() ? j + 1 : j) - i;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int codePointWidth(char32_t cp) {
@@ -64,16 +78,9 @@ std::size_t displayWidth(std::string_view text) {
   std::size_t width = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    const char c = text[i];
-    if (c == kVerbatim) {  // our own colour codes: nothing on the screen
-      const std::size_t close = text.find(kVerbatim, i + 1);
-      i = close == std::string_view::npos ? text.size() : close + 1;
-      continue;
-    }
-    if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {  // a CSI sequence
-      std::size_t j = i + 2;
-      while (j < text.size() && !(text[j] >= 0x40 && text[j] <= 0x7e)) ++j;
-      i = j < text.size() ? j + 1 : j;
+    // Our own colour codes (between kVerbatim bytes) and CSI sequences: nothing on the screen.
+    if (const std::size_t escape = escapeAt(text, i); escape > 0) {
+      i += escape;
       continue;
     }
     const CodePoint cp = decodeAt(text, i);
@@ -87,6 +94,48 @@ std::size_t displayWidth(std::string_view text) {
     }
   }
   return width;
+}
+
+std::string fitWidth(std::string_view text, std::size_t columns) {
+  if (displayWidth(text) <= columns) return std::string(text);
+  if (columns == 0) return "";
+  std::string out;
+  std::size_t used = 0;
+  bool cut = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t escape = escapeAt(text, i); escape > 0) {
+      out += text.substr(i, escape);
+      i += escape;
+      continue;
+    }
+    const CodePoint cp = decodeAt(text, i);
+    const std::string_view piece = text.substr(i, cp.size);
+    i += cp.size;
+    if (cut) continue;
+    const std::size_t width = displayWidth(piece);
+    // One column stays for the ellipsis.
+    if (used + width > columns - 1) {
+      out += "\u2026";
+      cut = true;
+      continue;
+    }
+    out += piece;
+    used += width;
+  }
+  return out;
+}
+
+std::string fitLines(std::string_view text, std::size_t columns) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    out += fitWidth(text.substr(start, end - start), columns);
+    if (end < text.size()) out += '\n';
+    start = end + 1;
+  }
+  return out;
 }
 
 int terminalColumns(int fd) {

@@ -3,6 +3,7 @@
 // progress line. Escape sequences take none (our colour codes between kVerbatim bytes, and
 // CSI sequences), combining and zero-width characters none, wide (East Asian, emoji) two.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vorl::base {
@@ -12,6 +13,13 @@ int codePointWidth(char32_t cp);
 
 /// Columns `text` takes on a terminal (control characters as the text stream shows them: "^X").
 std::size_t displayWidth(std::string_view text);
+
+/// `text` cut to at most `columns` columns, ending in "…" when anything was cut. Escape
+/// sequences (of the cut part too) are kept, so colours end as they would have.
+std::string fitWidth(std::string_view text, std::size_t columns);
+
+/// Each line of `text` cut by fitWidth, so that none wraps on a terminal `columns` wide.
+std::string fitLines(std::string_view text, std::size_t columns);
 
 /// The columns of the terminal on `fd`; 0 when it is not a terminal or does not say.
 int terminalColumns(int fd);

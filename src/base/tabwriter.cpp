@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/display_width.h"
 #include "base/stream_write.h"
 #include "base/terminal_text.h"
-#include "base/utf8.h"
 
 namespace vorl::base {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::size_t kPadding = 2;
 
 struct Cell {
   std::string text;       // escape brackets kept: the terminal stream removes them
-  std::size_t width = 0;  // code points of text as the terminal shows it
+  std::size_t width = 0;  // columns the terminal gives it
 };
 
 struct Line {
@@ -45,7 +45,7 @@ std::vector<Line> splitCells(std::string_view text) {
     lines.pop_back();
   }
   for (auto& line : lines) {
-    for (auto& cell : line.cells) cell.width = codePointCount(terminalText(cell.text));
+    for (auto& cell : line.cells) cell.width = displayWidth(terminalText(cell.text));
   }
   return lines;
 }
@@ -86,10 +86,13 @@ class Formatter {
 
   void writeLine(std::size_t index) {
     const Line& line = lines_[index];
-    for (std::size_t j = 0; j < line.cells.size(); ++j) {
+    // Nothing after the last cell with text: trailing blanks would wrap a narrow terminal.
+    std::size_t end = line.cells.size();
+    while (end > 0 && line.cells[end - 1].text.empty()) --end;
+    for (std::size_t j = 0; j < end; ++j) {
       const Cell& cell = line.cells[j];
       out_ += cell.text;
-      if (j < widths_.size()) out_.append(widths_[j] - cell.width, ' ');
+      if (j + 1 < end && j < widths_.size()) out_.append(widths_[j] - cell.width, ' ');
     }
     if (line.newline) out_ += '\n';
   }

@@ -1,9 +1,10 @@
 #pragma once
 // Aligns tab-separated cells into columns, in the manner of an elastic-tabstop writer: cells of
-// a column block share one width, the last cell of a line is never padded. Text bracketed by
-// kVerbatim bytes (our colour codes) cannot split a cell and counts toward its width; the
-// brackets are passed on for the terminal stream to remove. Widths count what the terminal
-// shows: control characters in caret notation.
+// a column block share one width, the last cell of a line with text is never padded. Text
+// bracketed by kVerbatim bytes (our colour codes) cannot split a cell and takes no width; the
+// brackets are passed on for the terminal stream to remove. Widths are what the terminal
+// shows (base::displayWidth): escape sequences none, wide characters two, control
+// characters in caret notation.
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -12,7 +13,7 @@
 
 namespace vorl::base {
 
-/// Buffers text and writes it aligned on flush(); cell width = code points + padding 2 (spaces).
+/// Buffers text and writes it aligned on flush(); cell width = displayed width + padding 2 (spaces).
 class TabWriter {
  public:
   /// Byte that brackets escaped text (our colour codes) inside a cell.

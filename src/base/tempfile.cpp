@@ -91,6 +91,8 @@ void untrack(const std::string& path) {
 
 }  // namespace
 
+void removeTempFilesOnSignals() { installHandlerOnce(); }
+
 std::string tempDir() {
   const char* dir = std::getenv("TMPDIR");
   return (dir != nullptr && *dir != '\0') ? dir : "/tmp";

@@ -9,6 +9,10 @@
 
 namespace vorl::base {
 
+/// Installs, once, the handler that removes live temporary files when an ending signal
+/// arrives (creating the first one does too); a handler that chains to it is installed after.
+void removeTempFilesOnSignals();
+
 class TempFile {
  public:
   /// Creates "<dir>/<prefix><random><suffix>"; throws base::Error when it cannot.

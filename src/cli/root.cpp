@@ -12,6 +12,7 @@
 #include "cli/core/scope.h"
 #include "cli/core/state.h"
 #include "cli/core/tree.h"
+#include "cli/progress/progress.h"
 
 namespace vorl::cli {
 namespace {
@@ -69,6 +70,8 @@ int execute() {
   Session session;
   session.jsonOut = &std::cout;
   session.completionRequest = asksCompletion(args);
+  // A completion answer is read by the shell, never watched by a person.
+  if (!session.completionRequest) session.slowAnswers = slowAnswerSpinner();
   auto root = newRootCommand(session);
   root->setVersion(versionLine());
   root->setOut(out);

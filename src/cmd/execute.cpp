@@ -50,8 +50,9 @@ void Command::dispatch(const std::vector<std::string>& args) {
   const std::vector<std::string> positionals =
       cmd.disableFlagParsing ? found.rest : parseFlags(cmd, found.rest);
 
-  // Below the root a stray word goes to the handler; at the root it can only be a typo.
-  if (&cmd == this && !commands_.empty() && !positionals.empty()) {
+  // A word after a command that only holds sub-commands (the root, a group) can only be a
+  // typo; a group with a handler of its own (one that doubles as `show`) takes it.
+  if (!cmd.commands_.empty() && !positionals.empty() && (&cmd == this || !cmd.run)) {
     throw base::Error(unknownCommandMessage(cmd, positionals.front()));
   }
   if (cmd.flags_.find("help")->boolValue) return cmd.printHelp();
@@ -60,9 +61,15 @@ void Command::dispatch(const std::vector<std::string>& args) {
     return;
   }
   if (!cmd.run) return cmd.printHelp();
-  cmd.args.check(cmd, positionals);
-  for (std::size_t i = 0; i < positionals.size() && i < cmd.argValidators.size(); ++i) {
-    if (cmd.argValidators[i]) cmd.argValidators[i](positionals[i]);
+  try {
+    cmd.args.check(cmd, positionals);
+    for (std::size_t i = 0; i < positionals.size() && i < cmd.argValidators.size(); ++i) {
+      if (cmd.argValidators[i]) cmd.argValidators[i](positionals[i]);
+    }
+  } catch (const base::Error& e) {
+    // Refused words after a group that takes arguments may begin with a mistyped sub-command.
+    if (cmd.commands_.empty() || positionals.empty()) throw;
+    throw base::Error(withSuggestions(cmd, positionals.front(), e.what()));
   }
   checkRequiredFlags(cmd);
   cmd.run(cmd, positionals);

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <ostream>
 
+#include "base/display_width.h"
 #include "base/error.h"
 #include "base/quote.h"
-#include "base/utf8.h"
 #include "cmd/command.h"
 
 namespace vorl::cmd {
 namespace {
 
 std::string padRight(std::string s, std::size_t width) {
-  const std::size_t len = base::codePointCount(s);
+  const std::size_t len = base::displayWidth(s);
   if (len < width) s.append(width - len, ' ');
   return s;
 }
@@ -65,7 +65,7 @@ void Command::printHelp() {
   }
   if (!children.empty()) {
     std::size_t width = 0;
-    for (const Command* child : children) width = std::max(width, base::codePointCount(child->name()));
+    for (const Command* child : children) width = std::max(width, base::displayWidth(child->name()));
     // The commands of no group first, then each group in the order it first appears.
     std::vector<std::string> sections{""};
     for (const Command* child : children) {

@@ -21,14 +21,20 @@ std::vector<std::string> suggestionsFor(const Command& cmd, const std::string& w
   return names;
 }
 
-std::string unknownCommandMessage(const Command& cmd, const std::string& word) {
-  std::string message =
-      "unknown command " + base::quote(word) + " for " + base::quote(cmd.commandPath());
+std::string withSuggestions(const Command& cmd, const std::string& word, std::string message) {
   if (const auto names = suggestionsFor(cmd, word); !names.empty()) {
-    message += "\n\nDid you mean this?\n";
-    for (const auto& name : names) message += "\t" + name + "\n";
+    message += "\n\nDid you mean this?";
+    for (const auto& name : names) message += "\n\t" + name;
   }
-  return message + "\nRun '" + cmd.commandPath() + " --help' for usage.";
+  return message;
+}
+
+std::string unknownCommandMessage(const Command& cmd, const std::string& word) {
+  const std::string message =
+      withSuggestions(cmd, word, "unknown command " + base::quote(word) + " for " + base::quote(cmd.commandPath()));
+  // A blank line parts the suggestions from the hint.
+  const bool suggested = message.find('\n') != std::string::npos;
+  return message + (suggested ? "\n\n" : "\n") + "Run '" + cmd.commandPath() + " --help' for usage.";
 }
 
 }  // namespace vorl::cmd

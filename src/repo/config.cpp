@@ -12,7 +12,7 @@ void setGlobalConfig(const std::string& key, const std::string& value) {
   gitRun({"config", "--global", key, value});
 }
 
-void UnsetGlobalConfig(const std::string& key) {
+void unsetGlobalConfig(const std::string& key) {
   try {
     gitRun({"config", "--global", "--unset", key});
   } catch (const base::Error& e) {

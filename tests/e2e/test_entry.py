@@ -45,6 +45,36 @@ def test_unknown_command_without_suggestion(vorl):
     assert result.err == "Error: unknown command \"nosuch\" for \"vorl\"\nRun 'vorl --help' for usage.\n"
 
 
+@pytest.mark.parametrize("args,err", [
+    (["repo", "lsit"], 'Error: unknown command "lsit" for "vorl repo"\n\nDid you mean this?\n\tlist\n\n'
+                       "Run 'vorl repo --help' for usage.\n"),
+    (["label", "creat", "bug"], 'Error: unknown command "creat" for "vorl label"\n\nDid you mean this?\n\tcreate\n\n'
+                                "Run 'vorl label --help' for usage.\n"),
+    (["release", "downlaod"], 'Error: unknown command "downlaod" for "vorl release"\n\nDid you mean this?\n'
+                              "\tdownload\n\nRun 'vorl release --help' for usage.\n"),
+    (["issue", "comment", "nosuch"], 'Error: unknown command "nosuch" for "vorl issue comment"\n'
+                                     "Run 'vorl issue comment --help' for usage.\n"),
+    # Groups that double as `show`: the number's own error, then the near sub-commands.
+    (["issue", "lsit"], 'Error: invalid issue number: parsing "lsit": invalid syntax\n\nDid you mean this?\n'
+                        "\tedit\n\tlist\n"),
+    (["pr", "chekcs", "1"], "Error: accepts at most 1 arg(s), received 2\n\nDid you mean this?\n\tchecks\n"),
+    (["pr", "chekcs"], 'Error: invalid pull request number: parsing "chekcs": invalid syntax\n\nDid you mean this?\n'
+                       "\tchecks\n"),
+    (["issue", "zzzzzz"], 'Error: invalid issue number: parsing "zzzzzz": invalid syntax\n'),
+])
+def test_a_word_that_names_no_sub_command_is_an_error(vorl, repo, forge, args, err):
+    result = vorl(*args, cwd=repo)
+    assert (result.code, result.out, result.err) == (1, "", err)
+    assert forge.requests == []
+
+
+@pytest.mark.parametrize("group", [["repo"], ["label"], ["issue", "comment"], ["release"], ["issue"]])
+def test_a_group_alone_prints_its_help(vorl, repo, group):
+    result = vorl(*group, cwd=repo)
+    assert (result.code, result.err) == (0, "")
+    assert result.out == vorl(*group, "--help", cwd=repo).out
+
+
 @pytest.mark.parametrize("args", [["--help"], ["-h"], ["help"], []])
 def test_root_help_exits_zero_on_stdout(vorl, args):
     result = vorl(*args)

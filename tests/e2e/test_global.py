@@ -10,9 +10,9 @@ from forge.harness import git
 ALICE = "alice-token-0123456789"
 
 OPEN_ISSUES = (
-    "team/tool#6       open  Support Unicode names \u2014 \u00fcn\u00efc\u00f6d\u00e9  carol  \n"
+    "team/tool#6       open  Support Unicode names \u2014 \u00fcn\u00efc\u00f6d\u00e9  carol\n"
     "team/tool#2       open  Add a --verbose flag             bob    enhancement, Good First Issue\n"
-    "alice/dotfiles#1  open  Move to zsh                      alice  \n"
+    "alice/dotfiles#1  open  Move to zsh                      alice\n"
     "team/tool#1       open  Crash when config file is empty  alice  bug\n"
 )
 
@@ -39,7 +39,7 @@ class TestInstanceChoice:
         result = vorl("--debug", "issues", "-g", "--instance", url + "/", cwd=outside)
         assert result.code == 0, result.err
         assert result.out == (  # bob does not see alice's private repository
-            "team/tool#6  open  Support Unicode names \u2014 \u00fcn\u00efc\u00f6d\u00e9  carol  \n"
+            "team/tool#6  open  Support Unicode names \u2014 \u00fcn\u00efc\u00f6d\u00e9  carol\n"
             "team/tool#2  open  Add a --verbose flag             bob    enhancement, Good First Issue\n"
             "team/tool#1  open  Crash when config file is empty  alice  bug\n")
         assert result.err.splitlines()[0] == f"debug: instance {url} (--instance URL)"
@@ -138,7 +138,7 @@ class TestOutput:
         result = vorl("prs", "-g", "--state", "all", cwd=outside)
         assert (result.code, result.err) == (0, "")
         assert result.out == ("team/tool#4  open    Sync: retry on network errors  alice  bug\n"
-                              "team/tool#5  merged  Update the README              bob    \n")
+                              "team/tool#5  merged  Update the README              bob\n")
 
     def test_items_without_repository_show_a_question_mark(self, vorl, forge, outside, registered):
         body = json.dumps([
@@ -149,8 +149,8 @@ class TestOutput:
         forge.fault("bad_json", method="GET", path="/repos/issues/search", body=body)
         result = vorl("issues", "-g", cwd=outside)
         assert (result.code, result.err) == (0, "")  # no total header: no pagination note
-        assert result.out == ("?#9   open    Lost      bob    \n"
-                              "?#10  merged  Nameless  carol  \n")
+        assert result.out == ("?#9   open    Lost      bob\n"
+                              "?#10  merged  Nameless  carol\n")
 
     def test_pagination_note_while_more_items_follow(self, vorl, forge, outside, registered):
         for n in range(41):  # 4 open issues in the seed: 45 in all

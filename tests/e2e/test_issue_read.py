@@ -7,7 +7,7 @@ import pytest
 ESC = re.compile(r"\x1b\[[0-9;]*m")
 
 OPEN_ROWS = (
-    "#6  open  Support Unicode names \u2014 \u00fcn\u00efc\u00f6d\u00e9  team/tool@carol  \n"
+    "#6  open  Support Unicode names \u2014 \u00fcn\u00efc\u00f6d\u00e9  team/tool@carol\n"
     "#2  open  Add a --verbose flag             team/tool@bob    enhancement, Good First Issue\n"
     "#1  open  Crash when config file is empty  team/tool@alice  bug\n"
 )

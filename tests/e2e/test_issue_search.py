@@ -28,7 +28,7 @@ def test_finds_issues_with_the_query_as_sent(forge, vorl, repo, args, path):
 
 def test_pull_requests_show_merged(forge, vorl, repo):
     result = vorl("--color", "never", "issue", "search", "README", "--type", "pulls", "--state", "all", cwd=repo)
-    assert (result.code, result.out) == (0, "team/tool#5  merged  Update the README  bob  \n")
+    assert (result.code, result.out) == (0, "team/tool#5  merged  Update the README  bob\n")
 
 
 def test_missing_repository_shows_a_question_mark(forge, vorl, repo):
@@ -37,7 +37,7 @@ def test_missing_repository_shows_a_question_mark(forge, vorl, repo):
                      ' "repository": null}, {"number": 7, "title": "Found", "state": "open",'
                      ' "user": {"login": "ana"}, "repository": {"full_name": ""}}]')
     result = vorl("--color", "never", "issue", "search", "x", cwd=repo)
-    assert (result.code, result.out) == (0, "?#42  closed  Lost   bob  \n?#7   open    Found  ana  \n")
+    assert (result.code, result.out) == (0, "?#42  closed  Lost   bob\n?#7   open    Found  ana\n")
 
 
 def test_no_results_is_a_notice(forge, vorl, repo):

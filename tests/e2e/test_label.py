@@ -36,11 +36,11 @@ def add_layout_labels(store):
 @pytest.mark.parametrize("color,want", [
     ("never",
      "  7  bug          #ee0701  Something is broken\n"
-     " 12  docs         #0075ca  \n"
+     " 12  docs         #0075ca\n"
      "120  enhancement  #84b6eb  New feature\n"),
     ("always",
      "  7  " + paint("bug", "238;7;1", "255;255;255") + "          #ee0701  Something is broken\n"
-     " 12  " + paint("docs", "0;117;202", "255;255;255") + "         #0075ca  \n"
+     " 12  " + paint("docs", "0;117;202", "255;255;255") + "         #0075ca\n"
      "120  " + paint("enhancement", "132;182;235", "0;0;0") + "  #84b6eb  New feature\n"),
 ])
 @pytest.mark.parametrize("command", [["label", "list"], ["labels"]])
@@ -78,7 +78,7 @@ def test_list_shows_only_the_first_50(forge, vorl, repo, label_store):
     result = vorl("label", "list", cwd=repo)
     lines = result.out.splitlines()
     assert len(lines) == 50
-    assert lines[-1] == "149  l49  #e4e669  "
+    assert lines[-1] == "149  l49  #e4e669"
     for args in (["delete", "l52"], ["modify", "l52", "--name", "x"]):
         beyond = vorl("label", *args, cwd=repo)
         assert (beyond.code, beyond.out, beyond.err) == (1, "", 'Error: label "l52" not found\n')
@@ -188,9 +188,8 @@ def test_modify_refused(forge, vorl, repo, arg, message):
 
 # ---- the group ------------------------------------------------------------------------------
 
-@pytest.mark.parametrize("args", [["label"], ["label", "bogus"]])
-def test_group_prints_its_help(forge, vorl, repo, args):
-    result = vorl(*args, cwd=repo)
+def test_group_prints_its_help(forge, vorl, repo):
+    result = vorl("label", cwd=repo)
     assert (result.code, result.err) == (0, "")
     assert result.out == vorl("label", "--help", cwd=repo).out
     assert result.out.startswith("Manage labels\n")

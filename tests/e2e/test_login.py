@@ -199,7 +199,7 @@ class TestList:
         git(env, outside, "config", "--global", "vorl.alpha.url", "https://alpha.example/")
         result = vorl("login", "--list", cwd=outside)
         assert (result.code, result.err) == (0, "")
-        assert result.out == ("alpha  https://alpha.example/  \n"
+        assert result.out == ("alpha  https://alpha.example/\n"
                               "zeta   https://forge.example   (default)\n")
 
 

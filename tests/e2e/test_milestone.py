@@ -189,9 +189,8 @@ def test_delete(forge, vorl, repo, arg, lookup):
 
 # ---- the group and completion ---------------------------------------------------------------
 
-@pytest.mark.parametrize("args", [["milestone"], ["milestone", "bogus"]])
-def test_group_prints_its_help(forge, vorl, repo, args):
-    result = vorl(*args, cwd=repo)
+def test_group_prints_its_help(forge, vorl, repo):
+    result = vorl("milestone", cwd=repo)
     assert (result.code, result.err) == (0, "")
     assert result.out == vorl("milestone", "--help", cwd=repo).out
     assert result.out.startswith("Manage milestones\n")

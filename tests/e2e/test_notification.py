@@ -10,6 +10,7 @@ from terminal import run_on_terminal
 # alice's seeded threads: 1 (issue 1, unread), 2 (pull 4, unread), 3 (a commit, read); 4 is bob's.
 LIST = ("GET", "/notifications?limit=30&page=1", b"")
 AGE = r"\d+ (year|month)s? ago"
+ESCAPES = re.compile(r"\x1b\[[0-9;]*m")
 
 
 def test_list_unread_threads(forge, vorl, repo):
@@ -17,8 +18,8 @@ def test_list_unread_threads(forge, vorl, repo):
     assert result.code == 0, result.err
     lines = result.out.splitlines()
     assert len(lines) == 2
-    assert re.fullmatch(r"2  team/tool  Pull   Sync: retry on network errors\s+open  " + AGE, lines[0]), lines
-    assert re.fullmatch(r"1  team/tool  Issue  Crash when config file is empty\s+open  " + AGE, lines[1]), lines
+    assert re.fullmatch(r"\u2022  2  team/tool  Pull   Sync: retry on network errors\s+open  " + AGE, lines[0]), lines
+    assert re.fullmatch(r"\u2022  1  team/tool  Issue  Crash when config file is empty\s+open  " + AGE, lines[1]), lines
     assert sent(forge) == [LIST]
 
 
@@ -26,8 +27,9 @@ def test_list_all_puts_unread_first(forge, vorl, repo):
     forge.store().add_notification("alice", "team/tool", subject="repository", status="read",
                                    updated_at="2026-01-01T00:00:00Z", id=50)
     result = vorl("notification", "list", "--all", cwd=repo)
-    ids = [line.split()[0] for line in result.out.splitlines()]
-    assert ids == ["2", "1", "50", "3"]
+    marks = [line[:3] for line in result.out.splitlines()]
+    ids = [line[3:].split()[0] for line in result.out.splitlines()]
+    assert (marks, ids) == (["\u2022  ", "\u2022  ", "   ", "   "], ["2", "1", "50", "3"])
     assert sent(forge) == [("GET", "/notifications?all=true&limit=30&page=1", b"")]
 
 
@@ -60,10 +62,14 @@ def test_list_empty_and_json(forge, vorl, repo):
     assert (result.code, result.out, result.err) == (0, "", "No unread notifications.\n")
 
 
-def test_unread_rows_are_bold_on_a_terminal(forge, env, repo):
+def test_unread_rows_are_bold_on_a_terminal_and_every_column_lines_up(forge, env, repo):
     run = run_on_terminal(env, ["notification", "list", "--all"], repo, extra_env={"NO_COLOR": None})
     lines = run.out.splitlines()
-    assert lines[0].startswith("\x1b[1m2\x1b[0m") and "\x1b[1m" not in lines[2]
+    assert lines[0].startswith("\u2022  \x1b[1m2\x1b[0m") and "\x1b[1m" not in lines[2]
+    # Columns by what the eye sees: the repository starts at one column on bold and plain rows.
+    plain = [ESCAPES.sub("", line) for line in lines]
+    assert len({line.index("team/tool") for line in plain}) == 1, plain
+    assert all(line == line.rstrip() for line in lines)
 
 
 def test_read_ids_and_all(forge, vorl, repo):

@@ -42,7 +42,7 @@ STYLE_WARNING = ("ci/style", "warning", "Long lines", "https://ci.example/5")
       "•  ci/docs   Queued          https://ci.example/4"],
      "1 successful, 1 failing, 1 pending", 1),
     ([LINT_ERROR, BUILD_OK],
-     ["✗  ci/lint   Lint crashed  ", "✓  ci/build  Build passed  https://ci.example/1"],
+     ["✗  ci/lint   Lint crashed", "✓  ci/build  Build passed  https://ci.example/1"],
      "1 successful, 1 failing, 0 pending", 1),
     ([BUILD_OK, DOCS_PENDING],
      ["✓  ci/build  Build passed  https://ci.example/1",
@@ -117,7 +117,7 @@ def test_watch_reads_again_until_nothing_is_pending(forge, vorl, repo, tool):
              "1 successful, 0 failing, 1 pending\n")
     assert outcome(result) == (1, block + "\n" + block + "\n" +
                                "✓  ci/build  Build passed  https://ci.example/1\n"
-                               "✗  ci/docs   Broken link   \n"
+                               "✗  ci/docs   Broken link\n"
                                "1 successful, 1 failing, 0 pending\n", "")
     assert [p for _, p, _ in sent(forge)] == ["/repos/team/tool/pulls/4"] + [status_path(tool)] * 3
 
@@ -142,6 +142,25 @@ def test_watch_on_a_terminal_redraws_in_place(forge, env, repo, tool):
     first = ("✓  ci/build  Build passed  https://ci.example/1\n"
              "•  ci/docs   Queued        https://ci.example/4\n"
              "1 successful, 0 failing, 1 pending\n")
+    assert run.out == first + "\x1b[3F\x1b[J" + (
+        "✓  ci/build  Build passed  https://ci.example/1\n"
+        "✓  ci/docs   Built         https://ci.example/4\n"
+        "2 successful, 0 failing, 0 pending\n")
+
+
+def test_watch_on_a_narrow_terminal_cuts_rows_so_that_the_redraw_erases_them(forge, env, repo, tool):
+    store = forge.store()
+    report(forge, tool, BUILD_OK, DOCS_PENDING)
+    store.after_status_read(lambda: store.set_status(tool, "retry-sync", "ci/docs", "success",
+                                                     description="Built",
+                                                     target_url="https://ci.example/4"))
+    run = run_on_terminal(env, ["pr", "checks", "4", "--watch", "--interval", "0.05"], repo,
+                          size=(24, 30), extra_env={"NO_COLOR": "1"})
+    assert (run.code, run.err) == (0, "")
+    # Each row of a reading that is redrawn is one line of the terminal: three lines erased.
+    first = ("✓  ci/build  Build passed  ht…\n"
+             "•  ci/docs   Queued        ht…\n"
+             "1 successful, 0 failing, 1 pe…\n")
     assert run.out == first + "\x1b[3F\x1b[J" + (
         "✓  ci/build  Build passed  https://ci.example/1\n"
         "✓  ci/docs   Built         https://ci.example/4\n"

@@ -6,7 +6,7 @@ import pytest
 
 ALL_ROWS = (
     "#4  open    Sync: retry on network errors  main \u2190 retry-sync    team/tool@alice  bug\n"
-    "#5  merged  Update the README              main \u2190 readme-typos  team/tool@bob    \n"
+    "#5  merged  Update the README              main \u2190 readme-typos  team/tool@bob\n"
 )
 
 SHOW_4 = """# #4 Sync: retry on network errors

@@ -90,9 +90,9 @@ class TestReviews:
         result = vorl("pr", "reviews", "7", cwd=repo)
         assert outcome(result) == (0,
                                    "Reviewer  State            Submitted    Body\n"
-                                   "@carol    REQUEST_REVIEW   2 days ago   \n"
+                                   "@carol    REQUEST_REVIEW   2 days ago\n"
                                    "@alice    REQUEST_CHANGES  3 hours ago  Needs a test\n"
-                                   "@bob      APPROVED         just now     \n", "")
+                                   "@bob      APPROVED         just now\n", "")
         assert sent(forge) == [("GET", REVIEWS + "?limit=50", b"")]
 
     def test_server_text_in_caret_notation(self, forge, vorl, repo, bobs_pull):

@@ -267,18 +267,25 @@ def test_upload_clobber_replaces_the_file(forge, vorl, repo, tool, tmp_path):
                                                  ("DELETE", f"{RELEASES}/2/assets/2")]
 
 
-def test_upload_progress_bar_on_a_terminal(forge, env, repo, tmp_path):
+@pytest.mark.parametrize("columns", [100, 60])
+def test_upload_progress_bar_on_a_terminal(forge, env, repo, tmp_path, columns):
     (tmp_path / "big.bin").write_bytes(os.urandom(3 * 1024 * 1024))
-    run = run_on_terminal(env, ["release", "upload", "v1.0", str(tmp_path / "big.bin")], repo, stderr=True,
-                          size=(24, 100))
+    (tmp_path / "a-much-longer-file-name-for-the-bar.txt").write_bytes(b"x" * 5000)
+    run = run_on_terminal(env, ["release", "upload", "v1.0", str(tmp_path / "big.bin"),
+                                str(tmp_path / "a-much-longer-file-name-for-the-bar.txt")], repo, stderr=True,
+                          size=(24, columns))
     assert run.code == 0
     shown = run.shown.decode()
     # Redrawn in place: each drawing starts with a carriage return and erases the rest of the line.
-    drawings = re.findall(r"\r(big\.bin [^\r\n]*?)\x1b\[K", shown)
+    drawings = re.findall(r"\r((?:big\.bin|a-much)[^\r\n]*?)\x1b\[K", shown)
     assert drawings, shown
-    assert re.search(r"\[#{20}\]  3\.0 MiB / 3\.0 MiB", drawings[-1]), drawings[-1]
-    assert all(len(d) < 100 for d in drawings)
-    assert shown.endswith("Uploaded big.bin (3.0 MiB)\r\n")
+    assert re.search(r"\[#+\]  3\.0 MiB / 3\.0 MiB", [d for d in drawings if d.startswith("big")][-1]), drawings
+    # One bar column for both files; the figures are never cut, the line never wraps.
+    assert len({d.index(" [") for d in drawings}) == 1, drawings
+    assert all(len(d) < columns and " / " in d for d in drawings), drawings
+    # A finished bar gives its line to the done line.
+    assert "\r\x1b[KUploaded big.bin (3.0 MiB)\r\n" in shown
+    assert shown.endswith("\r\x1b[KUploaded a-much-longer-file-name-for-the-bar.txt (4.9 KiB)\r\n")
 
 
 @pytest.mark.parametrize("stderr, flags", [(False, []), (True, ["--quiet"])])
@@ -361,10 +368,11 @@ def test_download_interrupted_leaves_no_temporary_file(forge, env, repo, tool):
         time.sleep(0.05)
     assert leftovers(repo), "the download never started"
     proc.send_signal(signal.SIGINT)
-    proc.wait(timeout=20)
+    _, err = proc.communicate(timeout=20)
     fault.release.set()
     assert proc.returncode != 0
     assert os.listdir(repo).count("slow.bin") == 0 and leftovers(repo) == []
+    assert err == b"Interrupted: nothing was kept of slow.bin\n"
 
 
 def test_download_again_compares_equal(forge, vorl, repo, tmp_path):

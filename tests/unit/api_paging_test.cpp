@@ -54,6 +54,53 @@ TEST(FetchPages, AnErrorAnswerIsReturnedAndAPageThatIsNoListFails) {
   EXPECT_THROW(fetchPages(client, page, 10, 2), base::Error);
 }
 
+TEST(FetchPages, PagesCutByTheServersCapAreFollowedAtTheSizeItUsed) {
+  const struct {
+    const char* name;
+    int64_t limit;
+    HeaderList headers;               // of page 1
+    std::vector<std::string> sent;    // after the first request
+    std::size_t items;
+  } cases[] = {
+      {"capped at 2 of 5: pages of 2 to the limit", 5, {{"X-Total-Count", "9"}},
+       {"items?limit=2&page=2", "items?limit=2&page=3"}, 5},
+      {"capped, to the total", 10, {{"X-Total-Count", "3"}}, {"items?limit=2&page=2"}, 3},
+      {"short and no total: the end", 10, {}, {}, 2},
+      {"short and the total reached: the end", 10, {{"X-Total-Count", "2"}}, {}, 2},
+  };
+  for (const auto& c : cases) {
+    vorl::testing::FakeTransport fake;
+    Client client{"https://forge.example/api/v1", "t", fake.transport()};
+    const std::string first = "items?limit=" + std::to_string(c.limit) + "&page=1";
+    fake.expect("GET", kBase + first).reply(200, R"([{"id":1},{"id":2}])", c.headers);
+    // The following pages as the server has them: two items a page, up to its total.
+    const int total = c.headers.empty() ? 2 : std::stoi(c.headers[0].second);
+    int next = 3;
+    for (const auto& path : c.sent) {
+      std::string body = "[";
+      for (int id = next; id < next + 2 && id <= total; ++id) body += (id > next ? "," : "") + std::string("{\"id\":") + std::to_string(id) + "}";
+      fake.expect("GET", kBase + path).reply(200, body + "]", c.headers);
+      next += 2;
+    }
+    const HttpResponse merged = fetchPages(client, page, c.limit, c.limit);
+    ASSERT_EQ(fake.requests().size(), c.sent.size() + 1) << c.name;
+    EXPECT_EQ(fake.requests()[0].url, kBase + first) << c.name;
+    EXPECT_EQ(itemCount(merged), c.items) << c.name << ": " << merged.body;
+  }
+}
+
+TEST(ListingTotal, TheHeaderElseTheEnvelopesCount) {
+  HttpResponse answer;
+  answer.headers = {{"X-Total-Count", "7"}};
+  answer.body = R"({"total_count":3,"workflow_runs":[]})";
+  EXPECT_EQ(listingTotal(answer, "workflow_runs"), 7);
+  answer.headers.clear();
+  EXPECT_EQ(listingTotal(answer, "workflow_runs"), 3);
+  EXPECT_EQ(listingTotal(answer), -1);
+  answer.body = R"({"total_count":"3"})";
+  EXPECT_EQ(listingTotal(answer, "workflow_runs"), -1);
+}
+
 TEST(FetchEnvelopePages, MergesTheItemsOfEachEnvelope) {
   vorl::testing::FakeTransport fake;
   Client client{"https://forge.example/api/v1", "t", fake.transport()};

@@ -130,6 +130,7 @@ TEST(Requests, MethodsPathsAndBodies) {
       // milestones
       {listMilestones(c, "closed", 50), "GET", "repos/team/tool/milestones?state=closed&limit=50", ""},
       {listMilestones(c, "a&b", 20), "GET", "repos/team/tool/milestones?state=a%26b&limit=20", ""},
+      {listMilestones(c, "open", 50, 2), "GET", "repos/team/tool/milestones?state=open&limit=50&page=2", ""},
       {getMilestone(c, 12), "GET", "repos/team/tool/milestones/12", ""},
       {createMilestone(c, {{"title", "v1"}, {"due_on", "2026-03-01T00:00:00Z"}}), "POST",
        "repos/team/tool/milestones", R"({"due_on":"2026-03-01T00:00:00Z","title":"v1"})"},
@@ -164,6 +165,7 @@ TEST(Requests, MethodsPathsAndBodies) {
       {getCombinedStatus(c, "0123abc"), "GET", "repos/team/tool/commits/0123abc/status?limit=50", ""},
       {getCombinedStatus(c, "a/b?c"), "GET", "repos/team/tool/commits/a%2Fb%3Fc/status?limit=50", ""},
       {listTasks(c, 20), "GET", "repos/team/tool/actions/tasks?limit=20", ""},
+      {listTasks(c, 50, 3), "GET", "repos/team/tool/actions/tasks?limit=50&page=3", ""},
       {dispatchWorkflow(c, "ci.yml", "main", {}), "POST",
        "repos/team/tool/actions/workflows/ci.yml/dispatches", R"({"ref":"main"})"},
       {dispatchWorkflow(c, "de ploy.yml", "feature/x", {{"env", "a=b"}, {"dry", ""}}), "POST",

@@ -25,5 +25,28 @@ TEST(DisplayWidth, CountsWhatTheTerminalShows) {
   for (const auto& c : cases) EXPECT_EQ(displayWidth(c.text), c.width) << c.text;
 }
 
+TEST(FitWidth, CutsToTheColumnsKeepingEscapesAndEndsInAnEllipsis) {
+  const struct {
+    std::string text;
+    std::size_t columns;
+    std::string want;
+  } cases[] = {
+      {"short", 10, "short"},
+      {"exactly10!", 10, "exactly10!"},
+      {"one too long", 11, "one too lo\u2026"},
+      {"\x1b[1mbold text\x1b[0m", 5, "\x1b[1mbold\u2026\x1b[0m"},  // the reset after the cut stays
+      {"\xff\x1b[1m\xff" "ab\xff\x1b[0m\xff" "cdef", 3, "\xff\x1b[1m\xff" "ab\xff\x1b[0m\xff\u2026"},
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5", 5, "\xe6\x97\xa5\xe6\x9c\xac\u2026"},  // wide: two each
+      {"\xe6\x97\xa5\xe6\x9c\xac\xe6\x97\xa5", 4, "\xe6\x97\xa5\u2026"},  // never half a character
+      {"e\xcc\x81tude", 3, "e\xcc\x81t\u2026"},
+      {"anything", 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fitWidth(c.text, c.columns), c.want) << c.text << " in " << c.columns;
+    EXPECT_LE(displayWidth(fitWidth(c.text, c.columns)), c.columns);
+  }
+  EXPECT_EQ(fitLines("abcdef\nab\n\nabcdefgh", 4), "abc\u2026\nab\n\nabc\u2026");
+}
+
 }  // namespace
 }  // namespace vorl::base

@@ -62,7 +62,7 @@ TEST_F(CommandTest, ReadsRenderTheRecordOrPrintTheAnswer) {
   server.expect("GET", kRepo + "/labels?limit=50").reply(200, R"([{"id":3,"name":"bug","color":"ee0701"}])");
   Outcome text = run({"label", "list"});
   EXPECT_EQ(text.status, 0) << text.err;
-  EXPECT_EQ(text.out, "3  bug  #ee0701  \n");
+  EXPECT_EQ(text.out, "3  bug  #ee0701\n");
 
   server.expect("GET", kRepo + "/issues/7").reply(200, R"({"number":7,"title":"Crash","extra":1.50})");
   Outcome json = run({"--json", "issue", "7"});

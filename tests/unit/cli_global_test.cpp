@@ -163,9 +163,9 @@ TEST(WriteGlobalList, AlignedRowsWithRepositoryAndState) {
                        });
   EXPECT_EQ(out.str(),
             "team/tool#12      open    Crash on start  alice  bug, ui\n"
-            "alice/dotfiles#5  merged  Faster sync     bob    \n"
-            "?#7               closed  Orphan \u00fcber     carol  \n"
-            "?#8               open    No name         dave   \n");
+            "alice/dotfiles#5  merged  Faster sync     bob\n"
+            "?#7               closed  Orphan \u00fcber     carol\n"
+            "?#8               open    No name         dave\n");
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST_F(InstanceRegistry, RegisteredInstancesAndTheirListing) {
   std::ostringstream out2, err2;
   listInstances(out2, err2, outside());
   EXPECT_EQ(out2.str(),
-            "forge.example  https://forge.example  \n"
+            "forge.example  https://forge.example\n"
             "work           https://work.example/  (default)\n");
   EXPECT_EQ(err2.str(), "");
 }

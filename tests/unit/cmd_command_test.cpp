@@ -64,17 +64,40 @@ TEST(CmdCommand, UnknownWordAfterRootIsOneErrorWithSuggestions) {
   }
 }
 
-TEST(CmdCommand, StrayWordAfterGroupGoesToItsHandler) {
+TEST(CmdCommand, StrayWordAfterGroupIsAnErrorUnlessTheGroupTakesIt) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      // A group without handler: a word that names no sub-command is a typo.
+      {{"label", "ad"}, 1,
+       "Error: unknown command \"ad\" for \"app label\"\n\nDid you mean this?\n\tadd\n\n"
+       "Run 'app label --help' for usage.\n"},
+      {{"label", "nosuch", "x"}, 1, "Error: unknown command \"nosuch\" for \"app label\"\nRun 'app label --help' for usage.\n"},
+      // A group with a handler receives the word, under its own argument rule and validators;
+      // a refused word near a sub-command gets the suggestion after the validator's words.
+      {{"issue", "nosuch"}, 0, ""},
+      {{"issue", "lsit"}, 1, "Error: invalid number: lsit\n\nDid you mean this?\n\tlist\n"},
+      {{"issue", "zzzzzz"}, 1, "Error: invalid number: zzzzzz\n"},
+  };
+  for (const auto& c : cases) {
+    TestTree tree;
+    if (c.args[1] != "nosuch") {
+      tree.root.findChild("issue")->argValidators = {[](const std::string& word) {
+        if (word.find_first_not_of("0123456789") != std::string::npos) throw base::Error("invalid number: " + word);
+      }};
+    }
+    const auto result = tree.run(c.args);
+    EXPECT_EQ(result.status, c.status) << c.args[1];
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+  // Alone, a group prints its help.
   TestTree tree;
-  // A group without handler prints its help whatever follows.
-  auto result = tree.run({"label", "nosuch"});
+  const auto result = tree.run({"label"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out.rfind("Manage labels\n\nUsage:\n  app label [command]\n", 0), 0u) << result.out;
-  // A group with a handler receives the word, under its own argument rule.
-  result = tree.run({"issue", "nosuch"});
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(tree.ranSummary(), "app issue | nosuch");
 }
 
 TEST(CmdCommand, VersionOnlyOnTheRootAndOnlyWhenSet) {

@@ -26,9 +26,9 @@ TEST_F(GitConfiguration, GlobalWritesAndTheirFailures) {
   setGlobalConfig("vorl.default", "work");
   EXPECT_EQ(globalConfig("vorl.work.url"), "https://work.example");
 
-  UnsetGlobalConfig("vorl.default");
+  unsetGlobalConfig("vorl.default");
   EXPECT_EQ(globalConfig("vorl.default"), "");
-  EXPECT_EQ(errorOf([] { UnsetGlobalConfig("vorl.default"); }), "(no error)") << "git's status 5 is accepted";
+  EXPECT_EQ(errorOf([] { unsetGlobalConfig("vorl.default"); }), "(no error)") << "git's status 5 is accepted";
 
   removeGlobalSection("vorl.work");
   EXPECT_EQ(globalConfig("vorl.work.url"), "");

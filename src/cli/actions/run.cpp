@@ -52,7 +52,11 @@ CommandTable runCommands() {
                              },
                          .call = [](Context& ctx, const RunListOptions& o, const Args&) -> std::optional<Call> {
                            checkLimit(o.limit);
-                           return Call{api::listTasks(ctx.repo(), o.limit), ""};
+                           const api::PageRequest pages = [repo = ctx.repo()](int64_t page, int64_t perPage) {
+                             return api::listTasks(repo, perPage, page);
+                           };
+                           return pagedCall(ctx, ctx.client(), pages,
+                                            {.limit = o.limit, .pageSize = o.limit, .member = "workflow_runs"});
                          },
                          .render = renderTasks,
                      }),

@@ -16,6 +16,7 @@ api::Client clientFor(Context& ctx, const std::string& apiURL) {
   api::Client client(apiURL, "", ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
+  client.SlowAnswers = ctx.slowAnswers();
   return client;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/core/runner.h"
 
+#include <algorithm>
+
 namespace vorl::cli {
 
 std::optional<std::string> jqRefusal(JsonRule rule, bool json, bool jq, const std::string& commandPath) {
@@ -15,6 +17,39 @@ std::optional<std::string> jqRefusal(JsonRule rule, bool json, bool jq, const st
   }
   if (json) return std::nullopt;
   return std::string("--jq filters JSON output: add --json (or use it with `vorl api`)");
+}
+
+Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging paging) {
+  if (paging.page) {
+    // The user's own page: sent alone, and said when the server gave less than asked.
+    const int64_t page = *paging.page;
+    Call call{.request = pages(page, paging.limit), .client = &client};
+    call.send = [request = call.request, paging, page, &err = ctx.err()](api::Client& c) {
+      api::HttpResponse response = c.send(request);
+      if (response.status >= 400 || response.bodyError) return response;
+      const auto count = static_cast<int64_t>(api::itemCount(response, paging.member).value_or(0));
+      const int64_t total = api::listingTotal(response, paging.member);
+      // Cut short: fewer items than asked while more follow this page (the server's Link
+      // says so; without one, the page is not the plain last page at the size asked for).
+      const std::string link = response.header("Link");
+      int64_t before = 0;
+      const bool overflow = __builtin_mul_overflow(page - 1, paging.limit, &before);
+      const bool more = !link.empty() ? link.find("rel=\"next\"") != std::string::npos
+                                      : !overflow && before < total && total - before != count;
+      if (count > 0 && count < paging.limit && more && total >= 0) {
+        err << "showing " << count << " of " << total << ": the server returns at most " << count << " per page\n";
+      }
+      return response;
+    };
+    return call;
+  }
+  const int64_t first = paging.limit < 1 ? paging.limit : std::min(paging.limit, paging.pageSize);
+  return Call{.request = pages(1, first), .client = &client,
+              .send = [pages = std::move(pages), paging](api::Client& c) {
+                return paging.member.empty() ? api::fetchPages(c, pages, paging.limit, paging.pageSize)
+                                             : api::fetchEnvelopePages(c, pages, paging.limit, paging.member,
+                                                                       paging.pageSize);
+              }};
 }
 
 CommandEntry group(std::string parent, std::string use, std::string shortText, std::string longText) {

@@ -72,13 +72,24 @@ struct Outcome {
   int status = 0;
 };
 
-/// The call of a listing that `client` reads page by page up to `limit` items
-/// (api::fetchPages): --json prints the merged pages, `render` gets them decoded.
-inline Call pagedCall(api::Client& client, api::PageRequest pages, int64_t limit) {
-  api::Request first = pages(1, limit);
-  return Call{.request = std::move(first), .client = &client,
-              .send = [pages = std::move(pages), limit](api::Client& c) { return api::fetchPages(c, pages, limit); }};
-}
+/// How a listing is read (pagedCall).
+struct Paging {
+  /// Items wanted; below 1, the first page alone, sized by the server.
+  int64_t limit;
+  /// Items the first page asks for at most; when the server cuts the first page short of it
+  /// (its own cap) while more exist, the pages after it are asked at the size it used.
+  int64_t pageSize = 50;
+  /// The page the user chose (--page): that page alone, with a notice when the server cut it
+  /// short.
+  std::optional<int64_t> page = std::nullopt;
+  /// The member of an envelope that holds the items; empty: the answer is their array.
+  std::string member = {};
+};
+
+/// The call of a listing that `client` reads page by page (api::fetchPages): --json prints
+/// the merged pages, `render` gets them decoded. Its request is the first page's, exactly as
+/// `pages` builds it.
+Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging paging);
 
 /// Gives the completion function of a command once the tree's session is known.
 using Completer = std::function<cmd::CompletionFunc(const Session&)>;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "base/display_width.h"
+#include "base/terminal_text.h"
 #include "base/error.h"
 #include "base/url.h"
 #include "base/jq_filter.h"
@@ -53,6 +54,13 @@ void Context::eraseLines(int lines) {
   // Our own cursor movement, which the text stream would show in caret notation.
   out().flush();
   rawOut() << "\x1b[" << lines << "F\x1b[J" << std::flush;
+}
+
+std::string Context::fitScreen(const std::string& text) const {
+  // Cut as the terminal will show it: server text's control characters in caret notation.
+  const std::string shown = base::terminalText(text);
+  const int columns = base::terminalColumns(STDOUT_FILENO);
+  return columns > 0 ? base::fitLines(shown, static_cast<std::size_t>(columns)) : shown;
 }
 
 int Context::screenLines(const std::string& text) {

@@ -42,6 +42,8 @@ struct Session {
   std::ostream* jsonOut = nullptr;  ///< nullptr: the tree's output stream
   bool completionRequest = false;   ///< "__complete" or "__completeNoDesc" among the arguments
   TransportFactory transport;       ///< empty: libcurl
+  /// Told of answers slow to come (the spinner on a terminal); nullptr: nobody.
+  std::shared_ptr<const api::SlowAnswerWatch> slowAnswers;
 };
 
 /// The repository in the working directory and how it was found.
@@ -62,6 +64,10 @@ class Context {
 
   /// Standard output: text for people, control characters shown safely.
   std::ostream& out();
+  /// `text` as the terminal on standard output shows it (for rawOut: control characters of
+  /// server text in caret notation, our colour codes bare), each line cut to the terminal's
+  /// width when it is known.
+  std::string fitScreen(const std::string& text) const;
   /// Standard error: notices and diagnostics, shown the same way.
   std::ostream& err();
   /// Standard input.
@@ -89,6 +95,10 @@ class Context {
   bool filtering() const { return session_.global.jq.has_value(); }
   /// --debug was given.
   bool debug() const { return session_.global.debug; }
+  /// Who is told of answers slow to come; nullptr while completing or when nobody is.
+  std::shared_ptr<const api::SlowAnswerWatch> slowAnswers() const {
+    return completing_ ? nullptr : session_.slowAnswers;
+  }
   /// Answering a completion request.
   bool completing() const { return completing_; }
 

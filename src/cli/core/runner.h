@@ -74,10 +74,16 @@ void watchCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Cal
       return showAnswer(ctx, decl, call, response, o, args);
     }
     if (!ctx.json()) {
-      const std::string reading = ctx.captureOut([&] { showAnswer(ctx, decl, call, response, o, args, false); });
+      std::string reading = ctx.captureOut([&] { showAnswer(ctx, decl, call, response, o, args, false); });
       if (inPlace && shown > 0) ctx.eraseLines(shown);
       else if (!first) ctx.out() << "\n";
-      ctx.out() << reading << std::flush;
+      if (inPlace) {
+        // A row the terminal wraps would take more lines than the redraw erases: each is cut to fit.
+        reading = ctx.fitScreen(reading);
+        ctx.rawOut() << reading << std::flush;
+      } else {
+        ctx.out() << reading << std::flush;
+      }
       shown = ctx.screenLines(reading);
     }
     std::this_thread::sleep_for(*wait);

@@ -35,7 +35,13 @@ std::optional<Call> issueListCall(Context& ctx, const ListOptions& o, const Args
     milestoneID = resolveMilestone(o.milestone, open, false, ctx.err(), ctx.errPalette().on());
   }
   const api::IssueQuery query{o.state, o.limit, o.labels, o.assignee.value_or(""), o.since, milestoneID, sort, o.page};
-  return Call{api::listIssues(ctx.repo(), query), ""};
+  const api::PageRequest pages = [repo = ctx.repo(), query](int64_t page, int64_t perPage) {
+    api::IssueQuery q = query;
+    q.page = page;
+    q.limit = perPage;
+    return api::listIssues(repo, q);
+  };
+  return pagedCall(ctx, client, pages, listPaging(ctx, o));
 }
 
 void renderIssueList(Context& ctx, const api::IssueSearch& found, const ListOptions& o, const Args&) {

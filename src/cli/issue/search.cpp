@@ -88,8 +88,17 @@ CommandTable issueSearchCommands() {
                                .args = cmd::Args::exactly(1),
                                .flags = addIssueSearchFlags,
                                .flagCompletion = {{"owner", completeOwners}, {"repo", completeRepos}},
-                               .call = [](Context&, const IssueSearchOptions& o, const Args& args) -> std::optional<Call> {
-                                 return Call{issueSearchRequest(o, args[0]), ""};
+                               .call = [](Context& ctx, const IssueSearchOptions& o, const Args& args) -> std::optional<Call> {
+                                 issueSearchRequest(o, args[0]);  // refuses bad flags before anything is sent
+                                 const api::PageRequest pages = [o, query = args[0]](int64_t page, int64_t perPage) {
+                                   IssueSearchOptions onPage = o;
+                                   onPage.page = page;
+                                   onPage.limit = perPage;
+                                   return issueSearchRequest(onPage, query);
+                                 };
+                                 Paging paging{.limit = o.limit, .pageSize = o.limit};
+                                 if (ctx.command().changed("page")) paging.page = o.page;
+                                 return pagedCall(ctx, ctx.client(), pages, paging);
                                },
                                .render = renderSearch,
                                .longText = kLongHelp,

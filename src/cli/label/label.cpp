@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/quote.h"
+#include "base/tabwriter.h"
 #include "cli/completion/completion.h"
 #include "cli/core/families.h"
 #include "cli/core/runner.h"
@@ -30,7 +31,7 @@ struct LabelModifyOptions {
   std::optional<std::string> description;
 };
 
-/// Spaces that widen text of `used` bytes to `width`.
+/// Spaces that right-align a number of `used` digits to `width`.
 std::string padding(std::size_t used, std::size_t width) {
   return std::string(width > used ? width - used : 0, ' ');
 }
@@ -62,19 +63,15 @@ std::optional<Call> labelModifyCall(Context& ctx, const LabelModifyOptions& o, c
 }  // namespace
 
 void writeLabelTable(const std::vector<api::Label>& labels, const Palette& palette, std::ostream& out) {
-  std::size_t idWidth = 0, nameWidth = 0, colorWidth = 0;
-  for (const auto& label : labels) {
-    idWidth = std::max(idWidth, std::to_string(label.ID).size());
-    nameWidth = std::max(nameWidth, label.Name.size());
-    colorWidth = std::max(colorWidth, label.Color.size() + 1);
-  }
+  std::size_t idWidth = 0;
+  for (const auto& label : labels) idWidth = std::max(idWidth, std::to_string(label.ID).size());
+  base::TabWriter table(out);
   for (const auto& label : labels) {
     const std::string id = std::to_string(label.ID);
-    const std::string hex = "#" + label.Color;
-    out << padding(id.size(), idWidth) << id << "  " << palette.colorString(label.Name, label.Color)
-        << padding(label.Name.size(), nameWidth) << "  " << hex << padding(hex.size(), colorWidth)
-        << "  " << label.Description << "\n";
+    table << padding(id.size(), idWidth) << id << "\t" << palette.colorString(label.Name, label.Color) << "\t#"
+          << label.Color << "\t" << label.Description << "\n";
   }
+  table.flush();
 }
 
 CommandTable labelCommands() {

@@ -98,9 +98,21 @@ api::IssueSearchQuery globalSearchQuery(const ListOptions& o, ListKind kind) {
   return query;
 }
 
+Paging listPaging(const Context& ctx, const ListOptions& o) {
+  Paging paging{.limit = o.limit, .pageSize = o.limit};
+  if (ctx.command().changed("page")) paging.page = o.page;
+  return paging;
+}
+
 Call globalListCall(Context& ctx, const ListOptions& o, ListKind kind) {
   const api::IssueSearchQuery query = globalSearchQuery(o, kind);
-  return Call{.request = api::searchIssues(query), .client = &ctx.instanceClient(o.instance.value_or(""))};
+  const api::PageRequest pages = [query](int64_t page, int64_t perPage) {
+    api::IssueSearchQuery q = query;
+    q.page = page;
+    q.limit = perPage;
+    return api::searchIssues(q);
+  };
+  return pagedCall(ctx, ctx.instanceClient(o.instance.value_or("")), pages, listPaging(ctx, o));
 }
 
 void renderGlobalList(Context& ctx, const api::IssueSearch& search, const ListOptions& o, ListKind kind) {

@@ -53,6 +53,9 @@ void defineListFlags(cmd::Command& c, ListOptions& opts, ListKind kind);
 /// The completion of those flags whose candidates come from the forge.
 FlagCompleters listFlagCompletion(ListKind kind);
 
+/// How the listing of `o` is read: the first request asks for --limit items on --page; a
+/// --page the user gave is that page alone.
+Paging listPaging(const Context& ctx, const ListOptions& o);
 /// Whether a global listing was asked for; throws when global-only flags come without
 /// --global, or --assignee with it.
 bool isGlobal(const ListOptions& opts);

@@ -134,7 +134,7 @@ void logoutRun(Context& ctx, const NoOptions&, const Args& args) {
     throw base::Error("no instance " + base::quote(alias) + " in the global git config (see `vorl login --list`)");
   }
   repo::removeGlobalSection("vorl." + alias);
-  if (repo::globalConfig("vorl.default") == alias) repo::UnsetGlobalConfig("vorl.default");
+  if (repo::globalConfig("vorl.default") == alias) repo::unsetGlobalConfig("vorl.default");
   ctx.out() << "removed instance " << alias << "; stored credentials were not touched (see git-credential(1))\n";
 }
 

@@ -157,7 +157,11 @@ CommandTable milestoneCommands() {
                              defineLimitFlag(c, o.limit, 20, "max number of results");
                            },
                        .call = [](Context& ctx, const MilestoneListOptions& o, const Args&) -> std::optional<Call> {
-                         return Call{api::listMilestones(ctx.repo(), o.state, o.limit), ""};
+                         const api::PageRequest pages = [repo = ctx.repo(), state = o.state](int64_t page,
+                                                                                              int64_t perPage) {
+                           return api::listMilestones(repo, state, perPage, page);
+                         };
+                         return pagedCall(ctx, ctx.client(), pages, {.limit = o.limit, .pageSize = o.limit});
                        },
                        .render = renderMilestones,
                    }),

@@ -40,8 +40,15 @@ std::optional<Call> notificationListCall(Context& ctx, const NotificationListOpt
   // With -R, the notifications of that repository only.
   const bool oneRepository = !givenRepo(ctx.command()).empty();
   api::Client& client = oneRepository ? ctx.client() : ctx.instanceClient();
-  return Call{.request = oneRepository ? api::listRepoNotifications(ctx.repo(), query) : api::listNotifications(query),
-              .client = &client};
+  std::optional<api::RepoRef> repo;
+  if (oneRepository) repo = ctx.repo();
+  const api::PageRequest pages = [repo, query](int64_t page, int64_t perPage) {
+    api::NotificationQuery q = query;
+    q.page = page;
+    q.limit = perPage;
+    return repo ? api::listRepoNotifications(*repo, q) : api::listNotifications(q);
+  };
+  return pagedCall(ctx, client, pages, {.limit = o.limit, .pageSize = o.limit});
 }
 
 void renderNotifications(Context& ctx, std::vector<api::Notification> threads, const NotificationListOptions& o,
@@ -55,13 +62,15 @@ void renderNotifications(Context& ctx, std::vector<api::Notification> threads, c
   const auto cell = [bold](bool unread, const std::string& text) {
     return bold && unread ? tabwriterEscape("\x1b[1m") + text + tabwriterEscape("\x1b[0m") : text;
   };
+  const bool markColumn = threads.front().Unread;  // unread ones come first
   const int64_t now = std::time(nullptr);
   base::TabWriter table(ctx.out());
   for (const auto& n : threads) {
     const std::string cells[] = {std::to_string(n.ID),  n.Repository.FullName, n.Subject.Type,
                                  n.Subject.Title,       n.Subject.State,       base::timeAgo(n.UpdatedAt, now)};
-    std::string line;
-    for (const auto& text : cells) line += (line.empty() ? "" : "\t") + cell(n.Unread, text);
+    // Unread threads are marked in a column of their own, so they stand out without colour too.
+    std::string line = n.Unread ? "\u2022" : "";
+    for (const auto& text : cells) line += (markColumn || &text != cells ? "\t" : "") + cell(n.Unread, text);
     table << line << "\n";
   }
   table.flush();

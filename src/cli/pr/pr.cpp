@@ -23,7 +23,10 @@ std::optional<Call> prListCall(Context& ctx, const ListOptions& o, const Args&) 
     return std::nullopt;
   }
   checkPage(o.page);
-  return Call{api::listPulls(ctx.repo(), o.state, o.limit, o.page), ""};
+  const api::PageRequest pages = [repo = ctx.repo(), state = o.state](int64_t page, int64_t perPage) {
+    return api::listPulls(repo, state, perPage, page);
+  };
+  return pagedCall(ctx, ctx.client(), pages, listPaging(ctx, o));
 }
 
 /// The answer is a search in server-wide mode, the repository's pull requests otherwise.

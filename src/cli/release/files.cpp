@@ -4,28 +4,43 @@
 #include <functional>
 #include <set>
 
+#include <unistd.h>
+
 #include "base/byte_size.h"
 #include "base/error.h"
+#include "base/interrupt_note.h"
 #include "base/quote.h"
 #include "base/tempfile.h"
+#include "base/terminal.h"
+#include "base/terminal_text.h"
 #include "cli/progress/progress.h"
 
 namespace vorl::cli {
 namespace {
 
-/// Runs `transfer`, ending the bar's line whichever way it leaves; after a transfer that went
-/// through, the bar shows `moved()` bytes.
-template <typename Transfer, typename Moved>
-api::HttpResponse withBar(ProgressBar* bar, Transfer transfer, Moved moved) {
+/// While the file `name` moves, Ctrl-C says on a line of its own that nothing of it was kept
+/// (a download's pending file goes, an upload cut short leaves none on the server).
+base::InterruptNote transferNote(const std::string& name) {
+  return base::InterruptNote((base::isTerminalFd(STDERR_FILENO, false) ? "\n" : "") +
+                             std::string("Interrupted: nothing was kept of ") + base::escapeControls(name) + "\n");
+}
+
+/// Runs a transfer: a bar that went through is erased for the line that says so, one that
+/// failed stays where it stopped.
+template <typename Transfer>
+api::HttpResponse withBar(ProgressBar* bar, Transfer transfer) {
   try {
     api::HttpResponse response = transfer();
     if (bar != nullptr) {
-      bar->update(moved());
-      bar->finish();
+      if (response.status >= 300 || response.bodyError) {
+        bar->stop();
+      } else {
+        bar->finish();
+      }
     }
     return response;
   } catch (...) {
-    if (bar != nullptr) bar->finish();
+    if (bar != nullptr) bar->stop();
     throw;
   }
 }
@@ -52,20 +67,22 @@ std::vector<UploadFile> openUploads(const std::vector<std::string>& args) {
     if (!names.insert(name).second) throw base::Error("two files named " + base::quote(name));
     files.push_back({name, std::make_unique<api::FileForm>(path, "attachment", name)});
   }
+  // One name column for the bars of all of them.
+  std::size_t column = 0;
+  for (const auto& file : files) column = std::max(column, progressNameWidth(file.name));
+  for (auto& file : files) file.nameColumn = column;
   return files;
 }
 
 std::string uploadFile(api::Client& client, const api::RepoRef& repo, int64_t releaseID, const UploadFile& file, bool quiet) {
-  const std::unique_ptr<ProgressBar> bar = terminalProgress(file.name, file.form->fileSize(), quiet);
+  const base::InterruptNote note = transferNote(file.name);
+  const std::unique_ptr<ProgressBar> bar = terminalProgress(file.name, file.form->fileSize(), quiet, file.nameColumn);
   const api::Request request = api::uploadReleaseAsset(repo, releaseID, file.name);
   const std::uint64_t size = file.form->fileSize();
-  const api::HttpResponse response = withBar(
-      bar.get(),
-      [&] {
-        return client.stream(request.method, request.path, {{"Content-Type", file.form->contentType()}},
-                             {file.form->source(), nullptr, progressOf(bar.get(), true, size)});
-      },
-      [size] { return size; });
+  const api::HttpResponse response = withBar(bar.get(), [&] {
+    return client.stream(request.method, request.path, {{"Content-Type", file.form->contentType()}},
+                         {file.form->source(), nullptr, progressOf(bar.get(), true, size)});
+  });
   api::Result<api::ReleaseAsset>(response);
   return response.body;
 }
@@ -81,20 +98,19 @@ void checkLocalName(std::string_view name) {
 }
 
 std::string downloadFile(api::Client& client, const api::ReleaseAsset& asset, const std::string& dir,
-                         bool clobber, bool quiet) {
+                         bool clobber, bool quiet, std::size_t nameColumn) {
   checkLocalName(asset.Name);
   const std::string target = dir + "/" + asset.Name;
+  const base::InterruptNote note = transferNote(asset.Name);
   base::PendingFile pending(dir, asset.Name);
-  const std::unique_ptr<ProgressBar> bar = terminalProgress(asset.Name, static_cast<std::uint64_t>(asset.Size), quiet);
+  const std::unique_ptr<ProgressBar> bar =
+      terminalProgress(asset.Name, static_cast<std::uint64_t>(asset.Size), quiet, nameColumn);
   const auto announced = static_cast<std::uint64_t>(asset.Size);
-  const api::HttpResponse response = withBar(
-      bar.get(),
-      [&] {
-        return client.stream("GET", asset.BrowserDownloadURL, {{"Accept", "*/*"}},
-                             {std::nullopt, [&pending](std::string_view bytes) { pending.write(bytes); },
-                              progressOf(bar.get(), false, announced)});
-      },
-      [&pending] { return pending.size(); });
+  const api::HttpResponse response = withBar(bar.get(), [&] {
+    return client.stream("GET", asset.BrowserDownloadURL, {{"Accept", "*/*"}},
+                         {std::nullopt, [&pending](std::string_view bytes) { pending.write(bytes); },
+                          progressOf(bar.get(), false, announced)});
+  });
   api::checkedBody(response);
   if (pending.size() != static_cast<std::uint64_t>(asset.Size)) {
     throw base::Error("size mismatch: " + asset.Name + ": got " + std::to_string(pending.size()) +

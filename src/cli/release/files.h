@@ -18,6 +18,7 @@ namespace vorl::cli {
 struct UploadFile {
   std::string name;  ///< the part after '#' in "PATH#NAME", else the base name of PATH
   std::unique_ptr<api::FileForm> form;
+  std::size_t nameColumn = 0;  ///< the widest name of the files opened with it, for their bars
 };
 
 /// Opens every "PATH" or "PATH#NAME" of `args`; throws for a file that cannot be read, an
@@ -34,9 +35,10 @@ void checkLocalName(std::string_view name);
 
 /// Downloads `asset` into `dir`, streamed into a pending file beside the target that takes the
 /// file's name only when complete and of the size the server announced; an existing file is
-/// replaced only when `clobber`. Returns the path written.
+/// replaced only when `clobber`. `nameColumn`: the widest name of the files of the command, for
+/// the bar. Returns the path written.
 std::string downloadFile(api::Client& client, const api::ReleaseAsset& asset, const std::string& dir,
-                         bool clobber, bool quiet);
+                         bool clobber, bool quiet, std::size_t nameColumn = 0);
 
 /// "NAME (SIZE)", as the command lines after a transfer name a file.
 std::string fileSummary(std::string_view name, std::uint64_t size);

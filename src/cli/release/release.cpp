@@ -23,6 +23,7 @@
 #include "cli/completion/completion.h"
 #include "cli/editor/editor.h"
 #include "cli/browser/show_group.h"
+#include "cli/progress/progress.h"
 #include "cli/release/files.h"
 #include "cli/core/families.h"
 #include "cli/core/runner.h"
@@ -116,7 +117,7 @@ std::optional<Call> releaseListCall(Context& ctx, const ReleaseListOptions& o, c
   const api::PageRequest pages = [repo = ctx.repo(), o](int64_t page, int64_t perPage) {
     return api::listReleases(repo, perPage, page, o.drafts, o.prereleases);
   };
-  return pagedCall(client, pages, o.limit);
+  return pagedCall(ctx, client, pages, {.limit = o.limit});
 }
 
 void renderReleases(Context& ctx, const std::vector<api::Release>& releases, const ReleaseListOptions&,
@@ -285,8 +286,10 @@ void releaseDownloadRun(Context& ctx, const ReleaseDownloadOptions& o, const Arg
   std::error_code made;
   std::filesystem::create_directories(o.dir, made);
   if (made) throw base::Error("creating " + o.dir + ": " + made.message());
+  std::size_t nameColumn = 0;  // one for the bars of all the files
+  for (const auto& asset : chosen) nameColumn = std::max(nameColumn, progressNameWidth(asset.Name));
   for (const auto& asset : chosen) {
-    downloadFile(client, asset, o.dir, o.clobber, o.quiet);
+    downloadFile(client, asset, o.dir, o.clobber, o.quiet, nameColumn);
     ctx.out() << "Downloaded " << fileSummary(asset.Name, static_cast<std::uint64_t>(asset.Size)) << "\n" << std::flush;
   }
 }

@@ -138,7 +138,7 @@ std::optional<Call> listCall(Context& ctx, const ListOptions& o, const Args& arg
   if (!owner.empty()) checkOwner(owner, "owner");
   checkLimit(o.limit);
   api::Client& client = ctx.instanceClient();
-  return pagedCall(client, listingOf(client, owner), o.limit);
+  return pagedCall(ctx, client, listingOf(client, owner), {.limit = o.limit});
 }
 
 /// Clones `url` into `dir` (git clone flags `gitFlags`) and, when `upstream` is set, adds it as

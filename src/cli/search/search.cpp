@@ -59,9 +59,7 @@ std::optional<Call> repoSearchCall(Context& ctx, const SearchOptions& o, const A
     q.limit = perPage;
     return api::searchRepos(q);
   };
-  const int64_t limit = o.limit;
-  return Call{.request = pages(1, std::min<int64_t>(limit, 50)), .client = &client,
-              .send = [pages, limit](api::Client& c) { return api::fetchEnvelopePages(c, pages, limit, "data"); }};
+  return pagedCall(ctx, client, pages, {.limit = o.limit, .member = "data"});
 }
 
 void renderRepos(Context& ctx, const api::RepoSearch& found, const SearchOptions&, const Args&) {
@@ -96,7 +94,7 @@ std::optional<Call> issueSearchCall(Context& ctx, const SearchOptions& o, const 
     q.limit = perPage;
     return api::searchIssues(q);
   };
-  return pagedCall(ctx.instanceClient(), pages, o.limit);
+  return pagedCall(ctx, ctx.instanceClient(), pages, {.limit = o.limit});
 }
 
 void renderIssues(Context& ctx, const std::vector<api::Issue>& found, const SearchOptions&, const Args&) {

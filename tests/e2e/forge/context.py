@@ -165,6 +165,14 @@ class Ops:
     def _visible_repos(self, ctx):
         return [r for r in ctx.store.repos.values() if r.ready and (not r.private or r.can_write(ctx.login) or (ctx.viewer and ctx.viewer.is_admin))]
 
+    def ok_page(self, ctx, items, total):
+        """One page of a listing: X-Total-Count, and Link while other pages exist."""
+        reply = self.ok(items, total=total)
+        link = page_links(ctx, total)
+        if link:
+            reply.headers.append(("Link", link))
+        return reply
+
     def paged_repos(self, ctx, repos):
         """One page of `repos` in name order, with X-Total-Count and Link as the server sends."""
         repos = sorted(repos, key=lambda r: r.full_name.lower())

@@ -92,7 +92,7 @@ class IssueOps(Ops):
         if mentioned:
             issues = [i for i in issues if f"@{mentioned}" in i.body]
         page, total = paginate(ctx, sort_issues(issues, ctx.q("sort")))
-        return self.ok([render.issue(ctx.store, i) for i in page], total=total)
+        return self.ok_page(ctx, [render.issue(ctx.store, i) for i in page], total)
 
     def op_issueSearchIssues(self, ctx):
         repos = self._visible_repos(ctx)

@@ -31,7 +31,7 @@ class PullOps(Ops):
         if poster:
             pulls = [i for i in pulls if i.user == poster]
         page, total = paginate(ctx, sort_issues(pulls, ctx.q("sort")))
-        return self.ok([render.pull(ctx.store, i, ctx.login) for i in page], total=total)
+        return self.ok_page(ctx, [render.pull(ctx.store, i, ctx.login) for i in page], total)
 
     def op_repoGetPullRequest(self, ctx):
         repo = ctx.repo()
