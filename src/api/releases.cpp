@@ -33,6 +33,15 @@ Request createRelease(const Client& client, const ReleaseDraft& d) {
   return {"POST", releasesPath(client, ""), body};
 }
 
+Request editRelease(const Client& client, int64_t id, const ReleaseChanges& changes) {
+  nlohmann::json body = nlohmann::json::object();
+  if (changes.title) body["name"] = *changes.title;
+  if (changes.notes) body["body"] = *changes.notes;
+  if (changes.draft) body["draft"] = *changes.draft;
+  if (changes.prerelease) body["prerelease"] = *changes.prerelease;
+  return {"PATCH", releasesPath(client, "/" + std::to_string(id)), body};
+}
+
 Request deleteRelease(const Client& client, int64_t id) {
   return {"DELETE", releasesPath(client, "/" + std::to_string(id)), std::nullopt};
 }

@@ -51,6 +51,14 @@ struct ReleaseDraft {
   bool prerelease = false;
 };
 
+/// Changes to a release; members left empty are not sent.
+struct ReleaseChanges {
+  std::optional<std::string> title;
+  std::optional<std::string> notes;
+  std::optional<bool> draft;
+  std::optional<bool> prerelease;
+};
+
 /// GET page `page` of the repository's releases (drafts only for writers), `limit` to a page;
 /// only drafts with `drafts`, only pre-releases with `prereleases`.
 Request listReleases(const Client& client, int64_t limit, int64_t page, bool drafts = false,
@@ -61,6 +69,8 @@ Request getLatestRelease(const Client& client);
 Request getReleaseByTag(const Client& client, std::string_view tag);
 /// POST a new release.
 Request createRelease(const Client& client, const ReleaseDraft& draft);
+/// PATCH release `id` with `changes` ({"draft": false} publishes a draft).
+Request editRelease(const Client& client, int64_t id, const ReleaseChanges& changes);
 /// DELETE release `id` (its tag stays).
 Request deleteRelease(const Client& client, int64_t id);
 /// GET the files of release `id`.

@@ -89,6 +89,22 @@ std::size_t displayWidth(std::string_view text) {
   return width;
 }
 
+std::string cutToWidth(std::string_view text, std::size_t columns) {
+  if (displayWidth(text) <= columns) return std::string(text);
+  if (columns == 0) return {};
+  std::size_t end = 0;
+  std::size_t used = 0;
+  while (end < text.size()) {
+    const CodePoint cp = decodeAt(text, end);
+    const std::size_t step = cp.size == 0 ? 1 : cp.size;
+    const std::size_t width = displayWidth(text.substr(end, step));
+    if (used + width > columns - 1) break;  // room for the "…"
+    used += width;
+    end += step;
+  }
+  return std::string(text.substr(0, end)) + "\u2026";
+}
+
 int terminalColumns(int fd) {
   winsize size{};
   if (::isatty(fd) == 0 || ::ioctl(fd, TIOCGWINSZ, &size) != 0) return 0;

@@ -113,6 +113,8 @@ std::string Command::useLine() const {
 
 Command& Command::root() { return parent_ != nullptr ? parent_->root() : *this; }
 
+const Command& Command::root() const { return parent_ != nullptr ? parent_->root() : *this; }
+
 std::vector<Command*> Command::visibleCommands() const {
   std::vector<Command*> result;
   for (const auto& child : commands_) {

@@ -55,6 +55,7 @@ CommandTable runCommands() {
                            return Call{api::listTasks(ctx.client(), o.limit), ""};
                          },
                          .render = renderTasks,
+                         .notFound = repositoryNotFound(),
                      }),
   };
 }

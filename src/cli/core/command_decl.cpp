@@ -17,10 +17,31 @@ std::optional<std::string> jqRefusal(JsonRule rule, bool json, bool jq, const st
   return std::string("--jq filters JSON output: add --json (or use it with `vorl api`)");
 }
 
-CommandEntry group(std::string parent, std::string use, std::string shortText) {
+namespace {
+
+std::string repositoryName(Context& ctx) {
+  const api::Client& client = ctx.client();
+  return client.Owner + "/" + client.Repo;
+}
+
+}  // namespace
+
+NotFound argumentNotFound(std::string what) {
+  return [what = std::move(what)](Context& ctx, const Args& args) {
+    return args.empty() ? std::string() : what + args[0] + " not found in " + repositoryName(ctx);
+  };
+}
+
+NotFound repositoryNotFound() {
+  return [](Context& ctx, const Args&) { return "repository " + repositoryName(ctx) + " not found"; };
+}
+
+CommandEntry group(std::string parent, std::string use, std::string shortText, std::string longText) {
   return {std::move(parent), use,
-          [use, shortText](cmd::Command& at, const Session&) -> cmd::Command& {
-            return at.addCommand(std::make_unique<cmd::Command>(use, shortText));
+          [use, shortText, longText](cmd::Command& at, const Session&) -> cmd::Command& {
+            cmd::Command& added = at.addCommand(std::make_unique<cmd::Command>(use, shortText));
+            added.longText = longText;
+            return added;
           }};
 }
 

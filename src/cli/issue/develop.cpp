@@ -95,13 +95,14 @@ CommandTable issueDevelopCommands() {
                                .flags =
                                    [](cmd::Command& c, DevelopOptions& o) {
                                      c.flags().stringVar(&o.name, "name", 'n', "",
-                                                         "branch name (default: NUMBER-slug-of-the-title)");
+                                                         "`branch` name (default: NUMBER-slug-of-the-title)");
                                      c.flags().stringVar(&o.base, "base", 'b', "",
-                                                         "branch to start from (default: the repository's default branch)");
+                                                         "`branch` to start from (default: the repository's default branch)");
                                      c.flags().boolVar(&o.checkout, "checkout", 'c', false,
                                                        "fetch the branch and switch to it, tracking the remote one");
                                    },
                                .run = issueDevelopRun,
+                               .notFound = argumentNotFound("issue #"),
                            })};
 }
 
