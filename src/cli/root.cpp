@@ -12,7 +12,7 @@
 #include "cli/core/scope.h"
 #include "cli/core/state.h"
 #include "cli/core/tree.h"
-#include "cli/manual_examples.h"
+#include "cli/core/manual_examples.h"
 
 namespace vorl::cli {
 namespace {

@@ -24,7 +24,7 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
 }
 
 api::Request stateChange(const api::Client& client, EditRequest edit, const std::string& number, std::string_view state) {
-  return edit(client, number, {{"state", state}});
+  return edit(client, number, {{"state", std::string(state)}});
 }
 
 void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const std::string& what,

@@ -263,10 +263,10 @@ void cloneRun(Context& ctx, const CloneOptions&, const Args& args) {
 std::optional<Call> deleteCall(Context& ctx, const DeleteOptions& o, const Args& args) {
   const RepoTarget target = resolveRepoTarget(ctx, args[0], givenInstance(ctx.command()));
   const std::string fullName = target.repo.fullName();
+  if (!o.yes && !isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
   // Nothing is asked about a repository that is not there.
   api::checkedBody(target.client->Send(api::getRepo(target.repo.owner, target.repo.name)));
   if (!o.yes) {
-    if (!isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
     const std::string answer =
         askLine(ctx.err(), ctx.in(), "Type " + fullName + " to delete the repository and all its data: ");
     if (!singleWordIn(answer, {fullName})) {

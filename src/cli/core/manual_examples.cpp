@@ -1,4 +1,4 @@
-#include "cli/manual_examples.h"
+#include "cli/core/manual_examples.h"
 
 #include <sstream>
 
@@ -40,6 +40,9 @@ std::vector<std::string> words(std::string_view line) {
   return out;
 }
 
+/// How many examples a group's help shows, one of a sub-command each.
+constexpr std::size_t kGroupExamples = 3;
+
 }  // namespace
 
 std::vector<std::string> exampleLines(std::string_view page) {
@@ -77,14 +80,29 @@ const cmd::Command* commandOfExample(const cmd::Command& root, std::string_view 
   return at;
 }
 
+std::vector<std::string> examplesOf(const cmd::Command& command, const std::vector<std::string>& lines) {
+  std::vector<std::string> mine;
+  for (const std::string& line : lines) {
+    if (commandOfExample(command.root(), line) == &command) mine.push_back(line);
+  }
+  if (!mine.empty() || command.run) return mine;
+  // A group shows the first example of each of its first sub-commands.
+  for (const cmd::Command* child : command.visibleCommands()) {
+    for (const std::string& line : lines) {
+      if (commandOfExample(command.root(), line) == child) {
+        mine.push_back(line);
+        break;
+      }
+    }
+    if (mine.size() == kGroupExamples) break;
+  }
+  return mine;
+}
+
 std::vector<std::string> manualExamples(const cmd::Command& command) {
   const std::string_view compressed = processState().manPage;
   if (compressed.empty()) return {};
-  std::vector<std::string> mine;
-  for (std::string& line : exampleLines(base::gunzip(compressed))) {
-    if (commandOfExample(command.root(), line) == &command) mine.push_back(std::move(line));
-  }
-  return mine;
+  return examplesOf(command, exampleLines(base::gunzip(compressed)));
 }
 
 }  // namespace vorl::cli

@@ -17,7 +17,11 @@ std::vector<std::string> exampleLines(std::string_view page);
 /// sub-commands up to the first word that is none; nullptr for a line that is no vorl command.
 const cmd::Command* commandOfExample(const cmd::Command& root, std::string_view line);
 
-/// The examples of `command` in the embedded manual page (none when the build has none).
+/// The examples of `command` among the example `lines`: those that run it; for a group that
+/// runs nothing itself, the first example of each of its first sub-commands.
+std::vector<std::string> examplesOf(const cmd::Command& command, const std::vector<std::string>& lines);
+
+/// examplesOf `command` in the embedded manual page (none when the build has none).
 std::vector<std::string> manualExamples(const cmd::Command& command);
 
 }  // namespace vorl::cli
