@@ -34,7 +34,7 @@ TEST(DisplayWidth, CutsToAWidthWithAnEllipsis) {
       {"plain", 5, "plain"},
       {"plainer", 5, "plai\u2026"},
       {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 4, "\xe6\x97\xa5\u2026"},  // a wide character is never cut in two
-      {"e\xcc\x81e\xcc\x81e\xcc\x81", 2, "e\xcc\x81\u2026"},    // an accent stays with its letter
+      {"e\xcc\x81" "e\xcc\x81" "e\xcc\x81", 2, "e\xcc\x81\u2026"},  // an accent stays with its letter
       {"abc", 0, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(cutToWidth(c.text, c.columns), c.cut) << c.text;

@@ -16,6 +16,7 @@
 #include "cli/core/state.h"
 #include "cli/core/manual_examples.h"
 #include "cli/root.h"
+#include "cmd/help.h"
 
 namespace vorl::cli {
 namespace {
@@ -112,7 +113,7 @@ std::vector<Entry> commandEntries(const std::string& page) {
       continue;
     }
     if (!inside) continue;
-    if (line == ".RS") ++depth;
+    if (line == ".RS" || line.rfind(".RS ", 0) == 0) ++depth;
     if (line == ".RE") --depth;
     const bool tag = depth == 0 && (line == ".TP" || line == ".TQ") && i + 1 < all.size() &&
                      all[i + 1].rfind(".B vorl ", 0) == 0;
@@ -311,6 +312,7 @@ const cmd::Flag* flagOf(cmd::Command& command, const std::string& word) {
 TEST(Manual, EveryCommandHasTwoOrThreeExamplesThatRunIt) {
   Session session;
   auto root = newRootCommand(session);
+  cmd::addHelpCommand(*root);  // as a run adds it
   const std::vector<std::string> lines = exampleLines(manualPage());
   ASSERT_GT(lines.size(), 100u);
   visit(*root, [&](cmd::Command& command) {

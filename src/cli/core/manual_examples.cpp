@@ -86,15 +86,22 @@ std::vector<std::string> examplesOf(const cmd::Command& command, const std::vect
     if (commandOfExample(command.root(), line) == &command) mine.push_back(line);
   }
   if (!mine.empty() || command.run) return mine;
-  // A group shows the first example of each of its first sub-commands.
+  // A group shows its sub-commands' examples in rounds: the first of each, then the second...
+  std::vector<std::vector<const std::string*>> byChild;
   for (const cmd::Command* child : command.visibleCommands()) {
+    auto& own = byChild.emplace_back();
     for (const std::string& line : lines) {
-      if (commandOfExample(command.root(), line) == child) {
-        mine.push_back(line);
-        break;
-      }
+      if (commandOfExample(command.root(), line) == child) own.push_back(&line);
     }
-    if (mine.size() == kGroupExamples) break;
+  }
+  for (std::size_t round = 0; mine.size() < kGroupExamples; ++round) {
+    bool any = false;
+    for (const auto& own : byChild) {
+      if (round >= own.size() || mine.size() == kGroupExamples) continue;
+      mine.push_back(*own[round]);
+      any = true;
+    }
+    if (!any) break;
   }
   return mine;
 }

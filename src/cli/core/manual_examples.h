@@ -18,7 +18,7 @@ std::vector<std::string> exampleLines(std::string_view page);
 const cmd::Command* commandOfExample(const cmd::Command& root, std::string_view line);
 
 /// The examples of `command` among the example `lines`: those that run it; for a group that
-/// runs nothing itself, the first example of each of its first sub-commands.
+/// runs nothing itself, three of its sub-commands' (the first of each, then the second...).
 std::vector<std::string> examplesOf(const cmd::Command& command, const std::vector<std::string>& lines);
 
 /// examplesOf `command` in the embedded manual page (none when the build has none).

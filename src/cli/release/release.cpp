@@ -452,7 +452,7 @@ CommandTable releaseCommands() {
                                    c.flags().boolVar(&o.draft, "draft", 'd', false, "save as a draft");
                                    c.flags().boolVar(&o.prerelease, "prerelease", 'p', false, "mark as a pre-release");
                                    c.flags().stringVar(&o.target, "target", 0, "",
-                                                       "`ref`: branch or commit the tag is made from (default: the default branch)");
+                                                       "the `ref` the tag is made from: a branch or commit (default: the default branch)");
                                    addQuietFlag(c, o.quiet);
                                  },
                              .produce = releaseCreate,
