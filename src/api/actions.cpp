@@ -6,53 +6,53 @@
 namespace vorl::api {
 namespace {
 
-std::string actionsPath(const Client& client, std::string_view kind, std::string_view name) {
-  return client.repoPath("/actions/" + std::string(kind) + "/" + base::pathEscape(name));
+std::string actionsPath(const RepoRef& repo, std::string_view kind, std::string_view name) {
+  return repoPath(repo, "/actions/" + std::string(kind) + "/" + base::pathEscape(name));
 }
 
 }  // namespace
 
-Request listTasks(const Client& client, int64_t limit) {
-  return {"GET", client.repoPath("/actions/tasks?limit=" + std::to_string(limit)), std::nullopt};
+Request listTasks(const RepoRef& repo, int64_t limit) {
+  return {"GET", repoPath(repo, "/actions/tasks?limit=" + std::to_string(limit)), std::nullopt};
 }
 
-Request dispatchWorkflow(const Client& client, std::string_view file, const std::string& ref,
+Request dispatchWorkflow(const RepoRef& repo, std::string_view file, const std::string& ref,
                          const std::map<std::string, std::string>& inputs) {
   nlohmann::json body{{"ref", ref}};
   if (!inputs.empty()) body["inputs"] = inputs;
-  return {"POST", actionsPath(client, "workflows", file) + "/dispatches", std::move(body)};
+  return {"POST", actionsPath(repo, "workflows", file) + "/dispatches", std::move(body)};
 }
 
-Request listSecrets(const Client& client) {
-  return {"GET", client.repoPath("/actions/secrets?limit=50"), std::nullopt};
+Request listSecrets(const RepoRef& repo) {
+  return {"GET", repoPath(repo, "/actions/secrets?limit=50"), std::nullopt};
 }
 
-Request setSecret(const Client& client, std::string_view name, const std::string& value) {
-  return {"PUT", actionsPath(client, "secrets", name), nlohmann::json{{"data", value}}};
+Request setSecret(const RepoRef& repo, std::string_view name, const std::string& value) {
+  return {"PUT", actionsPath(repo, "secrets", name), nlohmann::json{{"data", value}}};
 }
 
-Request deleteSecret(const Client& client, std::string_view name) {
-  return {"DELETE", actionsPath(client, "secrets", name), std::nullopt};
+Request deleteSecret(const RepoRef& repo, std::string_view name) {
+  return {"DELETE", actionsPath(repo, "secrets", name), std::nullopt};
 }
 
-Request listVariables(const Client& client) {
-  return {"GET", client.repoPath("/actions/variables?limit=50"), std::nullopt};
+Request listVariables(const RepoRef& repo) {
+  return {"GET", repoPath(repo, "/actions/variables?limit=50"), std::nullopt};
 }
 
-Request getVariable(const Client& client, std::string_view name) {
-  return {"GET", actionsPath(client, "variables", name), std::nullopt};
+Request getVariable(const RepoRef& repo, std::string_view name) {
+  return {"GET", actionsPath(repo, "variables", name), std::nullopt};
 }
 
-Request createVariable(const Client& client, std::string_view name, const std::string& value) {
-  return {"POST", actionsPath(client, "variables", name), nlohmann::json{{"value", value}}};
+Request createVariable(const RepoRef& repo, std::string_view name, const std::string& value) {
+  return {"POST", actionsPath(repo, "variables", name), nlohmann::json{{"value", value}}};
 }
 
-Request updateVariable(const Client& client, std::string_view name, const std::string& value) {
-  return {"PUT", actionsPath(client, "variables", name), nlohmann::json{{"value", value}}};
+Request updateVariable(const RepoRef& repo, std::string_view name, const std::string& value) {
+  return {"PUT", actionsPath(repo, "variables", name), nlohmann::json{{"value", value}}};
 }
 
-Request deleteVariable(const Client& client, std::string_view name) {
-  return {"DELETE", actionsPath(client, "variables", name), std::nullopt};
+Request deleteVariable(const RepoRef& repo, std::string_view name) {
+  return {"DELETE", actionsPath(repo, "variables", name), std::nullopt};
 }
 
 namespace decoding {

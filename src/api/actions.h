@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 #include "base/timefmt.h"
 
 namespace vorl::api {
@@ -52,27 +53,27 @@ struct Variable {
 };
 
 /// GET the newest `limit` tasks.
-Request listTasks(const Client& client, int64_t limit);
+Request listTasks(const RepoRef& repo, int64_t limit);
 /// POST a dispatch of workflow `file` on `ref` with `inputs`.
-Request dispatchWorkflow(const Client& client, std::string_view file, const std::string& ref,
+Request dispatchWorkflow(const RepoRef& repo, std::string_view file, const std::string& ref,
                          const std::map<std::string, std::string>& inputs);
 
 /// GET the repository's secrets.
-Request listSecrets(const Client& client);
+Request listSecrets(const RepoRef& repo);
 /// PUT secret `name` (created or replaced) with `value`.
-Request setSecret(const Client& client, std::string_view name, const std::string& value);
+Request setSecret(const RepoRef& repo, std::string_view name, const std::string& value);
 /// DELETE secret `name`.
-Request deleteSecret(const Client& client, std::string_view name);
+Request deleteSecret(const RepoRef& repo, std::string_view name);
 
 /// GET the repository's variables (names only).
-Request listVariables(const Client& client);
+Request listVariables(const RepoRef& repo);
 /// GET variable `name` with its value.
-Request getVariable(const Client& client, std::string_view name);
+Request getVariable(const RepoRef& repo, std::string_view name);
 /// POST a new variable `name`; the server answers 409 when it exists.
-Request createVariable(const Client& client, std::string_view name, const std::string& value);
+Request createVariable(const RepoRef& repo, std::string_view name, const std::string& value);
 /// PUT a new value into existing variable `name`.
-Request updateVariable(const Client& client, std::string_view name, const std::string& value);
+Request updateVariable(const RepoRef& repo, std::string_view name, const std::string& value);
 /// DELETE variable `name`.
-Request deleteVariable(const Client& client, std::string_view name);
+Request deleteVariable(const RepoRef& repo, std::string_view name);
 
 }  // namespace vorl::api

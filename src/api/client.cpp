@@ -99,23 +99,11 @@ std::string serverMessage(const std::string& body) {
 }
 
 
-Client::Client(std::string baseURL, std::string token, std::string owner, std::string repo,
-               std::unique_ptr<Transport> transport)
-    : BaseURL(std::move(baseURL)),
-      Token(std::move(token)),
-      Owner(std::move(owner)),
-      Repo(std::move(repo)),
-      hc_(std::move(transport)) {}
+Client::Client(std::string baseURL, std::string token, std::unique_ptr<Transport> transport)
+    : BaseURL(std::move(baseURL)), Token(std::move(token)), hc_(std::move(transport)) {}
 
-Client New(std::string baseURL, std::string token, std::string owner, std::string repo) {
-  return Client(std::move(baseURL), std::move(token), std::move(owner), std::move(repo), newCurlTransport());
-}
-
-std::string Client::repoPath(std::string_view rest) const {
-  // Owner and name may come from a remote's address: each stays one path segment.
-  std::string path = "repos/" + base::pathEscape(Owner) + "/" + base::pathEscape(Repo);
-  path += rest;
-  return path;
+Client New(std::string baseURL, std::string token) {
+  return Client(std::move(baseURL), std::move(token), newCurlTransport());
 }
 
 HttpResponse Client::Send(const Request& request) { return Do(request.method, request.path, request.body); }

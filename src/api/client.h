@@ -40,17 +40,13 @@ struct TokenGrant {
   std::string host;
 };
 
-/// The forge's API at one base address, with the token and the repository of the command.
+/// The forge's API at one base address, with the token of the command.
 class Client {
  public:
   /// API base address without a trailing slash, normally "https://" + host + "/api/v1".
   std::string BaseURL;
   /// API token; empty means requests carry no Authorization header.
   std::string Token;
-  /// Owner of the current repository.
-  std::string Owner;
-  /// Name of the current repository.
-  std::string Repo;
   /// Git remote the repository was detected from (for messages only).
   std::string Remote;
   /// Writes "debug: METHOD URL" for every request attempt.
@@ -61,8 +57,7 @@ class Client {
   std::ostream* DebugOut = &std::cerr;
 
   /// A client sending through `transport`.
-  Client(std::string baseURL, std::string token, std::string owner, std::string repo,
-         std::unique_ptr<Transport> transport);
+  Client(std::string baseURL, std::string token, std::unique_ptr<Transport> transport);
 
   /// Takes Token and CredentialHost from a look-up still running: until it ends, requests open
   /// their connection and wait for it just before sending; its failure fails them unsent.
@@ -94,9 +89,6 @@ class Client {
   /// Do(request.method, request.path, request.body).
   HttpResponse Send(const Request& request);
 
-  /// "repos/OWNER/REPO" followed by `rest`, the owner and name inserted as they are.
-  std::string repoPath(std::string_view rest) const;
-
  private:
   /// Sends `first` (its url absolute) and follows redirects: the token goes with the first
   /// attempt when `tokenFirst`, with a redirect on the terms of tokenMayFollow for `tokenHost`.
@@ -116,7 +108,7 @@ class Client {
 };
 
 /// A client over libcurl with those four fields set, Remote empty and Debug off.
-Client New(std::string baseURL, std::string token, std::string owner, std::string repo);
+Client New(std::string baseURL, std::string token);
 
 /// The "message" member of an answer's JSON object body (exact name first, then any letter
 /// case); empty when there is none, or when the server hid it (as it does for a 500).

@@ -5,18 +5,19 @@
 #include <string_view>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 
 namespace vorl::api {
 
 /// POST a comment with `body` to issue (or pull request) `number`.
-Request createComment(const Client& client, std::string_view number, const std::string& body);
+Request createComment(const RepoRef& repo, std::string_view number, const std::string& body);
 /// GET the comments of issue `number`.
-Request listComments(const Client& client, std::string_view number);
+Request listComments(const RepoRef& repo, std::string_view number);
 /// GET comment `id`.
-Request getComment(const Client& client, int64_t id);
+Request getComment(const RepoRef& repo, int64_t id);
 /// PATCH comment `id` with `body`.
-Request editComment(const Client& client, int64_t id, const std::string& body);
+Request editComment(const RepoRef& repo, int64_t id, const std::string& body);
 /// DELETE comment `id`.
-Request deleteComment(const Client& client, int64_t id);
+Request deleteComment(const RepoRef& repo, int64_t id);
 
 }  // namespace vorl::api

@@ -8,11 +8,11 @@
 
 namespace vorl::api {
 
-std::string issuePath(const Client& client, std::string_view number, std::string_view rest) {
-  return client.repoPath("/issues/" + base::pathEscape(number) + std::string(rest));
+std::string issuePath(const RepoRef& repo, std::string_view number, std::string_view rest) {
+  return repoPath(repo, "/issues/" + base::pathEscape(number) + std::string(rest));
 }
 
-Request listIssues(const Client& client, const IssueQuery& q) {
+Request listIssues(const RepoRef& repo, const IssueQuery& q) {
   std::map<std::string, std::string> query{{"type", "issues"},
                                            {"limit", std::to_string(q.limit)},
                                            {"page", std::to_string(q.page)}};
@@ -23,28 +23,28 @@ Request listIssues(const Client& client, const IssueQuery& q) {
     if (!value->empty()) query[key] = *value;
   }
   if (q.milestone != 0) query["milestone"] = query["milestones"] = std::to_string(q.milestone);
-  return {"GET", client.repoPath("/issues?" + base::encodeQuery(query)), std::nullopt};
+  return {"GET", repoPath(repo, "/issues?" + base::encodeQuery(query)), std::nullopt};
 }
 
-Request listFirstIssues(const Client& client, std::string_view state) {
-  return {"GET", client.repoPath("/issues?type=issues&state=" + base::queryEscape(state) + "&limit=50"),
+Request listFirstIssues(const RepoRef& repo, std::string_view state) {
+  return {"GET", repoPath(repo, "/issues?type=issues&state=" + base::queryEscape(state) + "&limit=50"),
           std::nullopt};
 }
 
-Request getIssue(const Client& client, std::string_view number) {
-  return {"GET", issuePath(client, number), std::nullopt};
+Request getIssue(const RepoRef& repo, std::string_view number) {
+  return {"GET", issuePath(repo, number), std::nullopt};
 }
 
-Request createIssue(const Client& client, nlohmann::json fields) {
-  return {"POST", client.repoPath("/issues"), std::move(fields)};
+Request createIssue(const RepoRef& repo, nlohmann::json fields) {
+  return {"POST", repoPath(repo, "/issues"), std::move(fields)};
 }
 
-Request editIssue(const Client& client, std::string_view number, const nlohmann::json& changes) {
-  return {"PATCH", issuePath(client, number), changes};
+Request editIssue(const RepoRef& repo, std::string_view number, const nlohmann::json& changes) {
+  return {"PATCH", issuePath(repo, number), changes};
 }
 
-Request deleteIssue(const Client& client, std::string_view number) {
-  return {"DELETE", issuePath(client, number), std::nullopt};
+Request deleteIssue(const RepoRef& repo, std::string_view number) {
+  return {"DELETE", issuePath(repo, number), std::nullopt};
 }
 
 std::string deadlineWireValue(std::string_view date, std::string_view forms) {
@@ -58,40 +58,40 @@ std::string deadlineWireValue(std::string_view date, std::string_view forms) {
   return std::string(date);
 }
 
-Request setIssueDeadline(const Client& client, std::string_view number, const std::optional<std::string>& date) {
+Request setIssueDeadline(const RepoRef& repo, std::string_view number, const std::optional<std::string>& date) {
   nlohmann::json dueDate;  // null clears the deadline
   if (date) dueDate = deadlineWireValue(*date);
-  return {"POST", issuePath(client, number, "/deadline"), nlohmann::json{{"due_date", dueDate}}};
+  return {"POST", issuePath(repo, number, "/deadline"), nlohmann::json{{"due_date", dueDate}}};
 }
 
 nlohmann::json labelIDs(const std::vector<int64_t>& ids) {
   return ids.empty() ? nlohmann::json(nullptr) : nlohmann::json(ids);
 }
 
-Request addIssueLabels(const Client& client, std::string_view number, const std::vector<int64_t>& ids) {
-  return {"POST", issuePath(client, number, "/labels"), nlohmann::json{{"labels", labelIDs(ids)}}};
+Request addIssueLabels(const RepoRef& repo, std::string_view number, const std::vector<int64_t>& ids) {
+  return {"POST", issuePath(repo, number, "/labels"), nlohmann::json{{"labels", labelIDs(ids)}}};
 }
 
-Request replaceIssueLabels(const Client& client, std::string_view number, const std::vector<int64_t>& ids) {
-  return {"PUT", issuePath(client, number, "/labels"), nlohmann::json{{"labels", labelIDs(ids)}}};
+Request replaceIssueLabels(const RepoRef& repo, std::string_view number, const std::vector<int64_t>& ids) {
+  return {"PUT", issuePath(repo, number, "/labels"), nlohmann::json{{"labels", labelIDs(ids)}}};
 }
 
-Request removeIssueLabel(const Client& client, std::string_view number, int64_t id) {
-  return {"DELETE", issuePath(client, number, "/labels/" + std::to_string(id)), std::nullopt};
+Request removeIssueLabel(const RepoRef& repo, std::string_view number, int64_t id) {
+  return {"DELETE", issuePath(repo, number, "/labels/" + std::to_string(id)), std::nullopt};
 }
 
-Request clearIssueLabels(const Client& client, std::string_view number) {
-  return {"DELETE", issuePath(client, number, "/labels"), std::nullopt};
+Request clearIssueLabels(const RepoRef& repo, std::string_view number) {
+  return {"DELETE", issuePath(repo, number, "/labels"), std::nullopt};
 }
 
-Request listPinnedIssues(const Client& client) { return {"GET", client.repoPath("/issues/pinned"), std::nullopt}; }
+Request listPinnedIssues(const RepoRef& repo) { return {"GET", repoPath(repo, "/issues/pinned"), std::nullopt}; }
 
-Request pinIssue(const Client& client, std::string_view number) {
-  return {"POST", issuePath(client, number, "/pin"), std::nullopt};
+Request pinIssue(const RepoRef& repo, std::string_view number) {
+  return {"POST", issuePath(repo, number, "/pin"), std::nullopt};
 }
 
-Request unpinIssue(const Client& client, std::string_view number) {
-  return {"DELETE", issuePath(client, number, "/pin"), std::nullopt};
+Request unpinIssue(const RepoRef& repo, std::string_view number) {
+  return {"DELETE", issuePath(repo, number, "/pin"), std::nullopt};
 }
 
 }  // namespace vorl::api

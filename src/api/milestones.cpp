@@ -7,30 +7,30 @@
 namespace vorl::api {
 namespace {
 
-std::string milestonePath(const Client& client, int64_t id) {
-  return client.repoPath("/milestones/" + std::to_string(id));
+std::string milestonePath(const RepoRef& repo, int64_t id) {
+  return repoPath(repo, "/milestones/" + std::to_string(id));
 }
 
 }  // namespace
 
-Request listMilestones(const Client& client, std::string_view state, int64_t limit) {
+Request listMilestones(const RepoRef& repo, std::string_view state, int64_t limit) {
   return {"GET",
-          client.repoPath("/milestones?state=" + base::queryEscape(state) + "&limit=" + std::to_string(limit)),
+          repoPath(repo, "/milestones?state=" + base::queryEscape(state) + "&limit=" + std::to_string(limit)),
           std::nullopt};
 }
 
-Request getMilestone(const Client& client, int64_t id) { return {"GET", milestonePath(client, id), std::nullopt}; }
+Request getMilestone(const RepoRef& repo, int64_t id) { return {"GET", milestonePath(repo, id), std::nullopt}; }
 
-Request createMilestone(const Client& client, nlohmann::json fields) {
-  return {"POST", client.repoPath("/milestones"), std::move(fields)};
+Request createMilestone(const RepoRef& repo, nlohmann::json fields) {
+  return {"POST", repoPath(repo, "/milestones"), std::move(fields)};
 }
 
-Request editMilestone(const Client& client, int64_t id, const nlohmann::json& changes) {
-  return {"PATCH", milestonePath(client, id), changes};
+Request editMilestone(const RepoRef& repo, int64_t id, const nlohmann::json& changes) {
+  return {"PATCH", milestonePath(repo, id), changes};
 }
 
-Request deleteMilestone(const Client& client, int64_t id) {
-  return {"DELETE", milestonePath(client, id), std::nullopt};
+Request deleteMilestone(const RepoRef& repo, int64_t id) {
+  return {"DELETE", milestonePath(repo, id), std::nullopt};
 }
 
 }  // namespace vorl::api

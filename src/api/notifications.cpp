@@ -21,8 +21,8 @@ Request listNotifications(const NotificationQuery& query) {
   return {"GET", "notifications" + listQuery(query), std::nullopt};
 }
 
-Request listRepoNotifications(const Client& client, const NotificationQuery& query) {
-  return {"GET", client.repoPath("/notifications" + listQuery(query)), std::nullopt};
+Request listRepoNotifications(const RepoRef& repo, const NotificationQuery& query) {
+  return {"GET", repoPath(repo, "/notifications" + listQuery(query)), std::nullopt};
 }
 
 Request countUnreadNotifications() { return {"GET", "notifications/new", std::nullopt}; }

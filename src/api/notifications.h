@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 #include "api/types.h"
 #include "base/timefmt.h"
 
@@ -48,8 +49,8 @@ struct NotificationQuery {
 
 /// GET the user's notification threads matching `query`.
 Request listNotifications(const NotificationQuery& query);
-/// GET the user's notification threads of the client's repository matching `query`.
-Request listRepoNotifications(const Client& client, const NotificationQuery& query);
+/// GET the user's notification threads of the repository `repo` matching `query`.
+Request listRepoNotifications(const RepoRef& repo, const NotificationQuery& query);
 /// GET the number of unread threads (older servers answer 204 when there are none).
 Request countUnreadNotifications();
 /// GET thread `id`.

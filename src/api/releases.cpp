@@ -8,60 +8,60 @@
 namespace vorl::api {
 namespace {
 
-std::string releasesPath(const Client& client, std::string_view rest) { return client.repoPath("/releases" + std::string(rest)); }
+std::string releasesPath(const RepoRef& repo, std::string_view rest) { return repoPath(repo, "/releases" + std::string(rest)); }
 
 }  // namespace
 
-Request listReleases(const Client& client, int64_t limit, int64_t page, bool drafts, bool prereleases) {
+Request listReleases(const RepoRef& repo, int64_t limit, int64_t page, bool drafts, bool prereleases) {
   std::map<std::string, std::string> query{{"limit", std::to_string(limit)}, {"page", std::to_string(page)}};
   if (drafts) query["draft"] = "true";
   if (prereleases) query["pre-release"] = "true";
-  return {"GET", releasesPath(client, "?" + base::encodeQuery(query)), std::nullopt};
+  return {"GET", releasesPath(repo, "?" + base::encodeQuery(query)), std::nullopt};
 }
 
-Request getLatestRelease(const Client& client) { return {"GET", releasesPath(client, "/latest"), std::nullopt}; }
+Request getLatestRelease(const RepoRef& repo) { return {"GET", releasesPath(repo, "/latest"), std::nullopt}; }
 
-Request getReleaseByTag(const Client& client, std::string_view tag) {
-  return {"GET", releasesPath(client, "/tags/" + base::pathEscape(tag)), std::nullopt};
+Request getReleaseByTag(const RepoRef& repo, std::string_view tag) {
+  return {"GET", releasesPath(repo, "/tags/" + base::pathEscape(tag)), std::nullopt};
 }
 
-Request createRelease(const Client& client, const ReleaseDraft& d) {
+Request createRelease(const RepoRef& repo, const ReleaseDraft& d) {
   nlohmann::json body{{"tag_name", d.tag}, {"draft", d.draft}, {"prerelease", d.prerelease}};
   if (!d.title.empty()) body["name"] = d.title;
   if (!d.notes.empty()) body["body"] = d.notes;
   if (!d.target.empty()) body["target_commitish"] = d.target;
-  return {"POST", releasesPath(client, ""), body};
+  return {"POST", releasesPath(repo, ""), body};
 }
 
-Request editRelease(const Client& client, int64_t id, const ReleaseChanges& changes) {
+Request editRelease(const RepoRef& repo, int64_t id, const ReleaseChanges& changes) {
   nlohmann::json body = nlohmann::json::object();
   if (changes.title) body["name"] = *changes.title;
   if (changes.notes) body["body"] = *changes.notes;
   if (changes.draft) body["draft"] = *changes.draft;
   if (changes.prerelease) body["prerelease"] = *changes.prerelease;
-  return {"PATCH", releasesPath(client, "/" + std::to_string(id)), body};
+  return {"PATCH", releasesPath(repo, "/" + std::to_string(id)), body};
 }
 
-Request deleteRelease(const Client& client, int64_t id) {
-  return {"DELETE", releasesPath(client, "/" + std::to_string(id)), std::nullopt};
+Request deleteRelease(const RepoRef& repo, int64_t id) {
+  return {"DELETE", releasesPath(repo, "/" + std::to_string(id)), std::nullopt};
 }
 
-Request listReleaseAssets(const Client& client, int64_t id) {
-  return {"GET", releasesPath(client, "/" + std::to_string(id) + "/assets"), std::nullopt};
+Request listReleaseAssets(const RepoRef& repo, int64_t id) {
+  return {"GET", releasesPath(repo, "/" + std::to_string(id) + "/assets"), std::nullopt};
 }
 
-Request uploadReleaseAsset(const Client& client, int64_t id, std::string_view name) {
-  return {"POST", releasesPath(client, "/" + std::to_string(id) + "/assets?name=" + base::queryEscape(name)),
+Request uploadReleaseAsset(const RepoRef& repo, int64_t id, std::string_view name) {
+  return {"POST", releasesPath(repo, "/" + std::to_string(id) + "/assets?name=" + base::queryEscape(name)),
           std::nullopt};
 }
 
-Request deleteReleaseAsset(const Client& client, int64_t id, int64_t assetID) {
-  return {"DELETE", releasesPath(client, "/" + std::to_string(id) + "/assets/" + std::to_string(assetID)),
+Request deleteReleaseAsset(const RepoRef& repo, int64_t id, int64_t assetID) {
+  return {"DELETE", releasesPath(repo, "/" + std::to_string(id) + "/assets/" + std::to_string(assetID)),
           std::nullopt};
 }
 
-Request deleteTag(const Client& client, std::string_view tag) {
-  return {"DELETE", client.repoPath("/tags/" + base::pathEscape(tag)), std::nullopt};
+Request deleteTag(const RepoRef& repo, std::string_view tag) {
+  return {"DELETE", repoPath(repo, "/tags/" + base::pathEscape(tag)), std::nullopt};
 }
 
 namespace decoding {

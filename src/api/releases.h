@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 #include "api/types.h"
 #include "base/timefmt.h"
 
@@ -61,25 +62,25 @@ struct ReleaseChanges {
 
 /// GET page `page` of the repository's releases (drafts only for writers), `limit` to a page;
 /// only drafts with `drafts`, only pre-releases with `prereleases`.
-Request listReleases(const Client& client, int64_t limit, int64_t page, bool drafts = false,
+Request listReleases(const RepoRef& repo, int64_t limit, int64_t page, bool drafts = false,
                      bool prereleases = false);
 /// GET the newest release that is neither a draft nor a pre-release.
-Request getLatestRelease(const Client& client);
+Request getLatestRelease(const RepoRef& repo);
 /// GET the release of tag `tag`.
-Request getReleaseByTag(const Client& client, std::string_view tag);
+Request getReleaseByTag(const RepoRef& repo, std::string_view tag);
 /// POST a new release.
-Request createRelease(const Client& client, const ReleaseDraft& draft);
+Request createRelease(const RepoRef& repo, const ReleaseDraft& draft);
 /// PATCH release `id` with `changes` ({"draft": false} publishes a draft).
-Request editRelease(const Client& client, int64_t id, const ReleaseChanges& changes);
+Request editRelease(const RepoRef& repo, int64_t id, const ReleaseChanges& changes);
 /// DELETE release `id` (its tag stays).
-Request deleteRelease(const Client& client, int64_t id);
+Request deleteRelease(const RepoRef& repo, int64_t id);
 /// GET the files of release `id`.
-Request listReleaseAssets(const Client& client, int64_t id);
+Request listReleaseAssets(const RepoRef& repo, int64_t id);
 /// POST a file named `name` to release `id`; the caller streams the multipart/form-data body.
-Request uploadReleaseAsset(const Client& client, int64_t id, std::string_view name);
+Request uploadReleaseAsset(const RepoRef& repo, int64_t id, std::string_view name);
 /// DELETE file `assetID` of release `id`.
-Request deleteReleaseAsset(const Client& client, int64_t id, int64_t assetID);
+Request deleteReleaseAsset(const RepoRef& repo, int64_t id, int64_t assetID);
 /// DELETE the git tag `tag`.
-Request deleteTag(const Client& client, std::string_view tag);
+Request deleteTag(const RepoRef& repo, std::string_view tag);
 
 }  // namespace vorl::api

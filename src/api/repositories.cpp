@@ -8,17 +8,13 @@
 namespace vorl::api {
 namespace {
 
-std::string repoPath(std::string_view owner, std::string_view name) {
-  return "repos/" + base::pathEscape(owner) + "/" + base::pathEscape(name);
-}
-
 std::string pageQuery(int64_t page, int64_t limit) {
   return "?" + base::encodeQuery({{"limit", std::to_string(limit)}, {"page", std::to_string(page)}});
 }
 
 }  // namespace
 
-Request listContents(const Client& client, std::string_view dir, std::string_view ref) {
+Request listContents(const RepoRef& repo, std::string_view dir, std::string_view ref) {
   std::string path = "/contents";
   while (!dir.empty()) {
     const auto slash = dir.find('/');
@@ -26,15 +22,15 @@ Request listContents(const Client& client, std::string_view dir, std::string_vie
     dir = slash == std::string_view::npos ? std::string_view() : dir.substr(slash + 1);
   }
   if (!ref.empty()) path += "?ref=" + base::queryEscape(ref);
-  return {"GET", client.repoPath(path), std::nullopt};
+  return {"GET", repoPath(repo, path), std::nullopt};
 }
 
 Request getRepo(std::string_view owner, std::string_view name) {
-  return {"GET", repoPath(owner, name), std::nullopt};
+  return {"GET", repoPath({std::string(owner), std::string(name)}), std::nullopt};
 }
 
 Request deleteRepo(std::string_view owner, std::string_view name) {
-  return {"DELETE", repoPath(owner, name), std::nullopt};
+  return {"DELETE", repoPath({std::string(owner), std::string(name)}), std::nullopt};
 }
 
 Request listMyRepos(int64_t page, int64_t limit) { return {"GET", "user/repos" + pageQuery(page, limit), std::nullopt}; }
@@ -61,7 +57,7 @@ Request forkRepo(std::string_view owner, std::string_view name, std::string_view
   nlohmann::json body = nlohmann::json::object();
   if (!org.empty()) body["organization"] = org;
   if (!forkName.empty()) body["name"] = forkName;
-  return {"POST", repoPath(owner, name) + "/forks", std::move(body)};
+  return {"POST", repoPath({std::string(owner), std::string(name)}) + "/forks", std::move(body)};
 }
 
 }  // namespace vorl::api

@@ -6,12 +6,13 @@
 #include <string_view>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 
 namespace vorl::api {
 
-/// GET the entries of directory `dir` (a path of "/"-separated segments) in the client's
-/// repository at `ref`; an empty ref is the repository's default branch.
-Request listContents(const Client& client, std::string_view dir, std::string_view ref);
+/// GET the entries of directory `dir` (a path of "/"-separated segments) in the repository
+/// `repo` at `ref`; an empty ref is the repository's default branch.
+Request listContents(const RepoRef& repo, std::string_view dir, std::string_view ref);
 
 /// GET the repository `owner`/`name`.
 Request getRepo(std::string_view owner, std::string_view name);

@@ -6,8 +6,8 @@
 namespace vorl::api {
 namespace {
 
-std::string reviewsPath(const Client& client, std::string_view number) {
-  return client.repoPath("/pulls/" + base::pathEscape(number) + "/reviews");
+std::string reviewsPath(const RepoRef& repo, std::string_view number) {
+  return repoPath(repo, "/pulls/" + base::pathEscape(number) + "/reviews");
 }
 
 }  // namespace
@@ -24,13 +24,13 @@ std::string_view reviewEventName(ReviewEvent event) {
   return "COMMENT";
 }
 
-Request listReviews(const Client& client, std::string_view number) {
-  return {"GET", reviewsPath(client, number) + "?limit=50", std::nullopt};
+Request listReviews(const RepoRef& repo, std::string_view number) {
+  return {"GET", reviewsPath(repo, number) + "?limit=50", std::nullopt};
 }
 
-Request createReview(const Client& client, std::string_view number, ReviewEvent event,
+Request createReview(const RepoRef& repo, std::string_view number, ReviewEvent event,
                      const std::string& body) {
-  return {"POST", reviewsPath(client, number),
+  return {"POST", reviewsPath(repo, number),
           nlohmann::json{{"event", reviewEventName(event)}, {"body", body}}};
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 #include "api/types.h"
 #include "base/timefmt.h"
 
@@ -34,9 +35,9 @@ enum class ReviewEvent { Approve, RequestChanges, Comment };
 std::string_view reviewEventName(ReviewEvent event);
 
 /// GET the reviews of pull request `number`, in the server's order.
-Request listReviews(const Client& client, std::string_view number);
+Request listReviews(const RepoRef& repo, std::string_view number);
 /// POST a review of pull request `number` with `event` and `body`.
-Request createReview(const Client& client, std::string_view number, ReviewEvent event,
+Request createReview(const RepoRef& repo, std::string_view number, ReviewEvent event,
                      const std::string& body);
 
 }  // namespace vorl::api

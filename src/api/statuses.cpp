@@ -5,9 +5,9 @@
 
 namespace vorl::api {
 
-Request getCombinedStatus(const Client& client, std::string_view sha) {
+Request getCombinedStatus(const RepoRef& repo, std::string_view sha) {
   // The server's page size holds 30 contexts unless asked for its maximum.
-  return {"GET", client.repoPath("/commits/" + base::pathEscape(sha) + "/status?limit=50"), std::nullopt};
+  return {"GET", repoPath(repo, "/commits/" + base::pathEscape(sha) + "/status?limit=50"), std::nullopt};
 }
 
 namespace decoding {

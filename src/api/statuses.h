@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 #include "base/timefmt.h"
 
 namespace vorl::api {
@@ -33,6 +34,6 @@ struct CombinedStatus {
 };
 
 /// GET the combined status of commit `sha` (a branch or tag name also works).
-Request getCombinedStatus(const Client& client, std::string_view sha);
+Request getCombinedStatus(const RepoRef& repo, std::string_view sha);
 
 }  // namespace vorl::api

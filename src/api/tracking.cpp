@@ -5,44 +5,44 @@
 
 namespace vorl::api {
 
-Request listIssueReactions(const Client& client, std::string_view number) {
-  return {"GET", issuePath(client, number, "/reactions"), std::nullopt};
+Request listIssueReactions(const RepoRef& repo, std::string_view number) {
+  return {"GET", issuePath(repo, number, "/reactions"), std::nullopt};
 }
 
-Request addIssueReaction(const Client& client, std::string_view number, const std::string& content) {
-  return {"POST", issuePath(client, number, "/reactions"), nlohmann::json{{"content", content}}};
+Request addIssueReaction(const RepoRef& repo, std::string_view number, const std::string& content) {
+  return {"POST", issuePath(repo, number, "/reactions"), nlohmann::json{{"content", content}}};
 }
 
-Request removeIssueReaction(const Client& client, std::string_view number, const std::string& content) {
-  return {"DELETE", issuePath(client, number, "/reactions"), nlohmann::json{{"content", content}}};
+Request removeIssueReaction(const RepoRef& repo, std::string_view number, const std::string& content) {
+  return {"DELETE", issuePath(repo, number, "/reactions"), nlohmann::json{{"content", content}}};
 }
 
-Request startStopwatch(const Client& client, std::string_view number) {
-  return {"POST", issuePath(client, number, "/stopwatch/start"), std::nullopt};
+Request startStopwatch(const RepoRef& repo, std::string_view number) {
+  return {"POST", issuePath(repo, number, "/stopwatch/start"), std::nullopt};
 }
 
-Request stopStopwatch(const Client& client, std::string_view number) {
-  return {"POST", issuePath(client, number, "/stopwatch/stop"), std::nullopt};
+Request stopStopwatch(const RepoRef& repo, std::string_view number) {
+  return {"POST", issuePath(repo, number, "/stopwatch/stop"), std::nullopt};
 }
 
-Request cancelStopwatch(const Client& client, std::string_view number) {
-  return {"DELETE", issuePath(client, number, "/stopwatch/delete"), std::nullopt};
+Request cancelStopwatch(const RepoRef& repo, std::string_view number) {
+  return {"DELETE", issuePath(repo, number, "/stopwatch/delete"), std::nullopt};
 }
 
 Request listStopwatches() { return {"GET", "user/stopwatches", std::nullopt}; }
 
-Request addTrackedTime(const Client& client, std::string_view number, int64_t seconds) {
-  return {"POST", issuePath(client, number, "/times"), nlohmann::json{{"time", seconds}}};
+Request addTrackedTime(const RepoRef& repo, std::string_view number, int64_t seconds) {
+  return {"POST", issuePath(repo, number, "/times"), nlohmann::json{{"time", seconds}}};
 }
 
-Request listIssueTrackedTimes(const Client& client, std::string_view number) {
-  return {"GET", issuePath(client, number, "/times"), std::nullopt};
+Request listIssueTrackedTimes(const RepoRef& repo, std::string_view number) {
+  return {"GET", issuePath(repo, number, "/times"), std::nullopt};
 }
 
 Request listMyTrackedTimes() { return {"GET", "user/times", std::nullopt}; }
 
-Request deleteTrackedTime(const Client& client, std::string_view number, std::string_view id) {
-  return {"DELETE", issuePath(client, number, "/times/" + base::pathEscape(id)), std::nullopt};
+Request deleteTrackedTime(const RepoRef& repo, std::string_view number, std::string_view id) {
+  return {"DELETE", issuePath(repo, number, "/times/" + base::pathEscape(id)), std::nullopt};
 }
 
 }  // namespace vorl::api

@@ -9,7 +9,7 @@ Request currentUser() { return {"GET", "user", std::nullopt}; }
 
 Request getUser(std::string_view name) { return {"GET", "users/" + base::pathEscape(name), std::nullopt}; }
 
-Request listAssignees(const Client& client) { return {"GET", client.repoPath("/assignees"), std::nullopt}; }
+Request listAssignees(const RepoRef& repo) { return {"GET", repoPath(repo, "/assignees"), std::nullopt}; }
 
 namespace decoding {
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 
 namespace vorl::api {
 
@@ -23,6 +24,6 @@ Request currentUser();
 Request getUser(std::string_view name);
 /// GET the users who can be assigned to the repository's issues (the endpoint takes no paging:
 /// all of them).
-Request listAssignees(const Client& client);
+Request listAssignees(const RepoRef& repo);
 
 }  // namespace vorl::api

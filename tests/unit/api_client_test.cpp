@@ -26,7 +26,7 @@ class ClientTest : public ::testing::Test {
   void TearDown() override { fake.verify(); }
 
   FakeTransport fake;
-  Client client{kBase, kToken, "alice", "tool", fake.transport()};
+  Client client{kBase, kToken, fake.transport()};
   std::ostringstream debug;
 };
 
@@ -92,7 +92,7 @@ TEST_F(ClientTest, RelativeLocationIsUsedUnchanged) {
 TEST(ClientCurlTest, RelativeLocationFailsInCurl) {
   testing::LoopbackServer server(
       {{"HTTP/1.1 302 Found\r\nLocation: /api/v1/elsewhere\r\nContent-Length: 0\r\n\r\n"}});
-  Client client = New(server.url("/api/v1"), "", "alice", "tool");
+  Client client = New(server.url("/api/v1"), "");
   EXPECT_EQ(errorOf([&] { client.Do("GET", "version"); }),
             "URL using bad/illegal format or missing URL: Bad scheme");
   ASSERT_EQ(server.requests().size(), 1u);
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RedirectToHttpTest, StepDownFromHttpsIsRefusedWithAToken) {
   for (const std::string target : {"http://forge.example/api/v1/y", "http://localhost/api/v1/y"}) {
     FakeTransport f;
-    Client client(kBase, kToken, "team", "tool", f.transport());
+    Client client(kBase, kToken, f.transport());
     f.expect("GET", kBase + "/x").reply(302, "", {{"Location", target}});
     EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }),
               "redirect from https to http refused: tokens are not sent in clear text (" + target + ")");
@@ -158,7 +158,7 @@ TEST(RedirectToHttpTest, StepDownFromHttpsIsRefusedWithAToken) {
 
 TEST(RedirectToHttpTest, AnonymousClientFollowsIt) {
   FakeTransport f;
-  Client client(kBase, "", "team", "tool", f.transport());
+  Client client(kBase, "", f.transport());
   f.expect("GET", kBase + "/x").reply(302, "", {{"Location", "http://forge.example/y"}});
   f.expect("GET", "http://forge.example/y").reply(200, "{}");
   EXPECT_EQ(client.Do("GET", "x").status, 200);
@@ -167,7 +167,7 @@ TEST(RedirectToHttpTest, AnonymousClientFollowsIt) {
 TEST(RedirectToHttpTest, LoopbackHttpKeepsTheTokenOnItsOwnHostOnly) {
   const std::string base = "http://localhost:3000/api/v1";
   FakeTransport f;
-  Client client(base, kToken, "", "", f.transport());
+  Client client(base, kToken, f.transport());
   f.expect("GET", base + "/x").reply(302, "", {{"Location", base + "/y"}});
   f.expect("GET", base + "/y").reply(302, "", {{"Location", "http://127.0.0.1:3000/api/v1/z"}});
   f.expect("GET", "http://127.0.0.1:3000/api/v1/z").reply(200, "{}");
@@ -179,7 +179,7 @@ TEST(RedirectToHttpTest, LoopbackHttpKeepsTheTokenOnItsOwnHostOnly) {
 }
 
 TEST_F(ClientTest, HeadersDependOnBodyAndToken) {
-  Client anonymous{kBase, "", "alice", "tool", fake.transport()};
+  Client anonymous{kBase, "", fake.transport()};
   fake.expect("GET", kBase + "/a").noBody();
   fake.expect("DELETE", kBase + "/b").noBody();
   fake.expect("PUT", kBase + "/c").body("{}");
@@ -228,7 +228,7 @@ TEST_F(ClientTest, StreamHandsItsPartsToTheTransportAndTheBodyTypeIsTheCallers) 
 }
 
 TEST_F(ClientTest, AnonymousRedirectsCarryNoAuthorization) {
-  Client anonymous{kBase, "", "alice", "tool", fake.transport()};
+  Client anonymous{kBase, "", fake.transport()};
   fake.expect("GET", kBase + "/a").reply(302, "", {{"Location", kBase + "/b"}});
   fake.expect("GET", kBase + "/b");
   anonymous.Do("GET", "a");
@@ -241,7 +241,7 @@ class PendingTokenTest : public ClientTest {
  protected:
   PendingTokenTest() { pending.SetPendingToken(grant.get_future().share()); }
   std::promise<TokenGrant> grant;
-  Client pending{kBase, "", "alice", "tool", fake.transport()};
+  Client pending{kBase, "", fake.transport()};
 };
 
 TEST_F(PendingTokenTest, TokenAndItsHostArriveWithTheFirstRequest) {

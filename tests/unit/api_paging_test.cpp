@@ -15,7 +15,7 @@ Request page(int64_t n, int64_t perPage) {
 
 TEST(FetchPages, MergesPagesUpToTheLimitKeepingTheServersText) {
   vorl::testing::FakeTransport fake;
-  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  Client client{"https://forge.example/api/v1", "t", fake.transport()};
   fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"([{"z":1,"a":2},{"id":2}])");
   fake.expect("GET", kBase + "items?limit=2&page=2").reply(200, R"([{"id":3},{"id":4}])");
   const HttpResponse merged = fetchPages(client, page, 3, 2);
@@ -35,7 +35,7 @@ TEST(FetchPages, StopsAtAShortEmptyOrNullPageOrTheTotal) {
   };
   for (const auto& c : cases) {
     vorl::testing::FakeTransport fake;
-    Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+    Client client{"https://forge.example/api/v1", "t", fake.transport()};
     fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"([{"id":1},{"id":2}])", c.headers);
     if (c.second != nullptr) fake.expect("GET", kBase + "items?limit=2&page=2").reply(200, c.second);
     const HttpResponse merged = fetchPages(client, page, 10, 2);
@@ -46,7 +46,7 @@ TEST(FetchPages, StopsAtAShortEmptyOrNullPageOrTheTotal) {
 
 TEST(FetchPages, AnErrorAnswerIsReturnedAndAPageThatIsNoListFails) {
   vorl::testing::FakeTransport fake;
-  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  Client client{"https://forge.example/api/v1", "t", fake.transport()};
   fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"([{"id":1},{"id":2}])");
   fake.expect("GET", kBase + "items?limit=2&page=2").reply(404, R"({"message":"gone"})");
   EXPECT_EQ(fetchPages(client, page, 10, 2).status, 404);
@@ -56,7 +56,7 @@ TEST(FetchPages, AnErrorAnswerIsReturnedAndAPageThatIsNoListFails) {
 
 TEST(FetchEnvelopePages, MergesTheItemsOfEachEnvelope) {
   vorl::testing::FakeTransport fake;
-  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  Client client{"https://forge.example/api/v1", "t", fake.transport()};
   fake.expect("GET", kBase + "items?limit=2&page=1").reply(200, R"({"ok":true,"data":[{"z":1,"a":2},{"id":2}]})");
   fake.expect("GET", kBase + "items?limit=2&page=2").reply(200, R"({"ok":true,"data":[{"id":3}]})");
   EXPECT_EQ(fetchEnvelopePages(client, page, 5, "data", 2).body, R"({"ok":true,"data":[{"z":1,"a":2},{"id":2},{"id":3}]})");
@@ -68,7 +68,7 @@ TEST(FetchEnvelopePages, MergesTheItemsOfEachEnvelope) {
 
 TEST(SendEach, AnswersAsOneArrayUntilTheFirstError) {
   vorl::testing::FakeTransport fake;
-  Client client{"https://forge.example/api/v1", "t", "", "", fake.transport()};
+  Client client{"https://forge.example/api/v1", "t", fake.transport()};
   fake.expect("PATCH", kBase + "a").reply(205, R"({"id":1})");
   fake.expect("PATCH", kBase + "b").reply(205, R"({"id":2})");
   const HttpResponse both = sendEach(client, {{"PATCH", "a", std::nullopt}, {"PATCH", "b", std::nullopt}});

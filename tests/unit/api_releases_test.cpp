@@ -9,8 +9,7 @@ namespace vorl::api {
 namespace {
 
 TEST(ReleaseEndpoints, MethodsPathsAndBodies) {
-  vorl::testing::FakeTransport fake;
-  const Client c{"https://forge.example/api/v1", "t", "team", "tool", fake.transport()};
+  const RepoRef c{"team", "tool"};
   const struct {
     Request request;
     std::string method, path;

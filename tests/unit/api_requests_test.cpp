@@ -47,8 +47,7 @@ IssueSearchQuery everyFilter() {
 }
 
 TEST(Requests, MethodsPathsAndBodies) {
-  vorl::testing::FakeTransport fake;
-  const Client c{"https://forge.example/api/v1", "t", "team", "tool", fake.transport()};
+  const RepoRef c{"team", "tool"};
   const IssueQuery allFilters{"all", 0, "bug", "bob", "2024-01-01T00:00:00Z", 1, "recentupdate", 1};
   const IssueQuery oddTexts{"open&x=1", 20, "bug,ui", "a b+c", "", 0, "", 3};
   IssueSearchQuery fewFilters;
@@ -236,8 +235,7 @@ TEST(Deadline, DatesAndTimesAndHowTheRestIsRefused) {
   EXPECT_EQ(deadlineWireValue("2026-12-31"), "2026-12-31T00:00:00Z");
   EXPECT_EQ(deadlineWireValue("2024-02-29"), "2024-02-29T00:00:00Z");
   EXPECT_EQ(deadlineWireValue("2026-12-31T15:30:00+02:00"), "2026-12-31T15:30:00+02:00");
-  vorl::testing::FakeTransport fake;
-  const Client c{"https://forge.example/api/v1", "t", "team", "tool", fake.transport()};
+  const RepoRef c{"team", "tool"};
   // "none" clears only where a command says so: here it is no date.
   for (const char* bad : {"31.12.2026", "2026-02-30", "none", "None", "", "tomorrow", "2026-12-31 15:30"}) {
     const std::string full = "invalid deadline format (use ISO 8601 like 2026-12-31 or RFC3339): parsing time ";

@@ -104,16 +104,15 @@ TEST(OpenFirst, KeepsServerOrderWithinEachGroup) {
 }
 
 TEST(Candidates, DescribeIssuesAndPullRequests) {
-  FakeTransport fake;
-  api::Client client(kBase, "t", "team", "tool", fake.transport());
+  const api::RepoRef repo{"team", "tool"};
   api::Issue issue;
   issue.Number = 7;
   issue.State = "open";
   issue.Title = "Crash on start";
   issue.User.Login = "bob";
-  EXPECT_EQ(issueCandidate(issue, client, false), "7\tCrash on start  team/tool@bob");
+  EXPECT_EQ(issueCandidate(issue, repo, false), "7\tCrash on start  team/tool@bob");
   issue.Labels = {{1, "bug", "", ""}, {2, "ui", "", ""}};
-  EXPECT_EQ(issueCandidate(issue, client, true), "7\topen  Crash on start  team/tool@bob  bug, ui");
+  EXPECT_EQ(issueCandidate(issue, repo, true), "7\topen  Crash on start  team/tool@bob  bug, ui");
 
   api::PullRequest pull;
   pull.Number = 4;
@@ -122,8 +121,8 @@ TEST(Candidates, DescribeIssuesAndPullRequests) {
   pull.User.Login = "alice";
   pull.Base.Ref = "main";
   pull.Head.Ref = "fix";
-  EXPECT_EQ(pullCandidate(pull, client, true), "4\tclosed  Fix  main \u2190 fix  team/tool@alice");
-  EXPECT_EQ(pullCandidate(pull, client, false), "4\tFix  main \u2190 fix  team/tool@alice");
+  EXPECT_EQ(pullCandidate(pull, repo, true), "4\tclosed  Fix  main \u2190 fix  team/tool@alice");
+  EXPECT_EQ(pullCandidate(pull, repo, false), "4\tFix  main \u2190 fix  team/tool@alice");
 }
 
 TEST(ReposOf, FiltersByOwnerWithoutCase) {
@@ -148,7 +147,7 @@ std::string repoPage(const std::vector<std::string>& names) {
 
 TEST(VisibleRepos, MergesEveryPageSortedAndDistinct) {
   FakeTransport fake;
-  api::Client client(kBase, "t", "", "", fake.transport());
+  api::Client client(kBase, "t", fake.transport());
   // Two on a page and a total of five: three pages.
   fake.expect("GET", searchPage(50, 1)).reply(200, repoPage({"zed/z", "team/tool"}), {{"X-Total-Count", "5"}});
   fake.expect("GET", searchPage(50, 2)).reply(200, repoPage({"alice/a", "team/tool"}), {{"X-Total-Count", "5"}});
@@ -168,7 +167,7 @@ TEST(VisibleRepos, ScansOnlyPageOneWithoutAUsefulTotal) {
   };
   for (const auto& c : cases) {
     FakeTransport fake;
-    api::Client client(kBase, "t", "", "", fake.transport());
+    api::Client client(kBase, "t", fake.transport());
     fake.expect("GET", searchPage(50, 1)).reply(200, repoPage(c.page), c.headers);
     EXPECT_EQ(visibleRepos(client), c.page) << c.name;
     EXPECT_EQ(fake.requests().size(), 1u) << c.name;
@@ -177,7 +176,7 @@ TEST(VisibleRepos, ScansOnlyPageOneWithoutAUsefulTotal) {
 
 TEST(VisibleRepos, StopsAtTwentyPagesAndFailsWithAnyPage) {
   FakeTransport fake;
-  api::Client client(kBase, "t", "", "", fake.transport());
+  api::Client client(kBase, "t", fake.transport());
   fake.expect("GET", searchPage(50, 1)).reply(200, repoPage({"o/r1"}), {{"X-Total-Count", "3000"}});
   for (int page = 2; page <= 20; ++page) {
     auto& e = fake.expect("GET", searchPage(50, page));

@@ -191,7 +191,7 @@ TEST_F(InstanceRegistry, RegisteredInstancesAndTheirListing) {
 std::string userFor(int status, const std::string& body) {
   testing::FakeTransport fake;
   fake.expect("GET", "https://forge.example/api/v1/user").reply(status, body);
-  api::Client client("https://forge.example/api/v1", "tok", "", "", fake.transport());
+  api::Client client("https://forge.example/api/v1", "tok", fake.transport());
   try {
     return "login=" + tokenUser(client);
   } catch (const base::Error& e) {
@@ -221,7 +221,7 @@ TEST(TokenUser, StatusRules) {
 TEST(TokenUser, TransportErrorsPassThrough) {
   testing::FakeTransport fake;
   fake.expect("GET", "https://forge.example/api/v1/user").fail("connection refused");
-  api::Client client("https://forge.example/api/v1", "tok", "", "", fake.transport());
+  api::Client client("https://forge.example/api/v1", "tok", fake.transport());
   EXPECT_EQ(errorOf([&] { tokenUser(client); }), "connection refused");
 }
 

@@ -12,6 +12,7 @@ using testing::errorOf;
 using testing::FakeTransport;
 
 const std::string kRepo = "https://forge.example/api/v1/repos/team/tool";
+const api::RepoRef kTool{"team", "tool"};
 const std::string kAll = kRepo + "/milestones?state=all&limit=50";
 const std::string kList =
     R"([{"id":1,"title":"v1.0","state":"open"},{"id":3,"title":"3","state":"closed"},)"
@@ -20,40 +21,40 @@ const std::string kList =
 class ResolveMilestoneTest : public ::testing::Test {
  protected:
   FakeTransport fake;
-  api::Client client{"https://forge.example/api/v1", "t", "team", "tool", fake.transport()};
+  api::Client client{"https://forge.example/api/v1", "t", fake.transport()};
 };
 
 TEST_F(ResolveMilestoneTest, NumberIsFetchedById) {
   // A milestone titled "3" exists, but a number always means an id.
   fake.expect("GET", kRepo + "/milestones/3").reply(200, R"({"id":3,"title":"v0.9","state":"closed"})");
-  const api::Milestone m = resolveMilestoneObj(client, "3");
+  const api::Milestone m = resolveMilestoneObj(client, kTool, "3");
   EXPECT_EQ(m.ID, 3);
   EXPECT_EQ(m.Title, "v0.9");
 }
 
 TEST_F(ResolveMilestoneTest, SignedNumberIsAnId) {
   fake.expect("GET", kRepo + "/milestones/5").reply(200, R"({"id":5,"title":"x"})");
-  EXPECT_EQ(resolveMilestoneObj(client, "+5").ID, 5);
+  EXPECT_EQ(resolveMilestoneObj(client, kTool, "+5").ID, 5);
 }
 
 TEST_F(ResolveMilestoneTest, UnknownIdKeepsTheServerError) {
   fake.expect("GET", kRepo + "/milestones/99").reply(404, R"({"message":"milestone does not exist"})");
-  EXPECT_EQ(errorOf([&] { resolveMilestoneObj(client, "99"); }), "404 Not Found: milestone does not exist");
+  EXPECT_EQ(errorOf([&] { resolveMilestoneObj(client, kTool, "99"); }), "404 Not Found: milestone does not exist");
 }
 
 TEST_F(ResolveMilestoneTest, TitleIsTheFirstExactMatchAmongAllStates) {
   fake.expect("GET", kAll).reply(200, kList);
-  EXPECT_EQ(resolveMilestoneObj(client, "v1.0").ID, 1);
+  EXPECT_EQ(resolveMilestoneObj(client, kTool, "v1.0").ID, 1);
 }
 
 TEST_F(ResolveMilestoneTest, TitleLookupIsCaseSensitive) {
   fake.expect("GET", kAll).reply(200, kList);
-  EXPECT_EQ(errorOf([&] { resolveMilestoneObj(client, "V1.0"); }), "milestone \"V1.0\" not found");
+  EXPECT_EQ(errorOf([&] { resolveMilestoneObj(client, kTool, "V1.0"); }), "milestone \"V1.0\" not found");
 }
 
 TEST_F(ResolveMilestoneTest, ListErrorIsReturned) {
   fake.expect("GET", kAll).reply(500, R"({"message":"boom"})");
-  EXPECT_EQ(errorOf([&] { resolveMilestoneObj(client, "v1.0"); }), "500 Internal Server Error: boom");
+  EXPECT_EQ(errorOf([&] { resolveMilestoneObj(client, kTool, "v1.0"); }), "500 Internal Server Error: boom");
 }
 
 TEST(DueOnFromDate, MidnightUtcOfACalendarDate) {

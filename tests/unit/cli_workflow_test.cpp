@@ -98,8 +98,7 @@ TEST(ParseWorkflowSource, HttpsRepositoryAddressesOnly) {
 }
 
 TEST(ListContents, PathAndRef) {
-  vorl::testing::FakeTransport fake;
-  const api::Client c{"https://forge.example/api/v1", "", "team", "workflows", fake.transport()};
+  const api::RepoRef c{"team", "workflows"};
   EXPECT_EQ(api::listContents(c, ".forgejo/workflows", "").path, "repos/team/workflows/contents/.forgejo/workflows");
   EXPECT_EQ(api::listContents(c, ".forgejo/workflows", "release/v2 x&y").path,
             "repos/team/workflows/contents/.forgejo/workflows?ref=release%2Fv2+x%26y");

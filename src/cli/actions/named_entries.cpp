@@ -16,7 +16,7 @@ void checkName(const std::string& name) {
   if (std::string problem = actionsNameProblem(name); !problem.empty()) throw base::Error(problem);
 }
 
-std::string repoName(Context& ctx) { return ctx.client().Owner + "/" + ctx.client().Repo; }
+std::string repoName(Context& ctx) { return ctx.repo().fullName(); }
 
 CommandDecl<ConfirmOptions> deleteDecl(const std::string& kind, NamedRequest request, Completer complete) {
   return CommandDecl<ConfirmOptions>{
@@ -32,7 +32,7 @@ CommandDecl<ConfirmOptions> deleteDecl(const std::string& kind, NamedRequest req
                              const std::string name = storedName(args[0]);
                              const std::string question = "Delete " + kind + " " + name + " of " + repoName(ctx) + "? [y/N] ";
                              if (!o.yes && !confirm(ctx, question)) return std::nullopt;
-                             return Call{request(ctx.client(), args[0]), "Deleted " + kind + " " + name};
+                             return Call{request(ctx.repo(), args[0]), "Deleted " + kind + " " + name};
                            },
                            .notFound = [kind](Context& ctx, const Args& args) {
                              return kind + " " + storedName(args[0]) + " not found in " + repoName(ctx);

@@ -19,7 +19,7 @@ void checkName(const std::string& name);
 std::string repoName(Context& ctx);
 
 /// The request that deletes a secret or variable by name.
-using NamedRequest = api::Request (*)(const api::Client&, std::string_view);
+using NamedRequest = api::Request (*)(const api::RepoRef&, std::string_view);
 
 /// "<kind> delete <name>": asks first unless --yes.
 CommandDecl<ConfirmOptions> deleteDecl(const std::string& kind, NamedRequest request, Completer complete);

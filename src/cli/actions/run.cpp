@@ -24,7 +24,7 @@ struct RunListOptions {
 
 void renderTasks(Context& ctx, const api::TaskList& tasks, const RunListOptions&, const Args&) {
   if (tasks.WorkflowRuns.empty()) {
-    ctx.err() << "No workflow runs in " << ctx.client().Owner << "/" << ctx.client().Repo << ".\n";
+    ctx.err() << "No workflow runs in " << ctx.repo().fullName() << ".\n";
     return;
   }
   base::TabWriter tw(ctx.out());
@@ -52,7 +52,7 @@ CommandTable runCommands() {
                              },
                          .call = [](Context& ctx, const RunListOptions& o, const Args&) -> std::optional<Call> {
                            checkLimit(o.limit);
-                           return Call{api::listTasks(ctx.client(), o.limit), ""};
+                           return Call{api::listTasks(ctx.repo(), o.limit), ""};
                          },
                          .render = renderTasks,
                          .notFound = repositoryNotFound(),

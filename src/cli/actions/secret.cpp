@@ -17,14 +17,14 @@
 
 namespace vorl::cli {
 namespace {
-void secretSet(Context& ctx, const NoOptions&, const Args& args) {
+std::optional<Call> secretSetCall(Context& ctx, const NoOptions&, const Args& args) {
   const std::string name = storedName(args[0]);
   const std::string value = base::readHidden(0, ctx.err(), "Value of secret " + name + ": ");
   if (value.empty()) throw base::Error("the secret value is empty");
-  api::Client& client = ctx.client();
-  const api::HttpResponse response = client.Send(api::setSecret(client, args[0], value));
-  api::checkedBody(response);
-  ctx.out() << (response.status == 201 ? "Created" : "Updated") << " secret " << name << "\n";
+  return Call{.request = api::setSecret(ctx.repo(), args[0], value),
+              .doneFor = [name](const api::HttpResponse& response) {
+                return std::string(response.status == 201 ? "Created" : "Updated") + " secret " + name;
+              }};
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ CommandTable secretCommands() {
                             .json = JsonRule::ServerAnswer,
                             .args = cmd::Args::none(),
                             .call = [](Context& ctx, const NoOptions&, const Args&) -> std::optional<Call> {
-                              return Call{api::listSecrets(ctx.client()), ""};
+                              return Call{api::listSecrets(ctx.repo()), ""};
                             },
                             .render =
                                 [](Context& ctx, const std::vector<api::Secret>& secrets, const NoOptions&,
@@ -62,7 +62,7 @@ CommandTable secretCommands() {
                             .args = cmd::Args::exactly(1),
                             .validators = {checkName},
                             .complete = completeSecretNames,
-                            .run = secretSet,
+                            .call = secretSetCall,
                         }),
       command("secret", deleteDecl("secret", api::deleteSecret, completeSecretNames)),
   };

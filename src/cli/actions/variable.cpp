@@ -1,4 +1,5 @@
 // Variables of the repository's Actions: plain values the workflows read.
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,12 +27,12 @@ constexpr std::size_t kValueColumns = 60;
 
 /// The listing, then each variable read for its value (the listing carries none), all at
 /// once: one answer whose body is their records in the listing's order.
-api::HttpResponse readVariables(api::Client& client) {
-  api::HttpResponse listed = client.Send(api::listVariables(client));
+api::HttpResponse readVariables(api::Client& client, const api::RepoRef& repo) {
+  api::HttpResponse listed = client.Send(api::listVariables(repo));
   const auto variables = api::Result<std::vector<api::Variable>>(listed);
   if (variables.empty()) return listed;
-  const api::PageRequest read = [&client, &variables](int64_t index, int64_t) {
-    return api::getVariable(client, variables[static_cast<std::size_t>(index - 1)].Name);
+  const api::PageRequest read = [&repo, &variables](int64_t index, int64_t) {
+    return api::getVariable(repo, variables[static_cast<std::size_t>(index - 1)].Name);
   };
   const std::vector<api::HttpResponse> answers =
       api::readPagesAtOnce(client, read, 1, static_cast<int64_t>(variables.size()), 1);
@@ -69,15 +70,21 @@ void renderVariables(Context& ctx, const std::vector<api::Variable>& variables, 
   table.flush();
 }
 
-void variableSet(Context& ctx, const NoOptions&, const Args& args) {
+/// Creates the variable, or updates it when it exists already (the server answers 409 for it).
+std::optional<Call> variableSetCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  const std::string name = storedName(args[0]);
-  // Create, or update the variable that exists already (the server answers 409 for it).
-  api::HttpResponse response = client.Send(api::createVariable(client, args[0], args[1]));
-  const bool existed = response.status == 409;
-  if (existed) response = client.Send(api::updateVariable(client, args[0], args[1]));
-  api::checkedBody(response);
-  ctx.out() << (existed ? "Updated" : "Created") << " variable " << name << "\n";
+  const api::Request create = api::createVariable(ctx.repo(), args[0], args[1]);
+  const api::Request update = api::updateVariable(ctx.repo(), args[0], args[1]);
+  auto existed = std::make_shared<bool>(false);
+  return Call{.request = create,
+              .doneFor = [existed, name = storedName(args[0])](const api::HttpResponse&) {
+                return std::string(*existed ? "Updated" : "Created") + " variable " + name;
+              },
+              .send = [create, update, existed](api::Client& c) {
+                api::HttpResponse response = c.Send(create);
+                *existed = response.status == 409;
+                return *existed ? c.Send(update) : response;
+              }};
 }
 
 }  // namespace
@@ -92,8 +99,8 @@ CommandTable variableCommands() {
                               .args = cmd::Args::none(),
                               .call = [](Context& ctx, const NoOptions&, const Args&) -> std::optional<Call> {
                                 api::Client& client = ctx.client();
-                                return Call{.request = api::listVariables(client), .client = &client,
-                                            .send = readVariables};
+                                return Call{.request = api::listVariables(ctx.repo()), .client = &client,
+                                            .send = [repo = ctx.repo()](api::Client& c) { return readVariables(c, repo); }};
                               },
                               .render = renderVariables,
                               .notFound = repositoryNotFound(),
@@ -106,7 +113,7 @@ CommandTable variableCommands() {
                               .validators = {checkName},
                               .complete = completeVariableNames,
                               .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                                return Call{api::getVariable(ctx.client(), args[0]), ""};
+                                return Call{api::getVariable(ctx.repo(), args[0]), ""};
                               },
                               .render = [](Context& ctx, const api::Variable& v, const NoOptions&,
                                            const Args&) { ctx.out() << v.Data << "\n"; },
@@ -121,7 +128,7 @@ CommandTable variableCommands() {
                               .args = cmd::Args::exactly(2),
                               .validators = {checkName},
                               .complete = completeVariableNames,
-                              .run = variableSet,
+                              .call = variableSetCall,
                           }),
       command("variable", deleteDecl("variable", api::deleteVariable, completeVariableNames)),
   };

@@ -188,9 +188,10 @@ cmd::Completion completeWorkflowNames(Context& ctx, const WorkflowInitOptions& o
                                       const std::string& word) {
   if (!args.empty()) return {{}, cmd::DirectiveNoFileComp};
   try {
-    api::Client client = newWorkflowSourceClient(ctx, chooseWorkflowSource(o.from, ctx.dir()));
+    const WorkflowSource source = chooseWorkflowSource(o.from, ctx.dir());
+    api::Client client = newWorkflowSourceClient(ctx, source);
     const auto entries = api::Result<std::vector<api::ContentEntry>>(
-        client.Send(api::listContents(client, kWorkflowDir, o.ref)));
+        client.Send(api::listContents({source.info.Owner, source.info.Name}, kWorkflowDir, o.ref)));
     std::vector<std::string> files;
     for (const auto& entry : entries) {
       if (entry.Type == "file") files.push_back(entry.Name);
@@ -295,7 +296,7 @@ api::Client newWorkflowSourceClient(Context& ctx, const WorkflowSource& source) 
   } catch (const std::exception&) {
     // The source is public: without a stored token the requests go out without one.
   }
-  api::Client client(info.APIURL(), token, info.Owner, info.Name, ctx.newTransport());
+  api::Client client(info.APIURL(), token, ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
   return client;

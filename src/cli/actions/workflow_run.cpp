@@ -63,7 +63,7 @@ CommandTable workflowDispatchCommands() {
                   .call = [](Context& ctx, const DispatchOptions& o, const Args& args) -> std::optional<Call> {
                     const std::map<std::string, std::string> inputs = dispatchInputs(o.fields);
                     const std::string ref = dispatchRef(ctx, o);
-                    return Call{.request = api::dispatchWorkflow(ctx.client(), args[0], ref, inputs),
+                    return Call{.request = api::dispatchWorkflow(ctx.repo(), args[0], ref, inputs),
                                 .done = "Started " + dispatchWhat(args, ref),
                                 .step = dispatchWhat(args, ref)};
                   },

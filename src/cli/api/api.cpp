@@ -174,14 +174,13 @@ void apiRun(Context& ctx, const ApiOptions& o, const Args& args) {
   std::string owner, repo;
   if (client == nullptr) {
     if (api::usesRepository(endpoint)) {
-      const api::Client& repoClient = ctx.client();
-      owner = repoClient.Owner;
-      repo = repoClient.Repo;
+      owner = ctx.repo().owner;
+      repo = ctx.repo().name;
     }
     client = &ctx.instanceClient();
   } else {
-    owner = client->Owner;
-    repo = client->Repo;
+    owner = ctx.repo().owner;
+    repo = ctx.repo().name;
   }
 
   std::string path = api::endpointPath(endpoint, owner, repo);

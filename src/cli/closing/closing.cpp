@@ -20,11 +20,11 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
   if (opensEditor(options.body, options.noEdit, terminals)) client.AwaitToken();
   const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), terminals);
   if (comment.empty()) return;
-  api::fetch<api::Comment>(client, api::createComment(client, number, comment));
+  api::fetch<api::Comment>(client, api::createComment(ctx.repo(), number, comment));
 }
 
-api::Request stateChange(const api::Client& client, EditRequest edit, const std::string& number, std::string_view state) {
-  return edit(client, number, {{"state", std::string(state)}});
+api::Request stateChange(const api::RepoRef& repo, EditRequest edit, const std::string& number, std::string_view state) {
+  return edit(repo, number, {{"state", std::string(state)}});
 }
 
 void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const std::string& what,
@@ -34,7 +34,7 @@ void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const s
   for (const std::string& number : numbers) {
     const NotFound notFound = argumentNotFound(what + " #");
     wordingNotFound(ctx, notFound, {number}, [&] {
-      api::checkedBody(client.Send(stateChange(client, edit, number, "open")));
+      api::checkedBody(client.Send(stateChange(ctx.repo(), edit, number, "open")));
     });
     ctx.out() << "Reopened " << kind << " #" << number << "\n" << std::flush;
   }

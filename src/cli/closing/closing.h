@@ -30,10 +30,10 @@ Terminals runTerminals();
 void postClosingComment(Context& ctx, const CloseOptions& options, const std::string& number);
 
 /// The PATCH of an issue or pull request by number.
-using EditRequest = api::Request (*)(const api::Client&, std::string_view, const nlohmann::json&);
+using EditRequest = api::Request (*)(const api::RepoRef&, std::string_view, const nlohmann::json&);
 
 /// The request that sets the state ("open" or "closed") of issue or pull request `number`.
-api::Request stateChange(const api::Client& client, EditRequest edit, const std::string& number, std::string_view state);
+api::Request stateChange(const api::RepoRef& repo, EditRequest edit, const std::string& number, std::string_view state);
 
 /// Reopens the issues or pull requests (`what`) `numbers` in turn, each checked to be a number
 /// before the first is sent, printing "Reopened <kind> #<number>" for each; a failure stops
@@ -57,7 +57,7 @@ CommandDecl<CloseOptions, Record> closeDecl(std::string shortText, std::string k
                      .flags = defineCloseFlags,
                      .call = [edit](Context& ctx, const CloseOptions& o, const Args& args) -> std::optional<Call> {
                        postClosingComment(ctx, o, args[0]);
-                       return Call{stateChange(ctx.client(), edit, args[0], "closed"), ""};
+                       return Call{stateChange(ctx.repo(), edit, args[0], "closed"), ""};
                      },
                      .render = [kind](Context& ctx, const Record& closed, const CloseOptions&, const Args&) {
                        ctx.out() << "Closed " << kind << " #" << closed.Number << ": " << closed.Title << "\n";

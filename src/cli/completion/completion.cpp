@@ -65,11 +65,11 @@ cmd::CompletionFunc withContext(const Session& session, Body body) {
 
 /// The names of the records `list` answers with (secrets, variables), first argument only.
 template <typename Record>
-cmd::CompletionFunc actionsNames(const Session& session, api::Request (*list)(const api::Client&)) {
+cmd::CompletionFunc actionsNames(const Session& session, api::Request (*list)(const api::RepoRef&)) {
   return firstArgOnly(withContext(session, [list](Context& ctx, const Args&) {
     api::Client& client = ctx.client();
     std::vector<std::string> names;
-    for (const auto& record : api::fetch<std::vector<Record>>(client, list(client))) names.push_back(record.Name);
+    for (const auto& record : api::fetch<std::vector<Record>>(client, list(ctx.repo()))) names.push_back(record.Name);
     return offer(std::move(names));
   }));
 }
@@ -88,12 +88,12 @@ template <typename Second>
 cmd::CompletionFunc issueThen(const Session& session, Second second) {
   return firstThen(completeIssues(session), withContext(session, [second](Context& ctx, const Args& args) {
                      if (args.size() > 1) return nothing();
-                     return second(ctx.client(), args.front());
+                     return second(ctx, args.front());
                    }));
 }
 
-std::string repoAuthor(const api::Client& client, const api::User& author) {
-  return client.Owner + "/" + client.Repo + "@" + author.Login;
+std::string repoAuthor(const api::RepoRef& repo, const api::User& author) {
+  return repo.fullName() + "@" + author.Login;
 }
 
 std::string withLabels(std::string text, const std::vector<api::Label>& labels) {
@@ -108,26 +108,25 @@ cmd::CompletionFunc numberedProvider(const Session& session, const std::string& 
                                      Describe describe) {
   return withContext(session, [state, fetch, describe](Context& ctx, const Args& args) {
     if (!args.empty()) return nothing();
-    api::Client& client = ctx.client();
-    std::vector<Record> records = fetch(client, state);
+    std::vector<Record> records = fetch(ctx, state);
     const bool mixed = state != "open";
     if (mixed) records = openFirst(std::move(records));
     std::vector<std::string> candidates;
-    for (const auto& record : records) candidates.push_back(describe(record, client, mixed));
+    for (const auto& record : records) candidates.push_back(describe(record, ctx.repo(), mixed));
     return offer(std::move(candidates));
   });
 }
 
 cmd::CompletionFunc issueProvider(const Session& session, const std::string& state) {
-  const auto fetch = [](api::Client& c, const std::string& s) {
-    return api::fetch<std::vector<api::Issue>>(c, api::listFirstIssues(c, s));
+  const auto fetch = [](Context& ctx, const std::string& s) {
+    return api::fetch<std::vector<api::Issue>>(ctx.client(), api::listFirstIssues(ctx.repo(), s));
   };
   return numberedProvider<api::Issue>(session, state, fetch, issueCandidate);
 }
 
 cmd::CompletionFunc pullProvider(const Session& session, const std::string& state) {
-  const auto fetch = [](api::Client& c, const std::string& s) {
-    return api::fetch<std::vector<api::PullRequest>>(c, api::listFirstPulls(c, s));
+  const auto fetch = [](Context& ctx, const std::string& s) {
+    return api::fetch<std::vector<api::PullRequest>>(ctx.client(), api::listFirstPulls(ctx.repo(), s));
   };
   return numberedProvider<api::PullRequest>(session, state, fetch, pullCandidate);
 }
@@ -137,7 +136,7 @@ cmd::CompletionFunc milestoneProvider(const Session& session, const std::string&
     if (state == "all" && !args.empty()) return nothing();
     api::Client& client = ctx.client();
     std::vector<std::string> titles;
-    for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, state, 50))) {
+    for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(ctx.repo(), state, 50))) {
       titles.push_back(m.Title);
     }
     return offer(std::move(titles));
@@ -199,7 +198,7 @@ cmd::CompletionFunc completeLabels(const Session& session) {
   return withContext(session, [](Context& ctx, const Args&) {
     api::Client& client = ctx.client();
     std::vector<std::string> names;
-    for (const auto& label : api::fetch<std::vector<api::Label>>(client, api::listLabels(client))) {
+    for (const auto& label : api::fetch<std::vector<api::Label>>(client, api::listLabels(ctx.repo()))) {
       names.push_back(label.Name);
     }
     return offer(std::move(names));
@@ -238,7 +237,7 @@ cmd::CompletionFunc completeAssignees(const Session& session) {
   return withContext(session, [](Context& ctx, const Args&) {
     std::vector<std::string> candidates;
     api::Client& client = ctx.client();
-    for (const auto& user : api::fetch<std::vector<api::User>>(client, api::listAssignees(client))) {
+    for (const auto& user : api::fetch<std::vector<api::User>>(client, api::listAssignees(ctx.repo()))) {
       candidates.push_back(user.FullName.empty() ? user.Login : user.Login + "\t" + user.FullName);
     }
     return offer(std::move(candidates));
@@ -258,9 +257,9 @@ cmd::CompletionFunc completeOpenPRs(const Session& session) { return pullProvide
 cmd::CompletionFunc completeClosedPRs(const Session& session) { return pullProvider(session, "closed"); }
 
 cmd::CompletionFunc completeCommentArgs(const Session& session) {
-  return issueThen(session, [](api::Client& client, const std::string& number) {
+  return issueThen(session, [](Context& ctx, const std::string& number) {
     std::vector<std::string> candidates;
-    for (const auto& c : api::fetch<std::vector<api::Comment>>(client, api::listComments(client, number))) {
+    for (const auto& c : api::fetch<std::vector<api::Comment>>(ctx.client(), api::listComments(ctx.repo(), number))) {
       candidates.push_back(std::to_string(c.ID) + "\t" + c.User.Login + ": " + firstLine(c.Body, kCommentPreview));
     }
     return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
@@ -268,9 +267,9 @@ cmd::CompletionFunc completeCommentArgs(const Session& session) {
 }
 
 cmd::CompletionFunc completeTimeArgs(const Session& session) {
-  return issueThen(session, [](api::Client& client, const std::string& number) {
+  return issueThen(session, [](Context& ctx, const std::string& number) {
     std::vector<std::string> candidates;
-    const auto times = api::fetch<std::vector<api::TrackedTime>>(client, api::listIssueTrackedTimes(client, number));
+    const auto times = api::fetch<std::vector<api::TrackedTime>>(ctx.client(), api::listIssueTrackedTimes(ctx.repo(), number));
     for (const auto& t : times) {
       candidates.push_back(std::to_string(t.ID) + "\t" + base::formatDuration(t.Time) + " " + t.UserName + " " +
                            base::formatDate(t.Created));
@@ -337,7 +336,7 @@ cmd::CompletionFunc completeReleaseTags(const Session& session, bool filesAfter)
     if (!args.empty()) return offer({}, filesAfter ? cmd::DirectiveDefault : cmd::DirectiveNoFileComp);
     api::Client& client = ctx.client();
     std::vector<std::string> candidates;
-    for (const auto& r : api::fetch<std::vector<api::Release>>(client, api::listReleases(client, 50, 1))) {
+    for (const auto& r : api::fetch<std::vector<api::Release>>(client, api::listReleases(ctx.repo(), 50, 1))) {
       candidates.push_back(r.Name.empty() ? r.TagName : r.TagName + "\t" + firstLine(r.Name, kCommentPreview));
     }
     return offer(std::move(candidates), cmd::DirectiveNoFileComp | cmd::DirectiveKeepOrder);
@@ -347,7 +346,7 @@ cmd::CompletionFunc completeReleaseTags(const Session& session, bool filesAfter)
 cmd::CompletionFunc completeReleaseFiles(const Session& session) {
   return withContext(session, [](Context& ctx, cmd::Command&, const Args& args, const std::string&) {
     api::Client& client = ctx.client();
-    const api::Request request = args.empty() ? api::getLatestRelease(client) : api::getReleaseByTag(client, args[0]);
+    const api::Request request = args.empty() ? api::getLatestRelease(ctx.repo()) : api::getReleaseByTag(ctx.repo(), args[0]);
     std::vector<std::string> names;
     for (const auto& asset : api::fetch<api::Release>(client, request).Assets) names.push_back(asset.Name);
     return offer(std::move(names));
@@ -438,15 +437,15 @@ std::string firstLine(std::string_view text, std::size_t max) {
   return {};
 }
 
-std::string issueCandidate(const api::Issue& issue, const api::Client& client, bool withState) {
+std::string issueCandidate(const api::Issue& issue, const api::RepoRef& repo, bool withState) {
   std::string text = withState ? issue.State + "  " : "";
-  text += issue.Title + "  " + repoAuthor(client, issue.User);
+  text += issue.Title + "  " + repoAuthor(repo, issue.User);
   return std::to_string(issue.Number) + "\t" + withLabels(std::move(text), issue.Labels);
 }
 
-std::string pullCandidate(const api::PullRequest& pull, const api::Client& client, bool withState) {
+std::string pullCandidate(const api::PullRequest& pull, const api::RepoRef& repo, bool withState) {
   std::string text = withState ? pull.State + "  " : "";
-  text += pull.Title + "  " + pull.Base.Ref + " \u2190 " + pull.Head.Ref + "  " + repoAuthor(client, pull.User);
+  text += pull.Title + "  " + pull.Base.Ref + " \u2190 " + pull.Head.Ref + "  " + repoAuthor(repo, pull.User);
   return std::to_string(pull.Number) + "\t" + withLabels(std::move(text), pull.Labels);
 }
 

@@ -110,7 +110,7 @@ std::vector<Item> openFirst(std::vector<Item> items) {
 }
 
 /// Issue and pull-request candidates as they are offered ("number\tdescription").
-std::string issueCandidate(const api::Issue& issue, const api::Client& client, bool withState);
-std::string pullCandidate(const api::PullRequest& pull, const api::Client& client, bool withState);
+std::string issueCandidate(const api::Issue& issue, const api::RepoRef& repo, bool withState);
+std::string pullCandidate(const api::PullRequest& pull, const api::RepoRef& repo, bool withState);
 
 }  // namespace vorl::cli

@@ -12,8 +12,8 @@ namespace {
 
 // A client of `apiURL`, its token still to come, whose debug lines go where the run's
 // diagnostics go.
-api::Client clientFor(Context& ctx, const std::string& apiURL, std::string owner, std::string name) {
-  api::Client client(apiURL, "", std::move(owner), std::move(name), ctx.newTransport());
+api::Client clientFor(Context& ctx, const std::string& apiURL) {
+  api::Client client(apiURL, "", ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
   return client;
@@ -73,7 +73,7 @@ api::Client newClient(Context& ctx) {
   const auto loading = api::loadCurlInBackground();
   const Repository& detected = ctx.repository();
   const repo::Info& info = detected.info;
-  api::Client client = clientFor(ctx, info.APIURL(), info.Owner, info.Name);
+  api::Client client = clientFor(ctx, info.APIURL());
   client.Remote = detected.remote;
   grantToken(ctx, client, info.Host, detected.settings.config.get("vorl.token"),
              [url = "https://" + info.Host](const std::exception& e) { return withLoginHint("getting credentials", url, e); });
@@ -84,7 +84,7 @@ api::Client newInstanceClient(Context& ctx, const Instance& inst, const TokenTer
   if (!tokensAllowed(inst.url)) throw base::Error(cleartextRefusal(inst.url));
   const auto loading = api::loadCurlInBackground();  // beside the token look-up, as above
   if (ctx.debug()) ctx.err() << "debug: instance " << inst.url << " (" << inst.source << ")\n";
-  api::Client client = clientFor(ctx, inst.apiURL(), "", "");
+  api::Client client = clientFor(ctx, inst.apiURL());
   const std::string step = terms.neededBy.empty() ? "getting credentials" : terms.neededBy + " needs a token for " + inst.host();
   const auto failure = [step, url = inst.url](const std::exception& e) { return withLoginHint(step, url, e); };
   const std::string configured = terms.byHostOnly ? "" : ctx.settings().config.get("vorl.token");

@@ -19,10 +19,7 @@ std::optional<std::string> jqRefusal(JsonRule rule, bool json, bool jq, const st
 
 namespace {
 
-std::string repositoryName(Context& ctx) {
-  const api::Client& client = ctx.client();
-  return client.Owner + "/" + client.Repo;
-}
+std::string repositoryName(Context& ctx) { return ctx.repo().fullName(); }
 
 }  // namespace
 

@@ -36,6 +36,8 @@ struct NoRecord {};
 struct Call {
   api::Request request;
   std::string done = {};
+  /// The done-line when it depends on the answer (created or updated); used instead of `done`.
+  std::function<std::string(const api::HttpResponse&)> doneFor = {};
   api::Client* client = nullptr;  ///< who sends it; nullptr: the repository's client
   /// Sends the call when one request is not all of it (the pages of a listing); its answer
   /// stands for the answer to `request`.
@@ -60,8 +62,14 @@ struct CallFor : Call {
 /// it) and, for text, what is shown once the work is done (lines written while it goes use
 /// Context::textOut, which --json silences).
 struct Outcome {
+  /// Empty: --json prints no document (the failures below say why).
   std::string json;
   std::function<void(Context&)> text = {};
+  /// Under --json, the parts the document leaves out because they failed, each shown as an
+  /// error line (text shows them in place).
+  std::vector<std::string> jsonFailures = {};
+  /// The exit status once it is shown: 1 when a part failed.
+  int status = 0;
 };
 
 /// The call of a listing that `client` reads page by page up to `limit` items

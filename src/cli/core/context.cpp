@@ -200,19 +200,23 @@ api::Client& Context::client() {
   const std::string named = givenRepo(command_);
   if (named.empty()) {
     client_ = std::make_unique<api::Client>(newClient(*this));
+    repo_ = {repository().info.Owner, repository().info.Name};
   } else {
-    const RepoRef ref = checkedRepoName(named);  // before the instance is looked up
+    repo_ = checkedRepoName(named);  // before the instance is looked up
     client_ = std::make_unique<api::Client>(newInstanceClient(*this, instance()));
-    client_->Owner = ref.owner;
-    client_->Repo = ref.name;
   }
   return *client_;
+}
+
+const api::RepoRef& Context::repo() {
+  client();
+  return repo_;
 }
 
 std::string Context::pageURL(std::initializer_list<std::string_view> segments) {
   const std::string named = givenRepo(command_);
   if (named.empty()) return repository().info.PageURL(segments);
-  const RepoRef ref = checkedRepoName(named);
+  const api::RepoRef ref = checkedRepoName(named);
   return base::appendPathSegments(base::appendPathSegments(instance().url, {ref.owner, ref.name}),
                                   segments);
 }

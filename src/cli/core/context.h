@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 #include "cli/core/instance.h"
 #include "cli/core/json_rule.h"
 #include "cli/core/output.h"
@@ -118,6 +119,9 @@ class Context {
   /// --instance, else the working directory's forge, else vorl.default), else the working
   /// directory's.
   api::Client& client();
+  /// Owner and name of the command's repository (the one client() reaches); makes the client
+  /// too, so that libcurl loads while git answers.
+  const api::RepoRef& repo();
   /// The web page of the command's repository, or the page `segments` names below it.
   std::string pageURL(std::initializer_list<std::string_view> segments = {});
   /// The instance `value` names (alias, host or URL; empty: the repository's host, then
@@ -144,6 +148,7 @@ class Context {
   std::optional<repo::RepoSettings> settings_;
   std::optional<Repository> repository_;
   std::unique_ptr<api::Client> client_;
+  api::RepoRef repo_;
   std::optional<Instance> instance_;
   std::unique_ptr<api::Client> instanceClient_;
 };

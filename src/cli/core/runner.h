@@ -41,7 +41,8 @@ void showAnswer(Context& ctx, const CommandDecl<Options, Record>& decl, const Ca
   if constexpr (std::is_same_v<Record, NoRecord>) {
     if (printsAnswer) return ctx.printAnswer(call.request, response);
     api::checkedBody(response);
-    if (!call.done.empty()) ctx.out() << call.done << "\n";
+    const std::string done = call.doneFor ? call.doneFor(response) : call.done;
+    if (!done.empty()) ctx.out() << done << "\n";
   } else {
     if (printsAnswer && !decl.act && !decl.after) return ctx.printAnswer(call.request, response);
     const Record record = decodeAnswer<Record>(response);
@@ -134,8 +135,13 @@ void runDeclared(Context& ctx, const CommandDecl<Options, Record>& decl, const O
   if (decl.produce) {
     Outcome outcome;
     wordingNotFound(ctx, decl.notFound, args, [&] { outcome = decl.produce(ctx, o, args); });
-    if (ctx.json()) return ctx.writeJSON(outcome.json);
-    if (outcome.text) outcome.text(ctx);
+    if (ctx.json()) {
+      for (const auto& failure : outcome.jsonFailures) ctx.err() << "Error: " << failure << "\n";
+      if (!outcome.json.empty()) ctx.writeJSON(outcome.json);
+    } else if (outcome.text) {
+      outcome.text(ctx);
+    }
+    if (outcome.status != 0) throw cmd::ExitStatus(outcome.status);
     return;
   }
   std::optional<CallFor<Record>> call;

@@ -84,7 +84,7 @@ void checkScope(const cmd::Command& command) {
   }
 }
 
-RepoRef checkedRepoName(std::string_view text) {
+api::RepoRef checkedRepoName(std::string_view text) {
   const std::optional<RepoName> split = splitRepoName(text);
   if (!split) throw base::Error("invalid --repo " + base::quote(text) + ": expected OWNER/NAME");
   return {split->owner, split->name};

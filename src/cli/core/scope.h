@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "api/repo_ref.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -41,12 +42,7 @@ bool instanceGiven(const cmd::Command& command);
 /// value that is not OWNER/NAME (`invalid --repo "...": expected OWNER/NAME`).
 void checkScope(const cmd::Command& command);
 
-/// Owner and name of a checked -R value.
-struct RepoRef {
-  std::string owner;
-  std::string name;
-};
-/// `text` as OWNER/NAME, or the error above.
-RepoRef checkedRepoName(std::string_view text);
+/// `text` (a -R value) as OWNER/NAME, or the error above.
+api::RepoRef checkedRepoName(std::string_view text);
 
 }  // namespace vorl::cli

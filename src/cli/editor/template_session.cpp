@@ -26,13 +26,13 @@ auto orEmpty(Fetch fetch) -> decltype(fetch()) {
 
 }  // namespace
 
-Offers fetchOffers(api::Client& client, bool withUsers) {
+Offers fetchOffers(api::Client& client, const api::RepoRef& repo, bool withUsers) {
   Offers offers;
-  offers.labels = orEmpty([&] { return api::fetch<std::vector<api::Label>>(client, api::listLabels(client)); });
+  offers.labels = orEmpty([&] { return api::fetch<std::vector<api::Label>>(client, api::listLabels(repo)); });
   offers.milestones =
-      orEmpty([&] { return api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)); });
+      orEmpty([&] { return api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(repo, "open", 50)); });
   if (withUsers) {
-    offers.users = orEmpty([&] { return api::fetch<std::vector<api::User>>(client, api::listAssignees(client)); });
+    offers.users = orEmpty([&] { return api::fetch<std::vector<api::User>>(client, api::listAssignees(repo)); });
   }
   return offers;
 }

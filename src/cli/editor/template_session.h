@@ -26,7 +26,7 @@ struct Offers {
 };
 
 /// Fetches the labels and open milestones, and the assignable users with `withUsers`.
-Offers fetchOffers(api::Client& client, bool withUsers);
+Offers fetchOffers(api::Client& client, const api::RepoRef& repo, bool withUsers);
 
 /// The terminal status of this process's standard input and output.
 Terminals processTerminals();

@@ -45,7 +45,7 @@ std::optional<Call> issueCommentCall(Context& ctx, const CommentOptions& o, cons
   if (opensEditor(o.body, o.noEdit, terminals)) ctx.client().AwaitToken();
   const std::string body = resolveBody(o.body, o.noEdit, "vorl-comment-", ctx.in(), terminals);
   if (body.empty()) throw base::Error("comment body is required");
-  return Call{api::createComment(ctx.client(), args[0], body), ""};
+  return Call{api::createComment(ctx.repo(), args[0], body), ""};
 }
 
 void renderComments(Context& ctx, const std::vector<api::Comment>& comments, const NoOptions&, const Args& args) {
@@ -83,7 +83,7 @@ std::optional<Call> issueCommentEditCall(Context& ctx, const CommentOptions& o, 
   api::Client& client = ctx.client();
   const int64_t id = commentID(args[1]);
   // Read first, also with --body, so that a wrong id fails before anything else happens.
-  const auto current = api::fetch<api::Comment>(client, api::getComment(client, id));
+  const auto current = api::fetch<api::Comment>(client, api::getComment(ctx.repo(), id));
   const Terminals terminals = runTerminals();
   std::string body;
   if (!o.body.empty() || !terminals.stdinIsTerminal) {
@@ -92,13 +92,13 @@ std::optional<Call> issueCommentEditCall(Context& ctx, const CommentOptions& o, 
     body = editInEditor(current.Body);
   }
   if (body.empty() && o.noEdit) throw base::Error("comment body is required");
-  return Call{api::editComment(client, id, body), ""};
+  return Call{api::editComment(ctx.repo(), id, body), ""};
 }
 
 std::optional<Call> issueCommentDeleteCall(Context& ctx, const ConfirmOptions& o, const Args& args) {
   const int64_t id = commentID(args[0]);
   if (!o.yes && !confirm(ctx, "Delete comment " + std::to_string(id) + "? [y/N] ")) return std::nullopt;
-  return Call{api::deleteComment(ctx.client(), id), "Deleted comment " + std::to_string(id)};
+  return Call{api::deleteComment(ctx.repo(), id), "Deleted comment " + std::to_string(id)};
 }
 
 void defineCreateFlags(cmd::Command& c, CommentOptions& o) { defineCommentFlags(c, o, "comment body `text`"); }
@@ -132,7 +132,7 @@ CommandTable issueCommentCommands() {
                   .validators = {numberArg("issue number")},
                   .complete = completeIssues,
                   .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                    return Call{api::listComments(ctx.client(), args[0]), ""};
+                    return Call{api::listComments(ctx.repo(), args[0]), ""};
                   },
                   .render = renderComments,
               }),

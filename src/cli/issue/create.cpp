@@ -33,14 +33,14 @@ std::optional<Call> issueCreateCall(Context& ctx, const IssueCreateOptions& o, c
   if (o.noEdit || !terminals.stdinIsTerminal || !o.body.empty()) {
     requireTitle(o.title);
     const std::string body = resolveBody(o.body, true, "vorl-issue-", ctx.in(), terminals);
-    const Offers offers = fetchOffers(client, false);
+    const Offers offers = fetchOffers(client, ctx.repo(), false);
     nlohmann::json fields = newIssue(o.title, body);
     addLabelsAndMilestone(ctx, fields, o.labels, o.milestone, offers, false);
     if (!o.assignees.empty()) fields["assignees"] = splitList(o.assignees);
-    return Call{api::createIssue(client, fields), ""};
+    return Call{api::createIssue(ctx.repo(), fields), ""};
   }
 
-  const Offers offers = fetchOffers(client, true);
+  const Offers offers = fetchOffers(client, ctx.repo(), true);
   const Prefill prefill = prefillNew(o.labels, o.milestone, offers);
   const std::string text =
       buildIssueTemplate(o.title, prefill.labels, prefill.milestone, "", "", offers.labels, offers.milestones);
@@ -55,7 +55,7 @@ std::optional<Call> issueCreateCall(Context& ctx, const IssueCreateOptions& o, c
   } else if (!o.assignees.empty()) {
     fields["assignees"] = splitList(o.assignees);
   }
-  return Call{api::createIssue(client, fields), ""};
+  return Call{api::createIssue(ctx.repo(), fields), ""};
 }
 
 }  // namespace

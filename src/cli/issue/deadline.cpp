@@ -26,10 +26,10 @@ constexpr const char* kDeadlineHelp =
 std::optional<Call> issueDeadlineCall(Context& ctx, const DeadlineOptions& o, const Args& args) {
   const std::string number = std::to_string(base::parseDigits(args[0]).value);
   if (o.clear) {
-    return Call{api::setIssueDeadline(ctx.client(), number, std::nullopt), "Cleared deadline for issue #" + number};
+    return Call{api::setIssueDeadline(ctx.repo(), number, std::nullopt), "Cleared deadline for issue #" + number};
   }
   if (args.size() < 2) throw base::Error("specify a deadline date or use --clear to clear it");
-  return Call{api::setIssueDeadline(ctx.client(), number, args[1]),
+  return Call{api::setIssueDeadline(ctx.repo(), number, args[1]),
               "Set deadline for issue #" + number + " to " + args[1]};
 }
 

@@ -13,10 +13,10 @@ namespace {
 std::optional<Call> issueDeleteCall(Context& ctx, const ConfirmOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   // Read also with --yes: a missing issue fails here, before the deletion.
-  const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, args[0]));
+  const auto issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), args[0]));
   const std::string number = std::to_string(issue.Number);
   if (!o.yes && !confirm(ctx, "Delete issue #" + number + " \"" + issue.Title + "\"? [y/N] ")) return std::nullopt;
-  return Call{api::deleteIssue(client, number), "Deleted issue #" + number};
+  return Call{api::deleteIssue(ctx.repo(), number), "Deleted issue #" + number};
 }
 
 }  // namespace

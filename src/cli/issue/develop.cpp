@@ -62,22 +62,22 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   if (!o.name.empty()) repo::checkBranchName(o.name);
   if (!o.base.empty()) repo::checkBranchName(o.base);
   api::Client& client = ctx.client();
-  const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, args[0]));
+  const auto issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), args[0]));
   const std::string number = std::to_string(issue.Number);
   if (issue.PullRequest) throw base::Error("#" + number + " is a pull request");
   const std::string branch = o.name.empty() ? branchNameFor(issue.Number, issue.Title) : o.name;
   repo::checkBranchName(branch);
   const std::string base =
-      o.base.empty() ? api::fetch<api::Repo>(client, api::getRepo(client.Owner, client.Repo)).DefaultBranch : o.base;
+      o.base.empty() ? api::fetch<api::Repo>(client, api::getRepo(ctx.repo().owner, ctx.repo().name)).DefaultBranch : o.base;
 
-  const api::HttpResponse created = client.Send(api::createBranch(client, branch, "refs/heads/" + base));
+  const api::HttpResponse created = client.Send(api::createBranch(ctx.repo(), branch, "refs/heads/" + base));
   if (created.status == 409 && o.checkout) {
     ctx.err() << "Branch " << branch << " already exists\n";
     return checkOutTracking(ctx, client.Remote, branch);
   }
   if (created.status == 409) throw base::Error("branch " + branch + " already exists");
   api::checkedBody(created);
-  api::checkedBody(client.Send(api::editIssue(client, number, {{"ref", "refs/heads/" + branch}})));
+  api::checkedBody(client.Send(api::editIssue(ctx.repo(), number, {{"ref", "refs/heads/" + branch}})));
   ctx.out() << "Created branch " << branch << " for issue #" << number << "\n";
   if (o.checkout) checkOutTracking(ctx, client.Remote, branch);
 }

@@ -49,10 +49,10 @@ std::optional<std::string> deadlineDate(const std::string& value) {
 void sendChanges(Context& ctx, const std::string& number, const IssueChanges& changes) {
   api::Client& client = ctx.client();
   std::optional<api::Issue> updated;
-  if (!changes.patch.empty()) updated = api::fetch<api::Issue>(client, api::editIssue(client, number, changes.patch));
+  if (!changes.patch.empty()) updated = api::fetch<api::Issue>(client, api::editIssue(ctx.repo(), number, changes.patch));
   if (changes.labels) {
-    api::checkedBody(client.Send(api::replaceIssueLabels(client, number, *changes.labels)));
-    if (!updated) updated = api::fetch<api::Issue>(client, api::getIssue(client, number));
+    api::checkedBody(client.Send(api::replaceIssueLabels(ctx.repo(), number, *changes.labels)));
+    if (!updated) updated = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), number));
   }
   ctx.out() << "Updated issue #" << updated->Number << ": " << updated->Title << " [" << updated->State << "]\n";
 }
@@ -65,11 +65,11 @@ IssueChanges flagChanges(Context& ctx, const IssueEditOptions& o) {
   if (o.assignees) changes.patch["assignees"] = splitList(*o.assignees);
   api::Client& client = ctx.client();
   if (o.labels) {
-    const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(client));
+    const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(ctx.repo()));
     changes.labels = resolveLabels(*o.labels, labels, false, ctx.err(), ctx.errPalette().on());
   }
   if (o.milestone) {
-    const auto open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50));
+    const auto open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(ctx.repo(), "open", 50));
     changes.patch["milestone"] = resolveMilestone(*o.milestone, open, false, ctx.err(), ctx.errPalette().on());
   }
   // Checked before anything is sent, in this command's words.
@@ -81,7 +81,7 @@ void setDeadline(Context& ctx, const std::string& number, const std::string& dea
   const std::optional<std::string> date = deadlineDate(deadline);
   try {
     api::Client& client = ctx.client();
-    api::checkedBody(client.Send(api::setIssueDeadline(client, number, date)));
+    api::checkedBody(client.Send(api::setIssueDeadline(ctx.repo(), number, date)));
   } catch (const std::exception& e) {
     throw base::wrap("setting deadline", e);
   }
@@ -116,8 +116,8 @@ IssueChanges editedChanges(Context& ctx, const api::Issue& issue, const Template
 
 void issueEditInEditor(Context& ctx, const std::string& number, const Terminals& terminals) {
   api::Client& client = ctx.client();
-  const auto issue = api::fetch<api::Issue>(client, api::getIssue(client, number));
-  const Offers offers = fetchOffers(client, true);
+  const auto issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), number));
+  const Offers offers = fetchOffers(client, ctx.repo(), true);
   const std::vector<std::string> assignees = assigneeLogins(issue);
   const std::string text = buildIssueTemplate(issue.Title, labelNames(issue.Labels), "",
                                               assignees.empty() ? "" : assignees.front(), issue.Body,

@@ -28,14 +28,14 @@ std::optional<Call> issueListCall(Context& ctx, const ListOptions& o, const Args
   if (!o.milestone.empty()) {
     std::vector<api::Milestone> open;
     try {
-      open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50));
+      open = api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(ctx.repo(), "open", 50));
     } catch (const std::exception& e) {
       throw base::wrap("fetching milestones", e);
     }
     milestoneID = resolveMilestone(o.milestone, open, false, ctx.err(), ctx.errPalette().on());
   }
   const api::IssueQuery query{o.state, o.limit, o.labels, o.assignee.value_or(""), o.since, milestoneID, sort, o.page};
-  return Call{api::listIssues(client, query), ""};
+  return Call{api::listIssues(ctx.repo(), query), ""};
 }
 
 void renderIssueList(Context& ctx, const api::IssueSearch& found, const ListOptions& o, const Args&) {
@@ -44,11 +44,11 @@ void renderIssueList(Context& ctx, const api::IssueSearch& found, const ListOpti
     ctx.err() << "No " << o.state << " issues.\n";
     return;
   }
-  writeIssueRows(ctx.out(), ctx.palette(), ctx.client(), found.Issues);
+  writeIssueRows(ctx.out(), ctx.palette(), ctx.repo(), found.Issues);
 }
 
 std::optional<Call> issueShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
-  const api::Request request = api::getIssue(ctx.client(), args[0]);
+  const api::Request request = api::getIssue(ctx.repo(), args[0]);
   if (!wantsWeb(ctx, o.web)) return Call{request, ""};
   openRecordPage<api::Issue>(ctx, request, {"issues", args[0]});
   return std::nullopt;

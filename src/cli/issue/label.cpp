@@ -13,10 +13,10 @@
 namespace vorl::cli {
 namespace {
 
-using LabelRequest = api::Request (*)(const api::Client&, std::string_view, const std::vector<int64_t>&);
+using LabelRequest = api::Request (*)(const api::RepoRef&, std::string_view, const std::vector<int64_t>&);
 
-std::vector<api::Label> repositoryLabels(api::Client& client) {
-  return api::fetch<std::vector<api::Label>>(client, api::listLabels(client));
+std::vector<api::Label> repositoryLabels(Context& ctx) {
+  return api::fetch<std::vector<api::Label>>(ctx.client(), api::listLabels(ctx.repo()));
 }
 
 /// Resolves the names after the issue number (exact names, any letter case) for `request`;
@@ -24,23 +24,21 @@ std::vector<api::Label> repositoryLabels(api::Client& client) {
 std::function<std::optional<Call>(Context&, const NoOptions&, const Args&)> labelsCall(LabelRequest request,
                                                                                        std::string done) {
   return [request, done](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-    api::Client& client = ctx.client();
     const std::vector<std::string> names(args.begin() + 1, args.end());
-    const std::vector<int64_t> ids = resolveLabels(names, repositoryLabels(client), false, ctx.err(), ctx.errPalette().on());
-    return Call{request(client, args[0], ids), done + " #" + args[0]};
+    const std::vector<int64_t> ids = resolveLabels(names, repositoryLabels(ctx), false, ctx.err(), ctx.errPalette().on());
+    return Call{request(ctx.repo(), args[0], ids), done + " #" + args[0]};
   };
 }
 
 std::optional<Call> issueLabelRemoveCall(Context& ctx, const NoOptions&, const Args& args) {
-  api::Client& client = ctx.client();
   // A number is a label id and needs no lookup; a name must match exactly, letter case included.
   const std::optional<int64_t> given = base::parseInt64(args[1]);
-  const int64_t id = given ? *given : findLabelByName(repositoryLabels(client), args[1]).ID;
-  return Call{api::removeIssueLabel(client, args[0], id), "Removed label from issue #" + args[0]};
+  const int64_t id = given ? *given : findLabelByName(repositoryLabels(ctx), args[1]).ID;
+  return Call{api::removeIssueLabel(ctx.repo(), args[0], id), "Removed label from issue #" + args[0]};
 }
 
 std::optional<Call> issueLabelClearCall(Context& ctx, const NoOptions&, const Args& args) {
-  return Call{api::clearIssueLabels(ctx.client(), args[0]), "Cleared all labels from issue #" + args[0]};
+  return Call{api::clearIssueLabels(ctx.repo(), args[0]), "Cleared all labels from issue #" + args[0]};
 }
 
 /// An issue-label command: the issue number first, checked; labels after it completed.

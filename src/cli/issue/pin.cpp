@@ -28,7 +28,7 @@ CommandTable issuePinCommands() {
                            .shortText = "List pinned issues",
                            .json = JsonRule::ServerAnswer,
                            .call = [](Context& ctx, const NoOptions&, const Args&) -> std::optional<Call> {
-                             return Call{api::listPinnedIssues(ctx.client()), ""};
+                             return Call{api::listPinnedIssues(ctx.repo()), ""};
                            },
                            .render =
                                [](Context& ctx, const std::vector<api::Issue>& issues, const NoOptions&, const Args&) {
@@ -36,7 +36,7 @@ CommandTable issuePinCommands() {
                                    ctx.err() << "No pinned issues.\n";
                                    return;
                                  }
-                                 writeIssueRows(ctx.out(), ctx.palette(), ctx.client(), issues);
+                                 writeIssueRows(ctx.out(), ctx.palette(), ctx.repo(), issues);
                                },
                        }),
       command("issue", CommandDecl<NoOptions, api::HttpResponse>{
@@ -47,7 +47,7 @@ CommandTable issuePinCommands() {
                            .validators = {numberArg("issue number")},
                            .complete = completeIssues,
                            .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                             return Call{api::pinIssue(ctx.client(), args[0]), ""};
+                             return Call{api::pinIssue(ctx.repo(), args[0]), ""};
                            },
                            .render = reportPinned,
                        }),
@@ -59,7 +59,7 @@ CommandTable issuePinCommands() {
                            .validators = {numberArg("issue number")},
                            .complete = completeIssues,
                            .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                             return Call{api::unpinIssue(ctx.client(), args[0]), "Unpinned issue #" + args[0]};
+                             return Call{api::unpinIssue(ctx.repo(), args[0]), "Unpinned issue #" + args[0]};
                            },
                        }),
   };

@@ -49,7 +49,7 @@ CommandTable issueReactionCommands() {
                                     .validators = {numberArg("issue number")},
                                     .complete = completeIssues,
                                     .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                                      return Call{api::listIssueReactions(ctx.client(), args[0]), ""};
+                                      return Call{api::listIssueReactions(ctx.repo(), args[0]), ""};
                                     },
                                     .render = renderReactions,
                                 }),
@@ -62,7 +62,7 @@ CommandTable issueReactionCommands() {
                   .validators = numberAndReaction,
                   .complete = completeIssueReactionAddArgs,
                   .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                    return Call{api::addIssueReaction(ctx.client(), args[0], args[1]), ""};
+                    return Call{api::addIssueReaction(ctx.repo(), args[0], args[1]), ""};
                   },
                   .render = [](Context& ctx, const api::Reaction& added, const NoOptions&, const Args& args) {
                     ctx.out() << "Added reaction " << added.Content << " to issue #" << args[0] << " by @"
@@ -77,7 +77,7 @@ CommandTable issueReactionCommands() {
                                     .validators = numberAndReaction,
                                     .complete = completeIssueReactionRemoveArgs,
                                     .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                                      return Call{api::removeIssueReaction(ctx.client(), args[0], args[1]),
+                                      return Call{api::removeIssueReaction(ctx.repo(), args[0], args[1]),
                                                   "Removed reaction " + args[1] + " from issue #" + args[0]};
                                     },
                                 }),

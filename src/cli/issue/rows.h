@@ -4,12 +4,13 @@
 #include <vector>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 #include "cli/core/output.h"
 
 namespace vorl::cli {
 
 /// One aligned row per issue: "#number", coloured state, title, owner/repo@author, labels.
-void writeIssueRows(std::ostream& out, const Palette& palette, const api::Client& client,
+void writeIssueRows(std::ostream& out, const Palette& palette, const api::RepoRef& repo,
                     const std::vector<api::Issue>& issues);
 
 }  // namespace vorl::cli

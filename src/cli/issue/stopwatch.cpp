@@ -40,7 +40,7 @@ void renderStopwatches(Context& ctx, const std::vector<api::Stopwatch>& watches,
 }
 
 /// A stopwatch command on one issue: `request` for it, then "<done> #<number>".
-CommandDecl<NoOptions, api::Stopwatch> onIssue(std::string use, std::string shortText, api::Request (*request)(const api::Client&, std::string_view),
+CommandDecl<NoOptions, api::Stopwatch> onIssue(std::string use, std::string shortText, api::Request (*request)(const api::RepoRef&, std::string_view),
                                  std::string done) {
   return {.use = std::move(use),
           .shortText = std::move(shortText),
@@ -49,7 +49,7 @@ CommandDecl<NoOptions, api::Stopwatch> onIssue(std::string use, std::string shor
           .validators = {numberArg("issue number")},
           .complete = completeIssues,
           .call = [request, done](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-            return Call{request(ctx.client(), args[0]), done + " #" + args[0]};
+            return Call{request(ctx.repo(), args[0]), done + " #" + args[0]};
           }};
 }
 

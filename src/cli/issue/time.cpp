@@ -20,7 +20,7 @@ struct TimeDeleteOptions {
 
 std::optional<Call> issueTimeListCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  return Call{args.empty() ? api::listMyTrackedTimes() : api::listIssueTrackedTimes(client, args[0]), ""};
+  return Call{args.empty() ? api::listMyTrackedTimes() : api::listIssueTrackedTimes(ctx.repo(), args[0]), ""};
 }
 
 void renderTimes(Context& ctx, const std::vector<api::TrackedTime>& entries, const NoOptions&, const Args& args) {
@@ -47,7 +47,7 @@ std::optional<Call> issueTimeDeleteCall(Context& ctx, const TimeDeleteOptions& o
       return std::nullopt;
     }
   }
-  return Call{api::deleteTrackedTime(ctx.client(), number, id),
+  return Call{api::deleteTrackedTime(ctx.repo(), number, id),
               "Deleted tracked time entry #" + id + " from issue #" + number};
 }
 
@@ -66,7 +66,7 @@ CommandTable issueTimeCommands() {
                   .complete = completeIssues,
                   .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
                     const int64_t seconds = base::parseDuration(args[1]);
-                    return Call{api::addTrackedTime(ctx.client(), args[0], seconds), ""};
+                    return Call{api::addTrackedTime(ctx.repo(), args[0], seconds), ""};
                   },
                   .render = [](Context& ctx, const api::TrackedTime& added, const NoOptions&, const Args& args) {
                     ctx.out() << "Added " << added.Time << " seconds of tracked time to issue #" << args[0] << "\n";

@@ -36,19 +36,19 @@ std::string padding(std::size_t used, std::size_t width) {
 }
 
 std::optional<Call> labelCreateCall(Context& ctx, const LabelCreateOptions& o, const Args&) {
-  return Call{api::createLabel(ctx.client(), o.name, o.color, o.description), ""};
+  return Call{api::createLabel(ctx.repo(), o.name, o.color, o.description), ""};
 }
 
 std::optional<Call> labelDeleteCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Label label = findLabel(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
-  return Call{api::deleteLabel(client, label.ID), "Deleted label " + label.Name};
+  const api::Label label = findLabel(api::fetch<std::vector<api::Label>>(client, api::listLabels(ctx.repo())), args[0]);
+  return Call{api::deleteLabel(ctx.repo(), label.ID), "Deleted label " + label.Name};
 }
 
 std::optional<Call> labelModifyCall(Context& ctx, const LabelModifyOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   const api::Label label =
-      findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(client)), args[0]);
+      findLabelByName(api::fetch<std::vector<api::Label>>(client, api::listLabels(ctx.repo())), args[0]);
   nlohmann::json changes = nlohmann::json::object();
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"name", &o.name}, {"color", &o.color}, {"description", &o.description}};
@@ -56,7 +56,7 @@ std::optional<Call> labelModifyCall(Context& ctx, const LabelModifyOptions& o, c
     if (*value) changes[key] = **value;
   }
   if (changes.empty()) throw base::Error("no changes specified");
-  return Call{api::editLabel(client, label.ID, changes), ""};
+  return Call{api::editLabel(ctx.repo(), label.ID, changes), ""};
 }
 
 }  // namespace
@@ -87,7 +87,7 @@ CommandTable labelCommands() {
                        .shortText = "List labels",
                        .json = JsonRule::ServerAnswer,
                        .call = [](Context& ctx, const NoOptions&, const Args&) -> std::optional<Call> {
-                         return Call{api::listLabels(ctx.client()), ""};
+                         return Call{api::listLabels(ctx.repo()), ""};
                        },
                        .render =
                            [](Context& ctx, const std::vector<api::Label>& labels, const NoOptions&, const Args&) {

@@ -82,7 +82,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
     if (token.empty()) throw base::Error("--with-token: stdin is empty");
   }
 
-  api::Client client(inst.apiURL(), "", "", "", ctx.newTransport());
+  api::Client client(inst.apiURL(), "", ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
   api::ServerVersion version;

@@ -68,14 +68,14 @@ void renderMilestones(Context& ctx, const std::vector<api::Milestone>& milestone
 std::optional<CallFor<api::Milestone>> milestoneShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   if (wantsWeb(ctx, o.web)) {
-    const api::Milestone found = resolveMilestoneObj(client, args[0]);
+    const api::Milestone found = resolveMilestoneObj(client, ctx.repo(), args[0]);
     showInBrowser(ctx, ctx.pageURL({"milestone", std::to_string(found.ID)}));
     return std::nullopt;
   }
-  if (const std::optional<int64_t> id = base::parseInt64(args[0])) return Call{api::getMilestone(client, *id), ""};
+  if (const std::optional<int64_t> id = base::parseInt64(args[0])) return Call{api::getMilestone(ctx.repo(), *id), ""};
   // Found by title in the listing: shown from there; only --json reads the record itself.
-  api::Milestone found = resolveMilestoneObj(client, args[0]);
-  return CallFor<api::Milestone>(Call{.request = api::getMilestone(client, found.ID)}, std::move(found));
+  api::Milestone found = resolveMilestoneObj(client, ctx.repo(), args[0]);
+  return CallFor<api::Milestone>(Call{.request = api::getMilestone(ctx.repo(), found.ID)}, std::move(found));
 }
 
 void renderMilestone(Context& ctx, const api::Milestone& m, const ShowOptions&, const Args&) {
@@ -93,12 +93,12 @@ std::optional<Call> milestoneCreateCall(Context& ctx, const MilestoneCreateOptio
   fields["title"] = o.title;
   if (!o.description.empty()) fields["description"] = o.description;
   if (!o.due.empty()) fields["due_on"] = dueOnFromDate(o.due);
-  return Call{api::createMilestone(ctx.client(), fields), ""};
+  return Call{api::createMilestone(ctx.repo(), fields), ""};
 }
 
 std::optional<Call> milestoneEditCall(Context& ctx, const MilestoneEditOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Milestone m = resolveMilestoneObj(client, args[0]);
+  const api::Milestone m = resolveMilestoneObj(client, ctx.repo(), args[0]);
   nlohmann::json changes = nlohmann::json::object();
   const std::pair<const char*, const std::optional<std::string>*> fields[] = {
       {"title", &o.title}, {"description", &o.description}, {"state", &o.state}};
@@ -107,28 +107,28 @@ std::optional<Call> milestoneEditCall(Context& ctx, const MilestoneEditOptions& 
   }
   if (o.due) changes["due_on"] = dueOnFromDate(*o.due);
   if (changes.empty()) throw base::Error("no changes specified");
-  return Call{api::editMilestone(client, m.ID, changes), ""};
+  return Call{api::editMilestone(ctx.repo(), m.ID, changes), ""};
 }
 
 std::optional<Call> milestoneCloseCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Milestone m = resolveMilestoneObj(client, args[0]);
-  return Call{api::editMilestone(client, m.ID, nlohmann::json::object({{"state", "closed"}})), ""};
+  const api::Milestone m = resolveMilestoneObj(client, ctx.repo(), args[0]);
+  return Call{api::editMilestone(ctx.repo(), m.ID, nlohmann::json::object({{"state", "closed"}})), ""};
 }
 
 std::optional<Call> milestoneDeleteCall(Context& ctx, const NoOptions&, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Milestone m = resolveMilestoneObj(client, args[0]);
-  return Call{api::deleteMilestone(client, m.ID), "Deleted milestone " + std::to_string(m.ID) + ": " + m.Title};
+  const api::Milestone m = resolveMilestoneObj(client, ctx.repo(), args[0]);
+  return Call{api::deleteMilestone(ctx.repo(), m.ID), "Deleted milestone " + std::to_string(m.ID) + ": " + m.Title};
 }
 
 }  // namespace
 
-api::Milestone resolveMilestoneObj(api::Client& client, const std::string& text) {
+api::Milestone resolveMilestoneObj(api::Client& client, const api::RepoRef& repo, const std::string& text) {
   if (const std::optional<int64_t> id = base::parseInt64(text)) {
-    return api::fetch<api::Milestone>(client, api::getMilestone(client, *id));
+    return api::fetch<api::Milestone>(client, api::getMilestone(repo, *id));
   }
-  for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "all", 50))) {
+  for (const auto& m : api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(repo, "all", 50))) {
     if (m.Title == text) return m;
   }
   throw base::Error("milestone " + base::quote(text) + " not found");
@@ -157,7 +157,7 @@ CommandTable milestoneCommands() {
                              defineLimitFlag(c, o.limit, 20, "max number of results");
                            },
                        .call = [](Context& ctx, const MilestoneListOptions& o, const Args&) -> std::optional<Call> {
-                         return Call{api::listMilestones(ctx.client(), o.state, o.limit), ""};
+                         return Call{api::listMilestones(ctx.repo(), o.state, o.limit), ""};
                        },
                        .render = renderMilestones,
                    }),

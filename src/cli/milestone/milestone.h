@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "api/client.h"
+#include "api/repo_ref.h"
 
 namespace vorl::cli {
 
 /// A decimal integer is an id fetched directly; any other text is matched exactly against the
 /// titles of the first 50 milestones of all states ("milestone %q not found").
-api::Milestone resolveMilestoneObj(api::Client& client, const std::string& text);
+api::Milestone resolveMilestoneObj(api::Client& client, const api::RepoRef& repo, const std::string& text);
 
 /// The "due_on" text of a "YYYY-MM-DD" date: midnight UTC in RFC 3339;
 /// throws "invalid due date %q: expected YYYY-MM-DD".

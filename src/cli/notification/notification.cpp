@@ -40,7 +40,7 @@ std::optional<Call> notificationListCall(Context& ctx, const NotificationListOpt
   // With -R, the notifications of that repository only.
   const bool oneRepository = !givenRepo(ctx.command()).empty();
   api::Client& client = oneRepository ? ctx.client() : ctx.instanceClient();
-  return Call{.request = oneRepository ? api::listRepoNotifications(client, query) : api::listNotifications(query),
+  return Call{.request = oneRepository ? api::listRepoNotifications(ctx.repo(), query) : api::listNotifications(query),
               .client = &client};
 }
 

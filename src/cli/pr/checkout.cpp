@@ -56,7 +56,7 @@ CommandTable prCheckoutCommands() {
                                   c.flags().boolVar(&o.force, "force", 'f', false, "reset a branch that has diverged");
                                 },
                             .call = [](Context& ctx, const CheckoutOptions&, const Args& args) -> std::optional<Call> {
-                              return Call{api::getPull(ctx.client(), args[0]), ""};
+                              return Call{api::getPull(ctx.repo(), args[0]), ""};
                             },
                             .act = checkOut,
                             .render = [](Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o,

@@ -39,9 +39,9 @@ double intervalSeconds(const std::string& text) {
 /// The pull request `args` names, else the open one whose head is the current branch.
 api::PullRequest checkedPull(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
-  if (!args.empty()) return api::fetch<api::PullRequest>(client, api::getPull(client, args[0]));
+  if (!args.empty()) return api::fetch<api::PullRequest>(client, api::getPull(ctx.repo(), args[0]));
   const std::string branch = repo::CurrentBranch(ctx.dir());
-  for (const auto& pull : api::fetch<std::vector<api::PullRequest>>(client, api::listPulls(client, "open", 50, 1))) {
+  for (const auto& pull : api::fetch<std::vector<api::PullRequest>>(client, api::listPulls(ctx.repo(), "open", 50, 1))) {
     if (pull.Head.Ref == branch) return pull;
   }
   throw base::Error("no open pull request for branch " + branch);
@@ -60,7 +60,7 @@ void writeChecks(std::ostream& out, const api::CombinedStatus& combined, const C
 std::optional<Call> prChecksCall(Context& ctx, const ChecksOptions& o, const Args& args) {
   const auto interval = std::chrono::milliseconds(static_cast<int64_t>(std::ceil(intervalSeconds(o.interval) * 1000)));
   const api::PullRequest pull = checkedPull(ctx, args);
-  Call call{.request = api::getCombinedStatus(ctx.client(), pull.Head.SHA)};
+  Call call{.request = api::getCombinedStatus(ctx.repo(), pull.Head.SHA)};
   if (o.watch) {
     // Read again while a check is pending.
     call.again = [interval](const api::HttpResponse& response) -> std::optional<std::chrono::milliseconds> {

@@ -49,19 +49,21 @@ bool isOwnBranch(const std::string& head) { return head != "HEAD" && head.find('
 
 /// The branch the pull request goes into, for reading commits: --base, else the remote's
 /// default branch as the clone recorded it, else as the server says.
-std::string baseBranch(api::Client& client, const std::string& base) {
+std::string baseBranch(Context& ctx, const std::string& base) {
   if (!base.empty()) return base;
+  api::Client& client = ctx.client();
   const std::string recorded = repo::gitOutput("", {"symbolic-ref", "--quiet", "refs/remotes/" + client.Remote + "/HEAD"});
   const std::string prefix = "refs/remotes/" + client.Remote + "/";
   if (recorded.starts_with(prefix)) return recorded.substr(prefix.size());
-  return api::fetch<api::Repo>(client, api::getRepo(client.Owner, client.Repo)).DefaultBranch;
+  return api::fetch<api::Repo>(client, api::getRepo(ctx.repo().owner, ctx.repo().name)).DefaultBranch;
 }
 
 /// The title and body that --fill or --fill-first make from the commits between the remote's
 /// base branch and `head`.
-FilledText fillText(api::Client& client, const PRCreateOptions& o, const std::string& head) {
+FilledText fillText(Context& ctx, const PRCreateOptions& o, const std::string& head) {
+  const api::Client& client = ctx.client();
   if (head.empty()) throw base::Error("--head is required (could not detect current branch)");
-  const std::string base = baseBranch(client, o.base);
+  const std::string base = baseBranch(ctx, o.base);
   const std::string remoteBase = client.Remote + "/" + base;
   if (repo::commitOf("refs/remotes/" + remoteBase).empty()) {
     repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, "+refs/heads/" + base + ":refs/remotes/" + remoteBase});
@@ -83,10 +85,10 @@ void pushHead(Context& ctx, const std::string& remote, const std::string& head) 
 
 /// The creation of `fields`; when the server finds no head branch because it was never pushed,
 /// the error says how to get it there.
-Call createCall(api::Client& client, const nlohmann::json& fields) {
+Call createCall(Context& ctx, const nlohmann::json& fields) {
   const std::string head = fields.at("head").get<std::string>();
-  const std::string remote = client.Remote;
-  api::Request request = api::createPull(client, fields);
+  const std::string remote = ctx.client().Remote;
+  api::Request request = api::createPull(ctx.repo(), fields);
   return Call{.request = request, .send = [request, head, remote](api::Client& c) {
                 const api::HttpResponse response = c.Send(request);
                 if ((response.status == 404 || response.status == 422) && isOwnBranch(head) &&
@@ -104,7 +106,7 @@ std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const A
   api::Client& client = ctx.client();
   // A detached working tree names its head "HEAD"; a repository without commits names none.
   const std::string head = o.head.empty() ? repo::CurrentBranch(ctx.dir()) : o.head;
-  const FilledText filled = o.fill || o.fillFirst ? fillText(client, o, head) : FilledText{};
+  const FilledText filled = o.fill || o.fillFirst ? fillText(ctx, o, head) : FilledText{};
   // Explicit texts win over the commits'.
   const std::string title = o.title.empty() ? filled.title : o.title;
   const Terminals terminals = processTerminals();
@@ -115,15 +117,15 @@ std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const A
     const std::string body = o.body.empty() && !filled.body.empty()
                                  ? filled.body
                                  : resolveBody(o.body, true, "vorl-pr-", ctx.in(), terminals);
-    const Offers offers = fetchOffers(client, false);
+    const Offers offers = fetchOffers(client, ctx.repo(), false);
     nlohmann::json fields = newPR(title, head, o.base, body);
     addLabelsAndMilestone(ctx, fields, o.labels, o.milestone, offers, false);
-    return createCall(client, fields);
+    return createCall(ctx, fields);
   }
 
   // Pushed before the editor opens: a refused push then costs no typing.
   if (o.push) pushHead(ctx, client.Remote, head);
-  const Offers offers = fetchOffers(client, true);
+  const Offers offers = fetchOffers(client, ctx.repo(), true);
   const Prefill prefill = prefillNew(o.labels, o.milestone, offers);
   const std::string text = buildPRTemplate(title, head, o.base, prefill.labels, prefill.milestone, filled.body,
                                            offers.labels, offers.milestones);
@@ -132,7 +134,7 @@ std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const A
   if (!edited) return std::nullopt;
   nlohmann::json fields = newPR(edited->Title, edited->Head, edited->Base, edited->Body);
   addLabelsAndMilestone(ctx, fields, edited->Labels, edited->Milestone, offers, true);
-  return createCall(client, fields);
+  return createCall(ctx, fields);
 }
 
 }  // namespace

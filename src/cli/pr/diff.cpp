@@ -64,7 +64,7 @@ CommandTable prDiffCommands() {
                                                     "show only the names of the changed files");
                                 },
                             .call = [](Context& ctx, const DiffOptions& o, const Args& args) -> std::optional<Call> {
-                              return Call{api::getPullDiff(ctx.client(), args[0], o.patch), ""};
+                              return Call{api::getPullDiff(ctx.repo(), args[0], o.patch), ""};
                             },
                             .render = renderDiff,
                             .notFound = argumentNotFound("pull request #"),

@@ -35,7 +35,7 @@ std::optional<Call> prEditCall(Context& ctx, const PREditOptions& o, const Args&
   }
   // Names are resolved before anything changes, so a bad one leaves the pull request alone.
   if (o.labels) {
-    const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(client));
+    const auto labels = api::fetch<std::vector<api::Label>>(client, api::listLabels(ctx.repo()));
     changes["labels"] = api::labelIDs(resolveLabels(*o.labels, labels, false, ctx.err(), ctx.errPalette().on()));
   }
   if (o.milestone) {
@@ -43,11 +43,11 @@ std::optional<Call> prEditCall(Context& ctx, const PREditOptions& o, const Args&
         o.milestone->empty()
             ? 0
             : resolveMilestone(*o.milestone,
-                               api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(client, "open", 50)),
+                               api::fetch<std::vector<api::Milestone>>(client, api::listMilestones(ctx.repo(), "open", 50)),
                                false, ctx.err(), ctx.errPalette().on());
   }
   if (changes.empty()) throw base::Error("no changes specified");
-  return Call{api::editPull(client, args[0], changes), ""};
+  return Call{api::editPull(ctx.repo(), args[0], changes), ""};
 }
 
 void definePREditFlags(cmd::Command& c, PREditOptions& o) {

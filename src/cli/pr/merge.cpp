@@ -41,7 +41,7 @@ std::optional<Call> prMergeCall(Context& ctx, const MergeOptions& o, const Args&
   }
   if (!o.yes && !isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
   api::Client& client = ctx.client();
-  const auto pr = api::fetch<api::PullRequest>(client, api::getPull(client, args[0]));
+  const auto pr = api::fetch<api::PullRequest>(client, api::getPull(ctx.repo(), args[0]));
   if (const std::string why = refusal(pr); !why.empty()) throw base::Error(why);
   const std::string number = std::to_string(pr.Number);
   if (!o.yes) {
@@ -51,7 +51,7 @@ std::optional<Call> prMergeCall(Context& ctx, const MergeOptions& o, const Args&
   }
   std::string done = "Merged pull request #" + number + ": " + pr.Title;
   if (o.deleteBranch) done += "; deleted branch " + pr.Head.Ref;
-  return Call{api::mergePull(client, args[0], {o.style, o.title, o.message, o.deleteBranch}), done};
+  return Call{api::mergePull(ctx.repo(), args[0], {o.style, o.title, o.message, o.deleteBranch}), done};
 }
 
 }  // namespace

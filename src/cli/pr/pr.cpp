@@ -23,7 +23,7 @@ std::optional<Call> prListCall(Context& ctx, const ListOptions& o, const Args&) 
     return std::nullopt;
   }
   checkPage(o.page);
-  return Call{api::listPulls(ctx.client(), o.state, o.limit, o.page), ""};
+  return Call{api::listPulls(ctx.repo(), o.state, o.limit, o.page), ""};
 }
 
 /// The answer is a search in server-wide mode, the repository's pull requests otherwise.
@@ -34,19 +34,19 @@ void renderPRList(Context& ctx, const api::HttpResponse& answer, const ListOptio
     ctx.err() << "No " << o.state << " pull requests.\n";
     return;
   }
-  const api::Client& client = ctx.client();
+  const std::string repoName = ctx.repo().fullName();
   const Palette palette = ctx.palette();
   base::TabWriter tw(ctx.out());
   for (const auto& pr : pulls) {
     tw.write("#" + std::to_string(pr.Number) + "\t" + palette.coloredState(displayState(pr)) + "\t" + pr.Title + "\t" +
-             pr.Base.Ref + " \u2190 " + pr.Head.Ref + "\t" + client.Owner + "/" + client.Repo + "@" +
+             pr.Base.Ref + " \u2190 " + pr.Head.Ref + "\t" + repoName + "@" +
              palette.coloredAuthor(pr.User.Login) + "\t" + palette.renderLabels(pr.Labels) + "\n");
   }
   tw.flush();
 }
 
 std::optional<Call> prShowCall(Context& ctx, const ShowOptions& o, const Args& args) {
-  const api::Request request = api::getPull(ctx.client(), args[0]);
+  const api::Request request = api::getPull(ctx.repo(), args[0]);
   if (!wantsWeb(ctx, o.web)) return Call{request, ""};
   openRecordPage<api::PullRequest>(ctx, request, {"pulls", args[0]});
   return std::nullopt;

@@ -52,7 +52,7 @@ std::optional<Call> prReviewCall(Context& ctx, const ReviewOptions& o, const Arg
                         ": give it with -b, or run on a terminal to write it in the editor");
     }
   }
-  return Call{api::createReview(ctx.client(), args[0], verdict.event, body), verdict.done + args[0]};
+  return Call{api::createReview(ctx.repo(), args[0], verdict.event, body), verdict.done + args[0]};
 }
 
 /// The first line of a review's body.
@@ -102,7 +102,7 @@ CommandTable prReviewCommands() {
                         .validators = {numberArg("pull request number")},
                         .complete = completePRs,
                         .call = [](Context& ctx, const NoOptions&, const Args& args) -> std::optional<Call> {
-                          return Call{api::listReviews(ctx.client(), args[0]), ""};
+                          return Call{api::listReviews(ctx.repo(), args[0]), ""};
                         },
                         .render = renderReviews,
                         .notFound = argumentNotFound("pull request #"),

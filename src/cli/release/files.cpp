@@ -55,9 +55,9 @@ std::vector<UploadFile> openUploads(const std::vector<std::string>& args) {
   return files;
 }
 
-std::string uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet) {
+std::string uploadFile(api::Client& client, const api::RepoRef& repo, int64_t releaseID, const UploadFile& file, bool quiet) {
   const std::unique_ptr<ProgressBar> bar = terminalProgress(file.name, file.form->fileSize(), quiet);
-  const api::Request request = api::uploadReleaseAsset(client, releaseID, file.name);
+  const api::Request request = api::uploadReleaseAsset(repo, releaseID, file.name);
   const std::uint64_t size = file.form->fileSize();
   const api::HttpResponse response = withBar(
       bar.get(),

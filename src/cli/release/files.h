@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/releases.h"
+#include "api/repo_ref.h"
 #include "api/upload_form.h"
 
 namespace vorl::cli {
@@ -25,7 +26,7 @@ std::vector<UploadFile> openUploads(const std::vector<std::string>& args);
 
 /// POSTs `file` to release `releaseID` as multipart/form-data, streamed from disk; the server's
 /// record of the new file as it sent it (checked to be one).
-std::string uploadFile(api::Client& client, int64_t releaseID, const UploadFile& file, bool quiet);
+std::string uploadFile(api::Client& client, const api::RepoRef& repo, int64_t releaseID, const UploadFile& file, bool quiet);
 
 /// Throws `refusing file name "..." from the server` when `name` could leave a directory or
 /// disturb a terminal: empty, ".", "..", a '/' or '\', a control character.

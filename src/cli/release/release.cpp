@@ -88,13 +88,13 @@ void checkFound(const api::HttpResponse& response, const std::string& tag) {
   throw base::Error(tag.empty() ? "no published release found" : "release " + tag + " not found");
 }
 
-api::Request releaseRequest(const api::Client& client, const std::string& tag) {
-  return tag.empty() ? api::getLatestRelease(client) : api::getReleaseByTag(client, tag);
+api::Request releaseRequest(const api::RepoRef& repo, const std::string& tag) {
+  return tag.empty() ? api::getLatestRelease(repo) : api::getReleaseByTag(repo, tag);
 }
 
 /// The release of `tag`, or the latest one when `tag` is empty.
-api::Release fetchRelease(api::Client& client, const std::string& tag) {
-  const api::HttpResponse response = client.Send(releaseRequest(client, tag));
+api::Release fetchRelease(Context& ctx, const std::string& tag) {
+  const api::HttpResponse response = ctx.client().Send(releaseRequest(ctx.repo(), tag));
   checkFound(response, tag);
   return api::Result<api::Release>(response);
 }
@@ -124,8 +124,8 @@ std::string joined(const std::vector<std::string>& items, std::string_view none)
 std::optional<Call> releaseListCall(Context& ctx, const ReleaseListOptions& o, const Args&) {
   checkLimit(o.limit);
   api::Client& client = ctx.client();
-  const api::PageRequest pages = [&client, o](int64_t page, int64_t perPage) {
-    return api::listReleases(client, perPage, page, o.drafts, o.prereleases);
+  const api::PageRequest pages = [repo = ctx.repo(), o](int64_t page, int64_t perPage) {
+    return api::listReleases(repo, perPage, page, o.drafts, o.prereleases);
   };
   return pagedCall(client, pages, o.limit);
 }
@@ -151,12 +151,12 @@ void renderReleases(Context& ctx, const std::vector<api::Release>& releases, con
 std::optional<Call> releaseViewCall(Context& ctx, const ReleaseViewOptions& o, const Args& args) {
   api::Client& client = ctx.client();
   if (wantsWeb(ctx, o.web)) {
-    const api::Release r = fetchRelease(client, argOrLatest(args));
+    const api::Release r = fetchRelease(ctx, argOrLatest(args));
     const std::string fallback = ctx.pageURL({"releases", "tag", r.TagName});
     showInBrowser(ctx, webAddressOr(r.HTMLURL, fallback));
     return std::nullopt;
   }
-  return Call{.request = releaseRequest(client, argOrLatest(args)), .client = &client};
+  return Call{.request = releaseRequest(ctx.repo(), argOrLatest(args)), .client = &client};
 }
 
 /// Line ends as a terminal wants them: the server keeps the "\r\n" of the web form.
@@ -206,10 +206,10 @@ std::vector<std::string> uploadAll(Context& ctx, api::Client& client, const api:
   for (const auto& file : files) {
     if (note != nullptr) note->set("Interrupted: " + left(records.size()));
     try {
-      records.push_back(uploadFile(client, release.ID, file, quiet));
+      records.push_back(uploadFile(client, ctx.repo(), release.ID, file, quiet));
       if (clobber) {
         for (const auto& old : release.Assets) {
-          if (old.Name == file.name) api::checkedBody(client.Send(api::deleteReleaseAsset(client, release.ID, old.ID)));
+          if (old.Name == file.name) api::checkedBody(client.Send(api::deleteReleaseAsset(ctx.repo(), release.ID, old.ID)));
         }
       }
       ctx.textOut() << "Uploaded " << fileSummary(file.name, file.form->fileSize()) << "\n" << std::flush;
@@ -246,7 +246,7 @@ void checkCollisions(const api::Release& release, const std::vector<UploadFile>&
 Outcome releaseUpload(Context& ctx, const ReleaseUploadOptions& o, const Args& args) {
   const std::vector<UploadFile> files = openUploads(Args(args.begin() + 1, args.end()));
   api::Client& client = ctx.client();
-  const api::Release release = fetchRelease(client, args[0]);
+  const api::Release release = fetchRelease(ctx, args[0]);
   checkCollisions(release, files, o.clobber);
   return {base::jsonArrayOf(uploadAll(ctx, client, release, files, o.clobber, o.quiet, releaseExists(release, files)))};
 }
@@ -290,7 +290,7 @@ Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& a
   api::Client& client = ctx.client();
   const bool publishLater = !files.empty() && !o.draft;
   api::ReleaseDraft draft{args[0], o.title, releaseNotes(ctx, o), o.target, o.draft || publishLater, o.prerelease};
-  const api::HttpResponse created = client.Send(api::createRelease(client, draft));
+  const api::HttpResponse created = client.Send(api::createRelease(ctx.repo(), draft));
   const auto release = api::Result<api::Release>(created);
   const WhatIsLeft left = [&](std::size_t uploaded) { return keptAsDraft(release.TagName, typed, uploaded, publishLater); };
   std::optional<base::InterruptNote> note;
@@ -303,7 +303,7 @@ Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& a
     try {
       api::ReleaseChanges publish;
       publish.draft = false;
-      const api::HttpResponse published = client.Send(api::editRelease(client, release.ID, publish));
+      const api::HttpResponse published = client.Send(api::editRelease(ctx.repo(), release.ID, publish));
       api::Result<api::Release>(published);
       return {published.body};
     } catch (const std::exception& e) {
@@ -330,8 +330,8 @@ std::optional<Call> releaseEditCall(Context& ctx, const ReleaseEditOptions& o, c
                         : base::readFile(*o.notesFile);
   }
   api::Client& client = ctx.client();
-  const api::Release release = fetchRelease(client, args[0]);
-  return Call{.request = api::editRelease(client, release.ID, changes), .client = &client};
+  const api::Release release = fetchRelease(ctx, args[0]);
+  return Call{.request = api::editRelease(ctx.repo(), release.ID, changes), .client = &client};
 }
 
 void reportEdited(Context& ctx, const api::Release& r, const ReleaseEditOptions& o, const Args&) {
@@ -349,7 +349,7 @@ bool matchesAny(const std::string& name, const std::vector<std::string>& pattern
 
 void releaseDownloadRun(Context& ctx, const ReleaseDownloadOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Release release = fetchRelease(client, argOrLatest(args));
+  const api::Release release = fetchRelease(ctx, argOrLatest(args));
   if (release.Assets.empty()) throw base::Error("release " + release.TagName + " has no files");
   std::vector<api::ReleaseAsset> chosen;
   for (const auto& asset : release.Assets) {
@@ -378,16 +378,16 @@ void releaseDownloadRun(Context& ctx, const ReleaseDownloadOptions& o, const Arg
 
 std::optional<Call> releaseDeleteCall(Context& ctx, const ReleaseDeleteOptions& o, const Args& args) {
   api::Client& client = ctx.client();
-  const api::Release release = fetchRelease(client, args[0]);
+  const api::Release release = fetchRelease(ctx, args[0]);
   if (!o.yes && !confirm(ctx, "Delete release " + release.TagName + "? [y/N] ")) return std::nullopt;
-  return Call{.request = api::deleteRelease(client, release.ID), .client = &client};
+  return Call{.request = api::deleteRelease(ctx.repo(), release.ID), .client = &client};
 }
 
 void deleteTagAfter(Context& ctx, const api::HttpResponse&, const ReleaseDeleteOptions& o, const Args& args) {
   if (!o.cleanupTag) return;
   api::Client& client = ctx.client();
   try {
-    api::checkedBody(client.Send(api::deleteTag(client, args[0])));
+    api::checkedBody(client.Send(api::deleteTag(ctx.repo(), args[0])));
   } catch (const std::exception& e) {
     throw base::Error("release " + args[0] + " deleted, but not its tag: " + e.what());
   }

@@ -58,8 +58,9 @@ void fastForwardLocal(Context& ctx, const std::string& branch, const std::string
 void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   if (!o.branch.empty()) repo::checkBranchName(o.branch);
   api::Client& client = ctx.client();
-  const auto fork = api::fetch<api::Repo>(client, api::getRepo(client.Owner, client.Repo));
-  const std::string name = client.Owner + "/" + client.Repo;
+  const api::RepoRef& here = ctx.repo();
+  const auto fork = api::fetch<api::Repo>(client, api::getRepo(here.owner, here.name));
+  const std::string name = here.fullName();
   if (!fork.Fork || !fork.Parent) throw base::Error(name + " is not a fork");
   const std::string branch = o.branch.empty() ? fork.DefaultBranch : o.branch;
   const std::string parent = fork.Parent->FullName;

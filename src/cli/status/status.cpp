@@ -100,7 +100,7 @@ Target chosenTarget(Context& ctx, const StatusOptions& o) {
   return target;
 }
 
-void statusRun(Context& ctx, const StatusOptions& o, const Args&) {
+Outcome statusOutcome(Context& ctx, const StatusOptions& o, const Args&) {
   if (o.limit < 1 || o.limit > 50) throw base::Error("limit must be between 1 and 50");
   if (o.global && o.instance) throw base::Error("--instance cannot be used with --global");
   // libcurl loads while git tells the instances and their tokens.
@@ -129,44 +129,45 @@ void statusRun(Context& ctx, const StatusOptions& o, const Args&) {
     }
   }  // joined here
 
+  Outcome outcome;
   if (!o.global) {
     // One instance that could not be read fails the way any command does; text shows what
-    // it could read and the failures in their places.
+    // it could read and the failures in their places, --json no document.
     const Target& only = targets.front();
-    if (!only.result.wholeFailure().empty() || (ctx.json() && !only.firstFailure().empty())) {
-      throw base::Error(only.firstFailure());
+    if (!only.result.wholeFailure().empty()) throw base::Error(only.firstFailure());
+    if (const std::string failure = only.firstFailure(); !failure.empty()) {
+      outcome.jsonFailures.push_back(failure);
+      outcome.status = 1;
     }
   }
-  bool failed = false;
-  if (ctx.json()) {
-    std::vector<std::pair<std::string, std::string>> hosts;
-    for (const auto& target : targets) {
-      if (const std::string failure = target.firstFailure(); !failure.empty()) {
-        failed = true;
-        ctx.err() << "Error: " << target.heading() << ": " << failure << "\n";
-        continue;
-      }
-      std::vector<std::pair<std::string, std::string>> members;
-      const auto& sections = statusSections();
-      for (std::size_t i = 0; i < sections.size(); ++i) {
-        members.emplace_back(sections[i].key, base::jsonArrayOf(target.result.sections[i].records));
-      }
-      members.emplace_back("unread_notifications", std::to_string(target.result.unread));
-      hosts.emplace_back(target.key(), base::jsonObjectOf(members));
+  std::vector<std::pair<std::string, std::string>> hosts;
+  for (const auto& target : targets) {
+    if (const std::string failure = target.firstFailure(); !failure.empty()) {
+      if (o.global) outcome.jsonFailures.push_back(target.heading() + ": " + failure);
+      outcome.status = 1;
+      continue;
     }
-    ctx.writeJSON(base::jsonObjectOf(hosts));
-  } else {
+    std::vector<std::pair<std::string, std::string>> members;
+    const auto& sections = statusSections();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      members.emplace_back(sections[i].key, base::jsonArrayOf(target.result.sections[i].records));
+    }
+    members.emplace_back("unread_notifications", std::to_string(target.result.unread));
+    hosts.emplace_back(target.key(), base::jsonObjectOf(members));
+  }
+  if (o.global || outcome.status == 0) outcome.json = base::jsonObjectOf(hosts);
+  // Shared: a Target owns its client, and the text is a copyable function.
+  outcome.text = [shown = std::make_shared<const std::vector<Target>>(std::move(targets)), limit = o.limit](Context& ctx) {
     const Palette palette = ctx.palette();
     const int64_t now = std::time(nullptr);
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-      const Target& target = targets[i];
+    for (std::size_t i = 0; i < shown->size(); ++i) {
+      const Target& target = (*shown)[i];
       if (i > 0) ctx.out() << "\n";
-      writeStatusBlock(ctx.out(), palette, {target.heading(), target.instanceFlag, o.limit, now, target.error},
+      writeStatusBlock(ctx.out(), palette, {target.heading(), target.instanceFlag, limit, now, target.error},
                        target.result);
-      failed = failed || !target.firstFailure().empty();
     }
-  }
-  if (failed) throw cmd::ExitStatus(1);
+  };
+  return outcome;
 }
 
 }  // namespace
@@ -187,7 +188,7 @@ CommandTable statusCommands() {
                                 f.intVar(&o.limit, "limit", 0, 10, "`n` rows a section (1 to 50)");
                                 c.registerFlagCompletion("instance", completeInstances);
                               },
-                          .run = statusRun,
+                          .produce = statusOutcome,
                           .longText = kLongHelp,
                       })};
 }

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                                      .run = [](Context& ctx, const NoOptions&, const Args&) {
                                        vorl::api::Client& client = ctx.client();
                                        const auto labels = vorl::api::fetch<std::vector<vorl::api::Label>>(
-                                           client, vorl::api::listLabels(client));
+                                           client, vorl::api::listLabels(ctx.repo()));
                                        ctx.out() << vorl::api::LabelNames(labels) << "\n";
                                      },
                                  }),
