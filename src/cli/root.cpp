@@ -55,7 +55,8 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   root->examplesOf = [](const cmd::Command& command) { return manualExamples(command); };
   auto& global = root->persistentFlags();
   global.boolVar(&session.global.json, "json", 0, false, "output raw JSON");
-  global.stringVar(&session.global.color, "color", 0, "auto", "`when` to color output: auto, always, never");
+  global.stringVar(&session.global.color, "color", 0, "auto", "color output (auto, always, never)");
+  global.find("color")->valueName = "when";
   global.boolVar(&session.global.debug, "debug", 0, false, "print API endpoint for each request");
   global.optionalStringVar(&session.global.jq, "jq", 0, "filter JSON output with a jq `expression`");
   root->registerFlagCompletion("color", completeEnum({"auto", "always", "never"}));

@@ -62,7 +62,10 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   if (!o.name.empty()) repo::checkBranchName(o.name);
   if (!o.base.empty()) repo::checkBranchName(o.base);
   api::Client& client = ctx.client();
-  const auto issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), args[0]));
+  api::Issue issue;
+  // Only the issue's own 404 is "not found": the branch requests word theirs (a missing base).
+  wordingNotFound(ctx, argumentNotFound("issue #"), args,
+                  [&] { issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), args[0])); });
   const std::string number = std::to_string(issue.Number);
   if (issue.PullRequest) throw base::Error("#" + number + " is a pull request");
   const std::string branch = o.name.empty() ? branchNameFor(issue.Number, issue.Title) : o.name;
@@ -102,7 +105,6 @@ CommandTable issueDevelopCommands() {
                                                        "fetch the branch and switch to it, tracking the remote one");
                                    },
                                .run = issueDevelopRun,
-                               .notFound = argumentNotFound("issue #"),
                            })};
 }
 
