@@ -7,5 +7,5 @@ int main(int argc, char** argv) {
   auto& state = vorl::cli::processState();
   state.args = vorl::cli::dispatchArgs(std::vector<std::string>(argv, argv + argc));
   state.manPage = vorl::base::embeddedManPage();
-  return vorl::cli::Execute();
+  return vorl::cli::execute();
 }

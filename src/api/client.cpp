@@ -10,7 +10,7 @@
 namespace vorl::api {
 namespace {
 
-/// Requests sent for one Do: the first one and at most nine redirects.
+/// Requests sent for one exchange: the first one and at most nine redirects.
 constexpr int kMaxAttempts = 10;
 
 /// Lower-cased host name of `url`; empty when it does not parse.
@@ -102,20 +102,20 @@ std::string serverMessage(const std::string& body) {
 Client::Client(std::string baseURL, std::string token, std::unique_ptr<Transport> transport)
     : BaseURL(std::move(baseURL)), Token(std::move(token)), hc_(std::move(transport)) {}
 
-Client New(std::string baseURL, std::string token) {
+Client curlClient(std::string baseURL, std::string token) {
   return Client(std::move(baseURL), std::move(token), newCurlTransport());
 }
 
-HttpResponse Client::Send(const Request& request) { return Do(request.method, request.path, request.body); }
+HttpResponse Client::send(const Request& request) { return send(request.method, request.path, request.body); }
 
-void Client::SetTimeout(std::chrono::milliseconds limit) { hc_->setTimeout(limit); }
+void Client::setTimeout(std::chrono::milliseconds limit) { hc_->setTimeout(limit); }
 
-void Client::SetPendingToken(std::shared_future<TokenGrant> pending) {
+void Client::setPendingToken(std::shared_future<TokenGrant> pending) {
   pending_ = std::make_unique<PendingToken>();
   pending_->grant = std::move(pending);
 }
 
-void Client::AwaitToken() {
+void Client::awaitToken() {
   if (!pending_) return;
   std::lock_guard<std::mutex> guard(pending_->lock);
   if (pending_->taken) return;
@@ -131,8 +131,8 @@ bool Client::tokenSettled() {
   return pending_->taken;
 }
 
-HttpResponse Client::Do(const std::string& method, const std::string& path,
-                        const std::optional<nlohmann::json>& body) {
+HttpResponse Client::send(const std::string& method, const std::string& path,
+                          const std::optional<nlohmann::json>& body) {
   std::optional<std::string> encoded;
   if (body) {
     try {
@@ -141,7 +141,7 @@ HttpResponse Client::Do(const std::string& method, const std::string& path,
       throw base::wrap("marshaling body", e);
     }
   }
-  return Exchange(method, path, {}, encoded);
+  return exchange(method, path, {}, encoded);
 }
 
 namespace {
@@ -170,14 +170,14 @@ bool isAbsolute(const std::string& target) {
 
 }  // namespace
 
-HttpResponse Client::Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
+HttpResponse Client::exchange(const std::string& method, const std::string& path, const HeaderList& headers,
                               const std::optional<std::string>& body) {
   HttpRequest request{method, BaseURL + "/" + path, headersWithDefaults(headers, body.has_value()), body};
   const std::string host = hostOf(request.url);
   return follow(std::move(request), true, host);
 }
 
-HttpResponse Client::Stream(const std::string& method, const std::string& target, const HeaderList& headers,
+HttpResponse Client::stream(const std::string& method, const std::string& target, const HeaderList& headers,
                             const Streaming& streaming) {
   const bool absolute = isAbsolute(target);
   HttpRequest request{method, absolute ? target : BaseURL + "/" + target,
@@ -186,7 +186,7 @@ HttpResponse Client::Stream(const std::string& method, const std::string& target
   request.sink = streaming.sink;
   request.progress = streaming.progress;
   const std::string apiHost = hostOf(BaseURL);
-  if (absolute) AwaitToken();  // whether the address may see the token depends on the credential's host
+  if (absolute) awaitToken();  // whether the address may see the token depends on the credential's host
   const bool tokenFirst = !absolute || tokenMayFollow(request.url, apiHost, CredentialHost);
   return follow(std::move(request), tokenFirst, apiHost);
 }
@@ -206,11 +206,11 @@ HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::str
     if (attempt == 1 && tokenFirst && !tokenSettled()) {
       // The connection is made while the token is looked up; the request leaves once it is known.
       response = hc_->sendWithLateHeaders(request, [this] {
-        AwaitToken();
+        awaitToken();
         return Token.empty() ? HeaderList{} : HeaderList{{"Authorization", "token " + Token}};
       });
     } else {
-      AwaitToken();  // a redirect's terms need the credential's host
+      awaitToken();  // a redirect's terms need the credential's host
       const bool mayCarry = attempt == 1 ? tokenFirst : tokenMayFollow(request.url, tokenHost, CredentialHost);
       if (!Token.empty() && mayCarry) request.headers.emplace_back("Authorization", "token " + Token);
       response = hc_->send(request);

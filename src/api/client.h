@@ -61,33 +61,33 @@ class Client {
 
   /// Takes Token and CredentialHost from a look-up still running: until it ends, requests open
   /// their connection and wait for it just before sending; its failure fails them unsent.
-  void SetPendingToken(std::shared_future<TokenGrant> pending);
+  void setPendingToken(std::shared_future<TokenGrant> pending);
   /// Waits for a pending token; throws the look-up's failure. For a command about to ask the
   /// user for something that its first request will carry.
-  void AwaitToken();
+  void awaitToken();
 
   /// Limits every later request as a whole; used with short limits by completion.
-  void SetTimeout(std::chrono::milliseconds limit);
+  void setTimeout(std::chrono::milliseconds limit);
 
   /// Sends `method` to BaseURL + "/" + `path` with `body` as JSON, following up to nine
   /// redirects; any non-3xx answer is returned whatever its status.
-  HttpResponse Do(const std::string& method, const std::string& path,
-                  const std::optional<nlohmann::json>& body = std::nullopt);
+  HttpResponse send(const std::string& method, const std::string& path,
+                    const std::optional<nlohmann::json>& body = std::nullopt);
 
-  /// As Do, with `body` sent as it is and `headers` added, each replacing a default header
+  /// As send, with `body` sent as it is and `headers` added, each replacing a default header
   /// (Content-Type, Accept) of the same name; the token's header is always the client's own.
-  HttpResponse Exchange(const std::string& method, const std::string& path, const HeaderList& headers,
+  HttpResponse exchange(const std::string& method, const std::string& path, const HeaderList& headers,
                         const std::optional<std::string>& body);
 
-  /// As Exchange, with the parts in `streaming` streamed. `target` is a path below BaseURL or
+  /// As exchange, with the parts in `streaming` streamed. `target` is a path below BaseURL or
   /// an absolute http(s) address the server gave (a file's download address), which gets the
   /// token only on the terms of a redirect: https (or this machine), and BaseURL's host or
   /// the credential's.
-  HttpResponse Stream(const std::string& method, const std::string& target, const HeaderList& headers,
+  HttpResponse stream(const std::string& method, const std::string& target, const HeaderList& headers,
                       const Streaming& streaming);
 
-  /// Do(request.method, request.path, request.body).
-  HttpResponse Send(const Request& request);
+  /// send(request.method, request.path, request.body).
+  HttpResponse send(const Request& request);
 
  private:
   /// Sends `first` (its url absolute) and follows redirects: the token goes with the first
@@ -108,7 +108,7 @@ class Client {
 };
 
 /// A client over libcurl with those four fields set, Remote empty and Debug off.
-Client New(std::string baseURL, std::string token);
+Client curlClient(std::string baseURL, std::string token);
 
 /// The "message" member of an answer's JSON object body (exact name first, then any letter
 /// case); empty when there is none, or when the server hid it (as it does for a 500).
@@ -145,7 +145,7 @@ T Result(const HttpResponse& response) {
 /// Sends `request` with `client` and decodes the answer as T.
 template <typename T>
 T fetch(Client& client, const Request& request) {
-  return Result<T>(client.Send(request));
+  return Result<T>(client.send(request));
 }
 
 }  // namespace vorl::api

@@ -118,7 +118,7 @@ std::vector<HttpResponse> readPagesAtOnce(Client& client, const PageRequest& pag
       // Each task writes only its own slot.
       tasks.emplace_back([&, i] {
         try {
-          answers[i] = client.Send(pageRequest(from + static_cast<int64_t>(i), perPage));
+          answers[i] = client.send(pageRequest(from + static_cast<int64_t>(i), perPage));
         } catch (...) {
           failures[i] = std::current_exception();
         }
@@ -133,13 +133,13 @@ std::vector<HttpResponse> readPagesAtOnce(Client& client, const PageRequest& pag
 
 HttpResponse fetchPages(Client& client, const PageRequest& pageRequest, int64_t limit, int64_t pageSize) {
   const int64_t perPage = std::min(limit, pageSize);
-  return readPages([&](int64_t page) { return client.Send(pageRequest(page, perPage)); }, limit, perPage);
+  return readPages([&](int64_t page) { return client.send(pageRequest(page, perPage)); }, limit, perPage);
 }
 
 HttpResponse fetchEnvelopePages(Client& client, const PageRequest& pageRequest, int64_t limit, const std::string& member,
                                 int64_t pageSize) {
   const int64_t perPage = std::min(limit, pageSize);
-  return readPages([&](int64_t page) { return client.Send(pageRequest(page, perPage)); }, limit, perPage, {},
+  return readPages([&](int64_t page) { return client.send(pageRequest(page, perPage)); }, limit, perPage, {},
                    "unmarshaling response", member);
 }
 
@@ -147,7 +147,7 @@ HttpResponse sendEach(Client& client, const std::vector<Request>& requests) {
   std::vector<std::string> answers;
   HttpResponse last;
   for (const auto& request : requests) {
-    last = client.Send(request);
+    last = client.send(request);
     if (last.status >= 400 || last.bodyError) return last;
     answers.push_back(last.body);
   }

@@ -8,11 +8,11 @@
 
 namespace vorl::api {
 
-std::string User::Display() const { return FullName.empty() ? Login : FullName; }
+std::string User::display() const { return FullName.empty() ? Login : FullName; }
 
-int64_t Stopwatch::IssueNumber() const { return IssueIndex.value_or(IssueID); }
+int64_t Stopwatch::issueNumber() const { return IssueIndex.value_or(IssueID); }
 
-int64_t Stopwatch::ElapsedSeconds() const {
+int64_t Stopwatch::elapsedSeconds() const {
   if (Seconds) return *Seconds;
   if (Duration.Seconds) return *Duration.Seconds;
   try {
@@ -22,7 +22,7 @@ int64_t Stopwatch::ElapsedSeconds() const {
   }
 }
 
-std::string LabelNames(const std::vector<Label>& labels) {
+std::string joinedLabelNames(const std::vector<Label>& labels) {
   std::string out;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (i > 0) out += ", ";

@@ -16,7 +16,7 @@ struct User {
   std::string FullName;
 
   /// FullName when it is non-empty, otherwise Login.
-  std::string Display() const;
+  std::string display() const;
   bool operator==(const User&) const = default;
 };
 
@@ -169,9 +169,9 @@ struct Stopwatch {
   api::User User;
 
   /// IssueIndex when sent, else IssueID.
-  int64_t IssueNumber() const;
+  int64_t issueNumber() const;
   /// Seconds when sent, else the duration (0 when that is text that does not parse).
-  int64_t ElapsedSeconds() const;
+  int64_t elapsedSeconds() const;
   bool operator==(const Stopwatch&) const = default;
 };
 
@@ -186,7 +186,7 @@ struct TrackedTime {
   std::optional<api::Issue> Issue;
 
   /// The issue's number when the issue came along, else IssueID.
-  int64_t IssueNumber() const { return Issue ? Issue->Number : IssueID; }
+  int64_t issueNumber() const { return Issue ? Issue->Number : IssueID; }
   bool operator==(const TrackedTime&) const = default;
 };
 
@@ -213,7 +213,7 @@ struct ContentEntry {
 };
 
 /// The labels' names in list order joined with ", ".
-std::string LabelNames(const std::vector<Label>& labels);
+std::string joinedLabelNames(const std::vector<Label>& labels);
 
 /// Decodes `body` as T: members matched to fields ignoring letter case (an exact match wins),
 /// unknown members ignored, null leaving a field empty; throws Error on invalid JSON or a

@@ -18,16 +18,16 @@ void remoteShowRun(Context& ctx, const NoOptions&, const Args&) {
   const std::string remote = repo::remoteName(settings);
   std::string configured = settings.config.get("remote." + remote + ".pushurl");
   if (configured.empty()) configured = settings.config.get("remote." + remote + ".url");
-  std::string effective = repo::RawURL(settings, dir, remote);
+  std::string effective = repo::rawURL(settings, dir, remote);
   if (effective.empty()) effective = configured;
 
   repo::Info info;
   try {
-    info = repo::ParseRemoteURL(effective);
+    info = repo::parseRemoteURL(effective);
   } catch (const std::exception& e) {
     throw base::wrap("parsing remote URL " + base::quote(effective), e);
   }
-  const std::string address = info.URL();
+  const std::string address = info.url();
   std::string line = remote + " " + address;
   if (!configured.empty() && withoutGitSuffix(configured) != withoutGitSuffix(address)) {
     line += " (git: " + configured + ")";

@@ -63,17 +63,11 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   addRootRepoFlag(*root);
 
   addCommands(*root, session, commandTables());
-  // The scripts are no JSON: --jq is refused there as on every command of ours that prints none.
-  for (const auto& script : cmd::addCompletionCommands(*root).commands()) {
-    script->run = [&session, write = script->run](cmd::Command& self, const Args& args) {
-      Context(session, self).applyJsonRule(JsonRule::None);
-      write(self, args);
-    };
-  }
+  cmd::addCompletionRequests(*root);
   return root;
 }
 
-int Execute() {
+int execute() {
   const auto& args = processState().args;
   // Text reaches the terminal through streams that show control characters safely; --json
   // output goes to standard output as the server sent it.

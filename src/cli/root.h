@@ -22,7 +22,7 @@ std::unique_ptr<cmd::Command> newRootCommand(Session& session);
 bool asksCompletion(const std::vector<std::string>& args);
 
 /// Runs the tree over processState().args; returns the exit status.
-int Execute();
+int execute();
 
 /// Every family's table.
 std::vector<CommandTable> commandTables();

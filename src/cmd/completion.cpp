@@ -4,7 +4,6 @@
 #include <ostream>
 
 #include "cmd/command.h"
-#include "cmd/completion_scripts.h"
 #include "cmd/parse.h"
 
 namespace vorl::cmd {
@@ -112,35 +111,11 @@ std::unique_ptr<Command> requestCommand(const std::string& name, bool withDescri
   return request;
 }
 
-std::unique_ptr<Command> scriptCommand(const std::string& name, Shell shell, const std::string& load) {
-  auto script = std::make_unique<Command>(name, "Generate the autocompletion script for " + name);
-  script->longText = "Generate the autocompletion script for " + name +
-                     ".\n\nTo load completions in your current shell session:\n\n\t" + load + "\n";
-  script->args = Args::none();
-  script->run = [shell](Command& self, const std::vector<std::string>&) {
-    self.out() << completionScript(shell, self.root().name());
-  };
-  return script;
-}
-
 }  // namespace
 
-Command& addCompletionCommands(Command& root) {
-  const std::string program = root.name();
-  auto completion = std::make_unique<Command>(
-      "completion", "Generate the autocompletion script for the specified shell");
-  completion->longText = "Generate the autocompletion script for " + program +
-                         " for the specified shell.\nSee each sub-command's help for how to use "
-                         "the generated script.";
-  completion->addCommand(scriptCommand("bash", Shell::Bash, "source <(" + program + " completion bash)"));
-  completion->addCommand(scriptCommand("zsh", Shell::Zsh, "source <(" + program + " completion zsh)"));
-  completion->addCommand(scriptCommand("fish", Shell::Fish, program + " completion fish | source"));
-  completion->addCommand(scriptCommand(
-      "powershell", Shell::PowerShell, program + " completion powershell | Out-String | Invoke-Expression"));
-  Command& group = root.addCommand(std::move(completion));
+void addCompletionRequests(Command& root) {
   root.addCommand(requestCommand("__complete", true));
   root.addCommand(requestCommand("__completeNoDesc", false));
-  return group;
 }
 
 }  // namespace vorl::cmd

@@ -29,8 +29,8 @@ struct Completion {
 using CompletionFunc = std::function<Completion(Command& cmd, const std::vector<std::string>& args,
                                                 const std::string& toComplete)>;
 
-/// Adds `completion` (bash, zsh, fish, powershell) and the hidden `__complete` / `__completeNoDesc`;
-/// returns the `completion` group.
-Command& addCompletionCommands(Command& root);
+/// Adds the hidden `__complete` / `__completeNoDesc`, through which the shell scripts
+/// (completion_scripts.h) ask for candidates.
+void addCompletionRequests(Command& root);
 
 }  // namespace vorl::cmd

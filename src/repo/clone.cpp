@@ -8,7 +8,7 @@
 
 namespace vorl::repo {
 
-void Clone(const std::string& url, const std::string& dir, const std::vector<std::string>& gitFlags) {
+void clone(const std::string& url, const std::string& dir, const std::vector<std::string>& gitFlags) {
   std::error_code ignored;
   const bool existed = std::filesystem::exists(std::filesystem::symlink_status(dir, ignored));
   std::vector<std::string> args = {"clone"};
@@ -23,7 +23,7 @@ void Clone(const std::string& url, const std::string& dir, const std::vector<std
   throw base::wrap("git clone " + url, r.error());
 }
 
-std::optional<std::string> RemoteURL(const std::string& dir, const std::string& name) {
+std::optional<std::string> remoteURL(const std::string& dir, const std::string& name) {
   const base::ProcessResult r = runGit(dir, {"config", "--get", "remote." + name + ".url"});
   if (!r.ok()) return std::nullopt;
   std::string url = r.out;
@@ -31,7 +31,7 @@ std::optional<std::string> RemoteURL(const std::string& dir, const std::string& 
   return url;
 }
 
-void AddRemote(const std::string& dir, const std::string& name, const std::string& url) {
+void addRemote(const std::string& dir, const std::string& name, const std::string& url) {
   const base::ProcessResult r = runGit(dir, {"remote", "add", "--", name, url});
   if (!r.ok()) {
     std::string reason = r.err;

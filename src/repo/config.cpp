@@ -6,9 +6,9 @@
 
 namespace vorl::repo {
 
-std::string GlobalConfig(const std::string& key) { return gitOutput("", {"config", "--global", "--get", key}); }
+std::string globalConfig(const std::string& key) { return gitOutput("", {"config", "--global", "--get", key}); }
 
-void SetGlobalConfig(const std::string& key, const std::string& value) {
+void setGlobalConfig(const std::string& key, const std::string& value) {
   gitRun({"config", "--global", key, value});
 }
 
@@ -20,9 +20,9 @@ void UnsetGlobalConfig(const std::string& key) {
   }
 }
 
-void RemoveGlobalSection(const std::string& section) { gitRun({"config", "--global", "--remove-section", section}); }
+void removeGlobalSection(const std::string& section) { gitRun({"config", "--global", "--remove-section", section}); }
 
-std::map<std::string, std::string> ConfigRegexp(const std::string& dir, const std::string& pattern) {
+std::map<std::string, std::string> configRegexp(const std::string& dir, const std::string& pattern) {
   std::map<std::string, std::string> entries;
   const ConfigSnapshot snapshot = ConfigSnapshot::read(dir, pattern);
   for (const auto& [key, value] : snapshot.entries()) entries[key] = value;

@@ -34,7 +34,7 @@ std::string credentialFill(const std::string& dir, const std::string& host) {
   return r.ok() ? passwordFromAnswer(r.out) : std::string();
 }
 
-void StoreCredential(const std::string& dir, const std::string& host, const std::string& username,
+void storeCredential(const std::string& dir, const std::string& host, const std::string& username,
                      const std::string& password) {
   GitIo io{"protocol=https\nhost=" + host + "\nusername=" + username + "\npassword=" + password + "\n\n", kNoPrompt};
   io.out = base::StreamMode::Discard;
@@ -54,6 +54,6 @@ FoundCredential findCredential(const Info& info, const std::string& dir) {
   throw base::Error("no credentials for " + info.Host + " (via git credential fill)");
 }
 
-std::string Info::Credential(const std::string& dir) const { return findCredential(*this, dir).token; }
+std::string Info::credential(const std::string& dir) const { return findCredential(*this, dir).token; }
 
 }  // namespace vorl::repo

@@ -10,7 +10,7 @@ std::string passwordFromAnswer(std::string_view answer);
 /// The password git's credential system returns for `host` (protocol https), or empty.
 std::string credentialFill(const std::string& dir, const std::string& host);
 /// Hands a credential to git's credential system; throws base::Error when git refuses it.
-void StoreCredential(const std::string& dir, const std::string& host, const std::string& username,
+void storeCredential(const std::string& dir, const std::string& host, const std::string& username,
                      const std::string& password);
 
 /// A token and the host whose stored credential supplied it.

@@ -13,7 +13,7 @@ std::string Info::resolveRedirectHost() const {
   try {
     auto transport = api::newCurlTransport();
     transport->setTimeout(std::chrono::seconds(5));
-    const api::HttpResponse resp = transport->send(api::HttpRequest{"HEAD", APIURL(), {}, std::nullopt});
+    const api::HttpResponse resp = transport->send(api::HttpRequest{"HEAD", apiURL(), {}, std::nullopt});
     if (resp.status < 300 || resp.status > 399) return Host;
     const base::Url location = base::parseUrl(resp.header("Location"));
     const std::string host = location.hostname();

@@ -15,11 +15,11 @@
 
 namespace vorl::repo {
 
-std::string Info::APIURL() const { return "https://" + Host + "/api/v1"; }
+std::string Info::apiURL() const { return "https://" + Host + "/api/v1"; }
 
-std::string Info::URL() const { return "https://" + Host + "/" + Owner + "/" + Name; }
+std::string Info::url() const { return "https://" + Host + "/" + Owner + "/" + Name; }
 
-std::string Info::PageURL(std::initializer_list<std::string_view> segments) const {
+std::string Info::pageURL(std::initializer_list<std::string_view> segments) const {
   return base::appendPathSegments(base::appendPathSegments("https://" + Host, {Owner, Name}), segments);
 }
 
@@ -32,9 +32,9 @@ std::string workingDirectory() {
   return buf.c_str();
 }
 
-std::string CurrentBranch(const std::string& dir) { return gitOutput(dir, {"rev-parse", "--abbrev-ref", "HEAD"}); }
+std::string currentBranch(const std::string& dir) { return gitOutput(dir, {"rev-parse", "--abbrev-ref", "HEAD"}); }
 
-std::string GitConfig(const std::string& dir, const std::string& key) {
+std::string gitConfig(const std::string& dir, const std::string& key) {
   return gitOutput(dir, {"config", "--get", key});
 }
 
@@ -64,7 +64,7 @@ RepoSettings readRepoSettings(const std::string& dir) {
   std::vector<std::string> keys = {R"(branch\..*\.remote)", R"(vorl\.(remote|token))"};
   keys.insert(keys.end(), kRemoteURLKeys, kRemoteURLKeys + kRemoteURLKeyCount);
   ConfigSnapshot config = ConfigSnapshot::read(dir, anyKeyPattern(keys));
-  std::string branch = branchMayChooseRemote(config) ? CurrentBranch(dir) : std::string();
+  std::string branch = branchMayChooseRemote(config) ? currentBranch(dir) : std::string();
   return RepoSettings{std::move(branch), std::move(config)};
 }
 
@@ -88,35 +88,35 @@ RemoteURLs urlsOf(const RepoSettings& settings, const std::string& dir, const st
 
 }  // namespace
 
-std::string RawURL(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
+std::string rawURL(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
   const RemoteURLs urls = urlsOf(settings, dir, remote);
   return urls.push.empty() ? urls.fetch : urls.push;
 }
 
-std::string RawURL(const std::string& dir, const std::string& remote) {
-  return RawURL(readRepoSettings(dir), dir, remote);
+std::string rawURL(const std::string& dir, const std::string& remote) {
+  return rawURL(readRepoSettings(dir), dir, remote);
 }
 
-Info Detect(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
+Info detect(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
   const RemoteURLs urls = urlsOf(settings, dir, remote);
   if (!urls.push.empty()) {
     try {
-      return ParseRemoteURL(urls.push);
+      return parseRemoteURL(urls.push);
     } catch (const base::Error&) {
       // fall back to the fetch URL below
     }
   }
   if (urls.fetch.empty()) throw base::Error("no URL for remote " + base::quote(remote));
-  return ParseRemoteURL(urls.fetch);
+  return parseRemoteURL(urls.fetch);
 }
 
-Info Detect(const std::string& dir, std::string remote) {
+Info detect(const std::string& dir, std::string remote) {
   const RepoSettings settings = readRepoSettings(dir);
   if (remote.empty()) remote = remoteName(settings);
-  return Detect(settings, dir, remote);
+  return detect(settings, dir, remote);
 }
 
-Info ParseRemoteURL(std::string_view raw) {
+Info parseRemoteURL(std::string_view raw) {
   const std::string s = base::trimSpace(raw);
   if (s.find("://") == std::string::npos && s.find('@') != std::string::npos) {
     // scp-like: user@host:path
@@ -139,7 +139,7 @@ Info splitOwnerRepo(const std::string& host, std::string_view path) {
   return Info{host, std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
-std::string Root(const std::string& dir) {
+std::string topLevel(const std::string& dir) {
   const base::ProcessResult r = runGit("", {"-C", dir, "rev-parse", "--show-toplevel"});
   if (!r.ok()) throw base::wrap("not in a git working tree", r.error());
   return base::trimSpace(r.out);

@@ -15,16 +15,16 @@ struct Info {
   std::string Name;   ///< the rest of the path, one trailing ".git" removed
 
   /// "https://" + Host + "/api/v1", whatever scheme or port the remote had.
-  std::string APIURL() const;
+  std::string apiURL() const;
   /// The repository's web address.
-  std::string URL() const;
+  std::string url() const;
   /// The web page of the repository, or the page `segments` names below it ({"issues", "4"}:
   /// the forge sends the issue address of a pull request on to the pull request); owner, name
   /// and every segment are escaped as path segments.
-  std::string PageURL(std::initializer_list<std::string_view> segments = {}) const;
+  std::string pageURL(std::initializer_list<std::string_view> segments = {}) const;
   /// The API token for Host (stored credential, else the one of the host the API root
   /// redirects to); throws base::Error when there is none.
-  std::string Credential(const std::string& dir) const;
+  std::string credential(const std::string& dir) const;
   /// The host the API root redirects to, or Host.
   std::string resolveRedirectHost() const;
 };
@@ -38,23 +38,23 @@ struct RepoSettings {
 RepoSettings readRepoSettings(const std::string& dir);
 
 /// Coordinates of the repository in `dir` from remote `remote` (detected when empty).
-Info Detect(const std::string& dir, std::string remote);
-Info Detect(const RepoSettings& settings, const std::string& dir, const std::string& remote);
+Info detect(const std::string& dir, std::string remote);
+Info detect(const RepoSettings& settings, const std::string& dir, const std::string& remote);
 /// The remote to use: the branch's own, else `vorl.remote`, else "origin".
 std::string remoteName(const RepoSettings& settings);
 /// Coordinates from a remote URL (URL or scp-like address).
-Info ParseRemoteURL(std::string_view raw);
+Info parseRemoteURL(std::string_view raw);
 Info splitOwnerRepo(const std::string& host, std::string_view path);
 
 /// Push URL of `remote` after git's URL rewriting, else its fetch URL, else empty.
-std::string RawURL(const std::string& dir, const std::string& remote);
-std::string RawURL(const RepoSettings& settings, const std::string& dir, const std::string& remote);
+std::string rawURL(const std::string& dir, const std::string& remote);
+std::string rawURL(const RepoSettings& settings, const std::string& dir, const std::string& remote);
 /// Absolute top-level directory of the working tree containing `dir`.
-std::string Root(const std::string& dir);
+std::string topLevel(const std::string& dir);
 /// Short branch name; "HEAD" when detached; empty when git fails.
-std::string CurrentBranch(const std::string& dir);
+std::string currentBranch(const std::string& dir);
 /// One configuration value as seen from `dir`, or empty.
-std::string GitConfig(const std::string& dir, const std::string& key);
+std::string gitConfig(const std::string& dir, const std::string& key);
 
 /// The process's working directory; throws base::Error when it is unavailable.
 std::string workingDirectory();

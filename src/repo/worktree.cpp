@@ -19,7 +19,7 @@ bool gitSucceeds(const std::vector<std::string>& args) {
 
 }  // namespace
 
-std::string DefaultBranch(const std::string& url) {
+std::string defaultBranch(const std::string& url) {
   const base::ProcessResult r = runGit("", {"ls-remote", "--symref", url, "HEAD"});
   if (!r.ok()) throw base::wrap("git ls-remote", r.error());
   return defaultBranchFromLsRemote(r.out);
@@ -39,7 +39,7 @@ std::string defaultBranchFromLsRemote(std::string_view output) {
   throw base::Error("could not parse default branch from ls-remote output");
 }
 
-base::TempDir ShallowClone(const std::string& url, const std::string& ref) {
+base::TempDir shallowClone(const std::string& url, const std::string& ref) {
   base::TempDir dir("vorl-clone-");
   std::vector<std::string> args = {"clone", "--quiet", "--depth=1"};
   if (!ref.empty()) args.insert(args.end(), {"--branch", ref});
@@ -52,7 +52,7 @@ base::TempDir ShallowClone(const std::string& url, const std::string& ref) {
   return dir;
 }
 
-bool IsTrackedAndClean(const std::string& root, const std::string& path) {
+bool isTrackedAndClean(const std::string& root, const std::string& path) {
   return gitSucceeds({"-C", root, "cat-file", "-e", "HEAD:" + path}) &&
          gitSucceeds({"-C", root, "diff", "--quiet", "HEAD", "--", path});
 }

@@ -9,7 +9,7 @@
 namespace vorl::repo {
 
 /// The branch the remote repository at `url` has checked out as HEAD.
-std::string DefaultBranch(const std::string& url);
+std::string defaultBranch(const std::string& url);
 /// The branch named by the first "ref: refs/heads/<branch>" line of `git ls-remote --symref`
 /// output; throws base::Error when there is none.
 std::string defaultBranchFromLsRemote(std::string_view output);
@@ -18,10 +18,10 @@ std::string defaultBranchFromLsRemote(std::string_view output);
 /// "vorl-clone-" directory of the temporary directory. git's own messages reach our standard
 /// error; on failure nothing is left behind. The caller owns the directory: it goes with
 /// cleanup() or when the owner is dropped.
-base::TempDir ShallowClone(const std::string& url, const std::string& ref);
+base::TempDir shallowClone(const std::string& url, const std::string& ref);
 
 /// Whether `path` (relative to the working-tree top `root`) is in HEAD and has no change against
 /// HEAD in the working tree or the index; any git failure counts as no.
-bool IsTrackedAndClean(const std::string& root, const std::string& path);
+bool isTrackedAndClean(const std::string& root, const std::string& path);
 
 }  // namespace vorl::repo

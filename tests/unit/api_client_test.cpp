@@ -43,8 +43,8 @@ TEST_P(RedirectStatusTest, FollowsWithSameMethodBodyAndToken) {
       .body(body);
   fake.expect("POST", kBase + "/moved").reply(201, R"({"number":3})").body(body);
 
-  HttpResponse response = client.Do("POST", "repos/alice/tool/issues",
-                                    nlohmann::json{{"b", nlohmann::json::array()}, {"a", "<x>"}});
+  HttpResponse response = client.send("POST", "repos/alice/tool/issues",
+                                      nlohmann::json{{"b", nlohmann::json::array()}, {"a", "<x>"}});
 
   EXPECT_EQ(response.status, 201);
   EXPECT_EQ(debug.str(),
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Statuses, RedirectStatusTest, ::testing::Values(301, 30
 TEST_F(ClientTest, TenRedirectsAreTooMany) {
   for (int i = 0; i < 10; ++i)
     fake.expect("GET", kBase + "/loop").reply(302, "", {{"Location", kBase + "/loop"}});
-  EXPECT_EQ(errorOf([&] { client.Do("GET", "loop"); }), "too many redirects");
+  EXPECT_EQ(errorOf([&] { client.send("GET", "loop"); }), "too many redirects");
   EXPECT_EQ(fake.requests().size(), 10u);
 }
 
@@ -71,13 +71,13 @@ TEST_F(ClientTest, NineRedirectsAreFollowed) {
   for (int i = 0; i < 9; ++i)
     fake.expect("GET", kBase + "/loop").reply(307, "", {{"Location", kBase + "/loop"}});
   fake.expect("GET", kBase + "/loop").reply(200, "[]");
-  EXPECT_EQ(client.Do("GET", "loop").body, "[]");
+  EXPECT_EQ(client.send("GET", "loop").body, "[]");
 }
 
 TEST_F(ClientTest, RedirectWithoutLocationStopsAfterOneRequest) {
   for (const HeaderList& headers : {HeaderList{}, HeaderList{{"Location", ""}}}) {
     fake.expect("GET", kBase + "/x").reply(302, "", headers);
-    EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }), "redirect with no Location header");
+    EXPECT_EQ(errorOf([&] { client.send("GET", "x"); }), "redirect with no Location header");
   }
   EXPECT_EQ(fake.requests().size(), 2u);
 }
@@ -85,15 +85,15 @@ TEST_F(ClientTest, RedirectWithoutLocationStopsAfterOneRequest) {
 TEST_F(ClientTest, RelativeLocationIsUsedUnchanged) {
   fake.expect("GET", kBase + "/x").reply(301, "", {{"Location", "/api/v1/y"}});
   fake.expect("GET", "/api/v1/y").fail("URL using bad/illegal format or missing URL: Bad scheme");
-  EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }),
+  EXPECT_EQ(errorOf([&] { client.send("GET", "x"); }),
             "URL using bad/illegal format or missing URL: Bad scheme");
 }
 
 TEST(ClientCurlTest, RelativeLocationFailsInCurl) {
   testing::LoopbackServer server(
       {{"HTTP/1.1 302 Found\r\nLocation: /api/v1/elsewhere\r\nContent-Length: 0\r\n\r\n"}});
-  Client client = New(server.url("/api/v1"), "");
-  EXPECT_EQ(errorOf([&] { client.Do("GET", "version"); }),
+  Client client = curlClient(server.url("/api/v1"), "");
+  EXPECT_EQ(errorOf([&] { client.send("GET", "version"); }),
             "URL using bad/illegal format or missing URL: Bad scheme");
   ASSERT_EQ(server.requests().size(), 1u);
   EXPECT_EQ(server.requests()[0].rfind("GET /api/v1/version HTTP/1.1\r\n", 0), 0u);
@@ -119,7 +119,7 @@ TEST_P(RedirectTokenTest, TokenGoesOnlyToTrustedHttpsHosts) {
     url = location;
   }
   fake.expect("GET", url).reply(200, "{}");
-  client.Do("GET", "x");
+  client.send("GET", "x");
   ASSERT_EQ(fake.requests().size(), c.authorized.size());
   for (size_t i = 0; i < c.authorized.size(); ++i) {
     EXPECT_EQ(headerOf(fake.requests()[i], "Authorization"),
@@ -150,7 +150,7 @@ TEST(RedirectToHttpTest, StepDownFromHttpsIsRefusedWithAToken) {
     FakeTransport f;
     Client client(kBase, kToken, f.transport());
     f.expect("GET", kBase + "/x").reply(302, "", {{"Location", target}});
-    EXPECT_EQ(errorOf([&] { client.Do("GET", "x"); }),
+    EXPECT_EQ(errorOf([&] { client.send("GET", "x"); }),
               "redirect from https to http refused: tokens are not sent in clear text (" + target + ")");
     EXPECT_EQ(f.requests().size(), 1u) << target;
   }
@@ -161,7 +161,7 @@ TEST(RedirectToHttpTest, AnonymousClientFollowsIt) {
   Client client(kBase, "", f.transport());
   f.expect("GET", kBase + "/x").reply(302, "", {{"Location", "http://forge.example/y"}});
   f.expect("GET", "http://forge.example/y").reply(200, "{}");
-  EXPECT_EQ(client.Do("GET", "x").status, 200);
+  EXPECT_EQ(client.send("GET", "x").status, 200);
 }
 
 TEST(RedirectToHttpTest, LoopbackHttpKeepsTheTokenOnItsOwnHostOnly) {
@@ -171,7 +171,7 @@ TEST(RedirectToHttpTest, LoopbackHttpKeepsTheTokenOnItsOwnHostOnly) {
   f.expect("GET", base + "/x").reply(302, "", {{"Location", base + "/y"}});
   f.expect("GET", base + "/y").reply(302, "", {{"Location", "http://127.0.0.1:3000/api/v1/z"}});
   f.expect("GET", "http://127.0.0.1:3000/api/v1/z").reply(200, "{}");
-  client.Do("GET", "x");
+  client.send("GET", "x");
   ASSERT_EQ(f.requests().size(), 3u);
   EXPECT_EQ(headerOf(f.requests()[0], "Authorization"), kAuth);
   EXPECT_EQ(headerOf(f.requests()[1], "Authorization"), kAuth);
@@ -183,9 +183,9 @@ TEST_F(ClientTest, HeadersDependOnBodyAndToken) {
   fake.expect("GET", kBase + "/a").noBody();
   fake.expect("DELETE", kBase + "/b").noBody();
   fake.expect("PUT", kBase + "/c").body("{}");
-  anonymous.Do("GET", "a");
-  client.Do("DELETE", "b");
-  anonymous.Do("PUT", "c", nlohmann::json::object());
+  anonymous.send("GET", "a");
+  client.send("DELETE", "b");
+  anonymous.send("PUT", "c", nlohmann::json::object());
   ASSERT_EQ(fake.requests().size(), 3u);
   EXPECT_EQ(fake.requests()[0].headers, (HeaderList{{"Accept", "application/json"}}));
   EXPECT_EQ(fake.requests()[1].headers,
@@ -205,7 +205,7 @@ TEST_F(ClientTest, StreamTakesPathsAndTheServersAbsoluteAddressesTokenOnlyForTru
       {"http://forge.example/a", "http://forge.example/a", false},
   };
   for (const auto& c : cases) fake.expect("GET", c.url).reply(200, "{}");
-  for (const auto& c : cases) client.Stream("GET", c.target, {}, {});
+  for (const auto& c : cases) client.stream("GET", c.target, {}, {});
   ASSERT_EQ(fake.requests().size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(headerOf(fake.requests()[i], "Authorization"), cases[i].token ? std::optional(kAuth) : std::nullopt)
@@ -219,7 +219,7 @@ TEST_F(ClientTest, StreamHandsItsPartsToTheTransportAndTheBodyTypeIsTheCallers) 
   streaming.source = BodySource{3, [](std::uint64_t, char* b, std::size_t) { return std::size_t{0} * (b != nullptr); }};
   streaming.sink = [](std::string_view) {};
   streaming.progress = [](const TransferProgress&) {};
-  client.Stream("POST", "up", {{"Content-Type", "multipart/form-data; boundary=b"}}, streaming);
+  client.stream("POST", "up", {{"Content-Type", "multipart/form-data; boundary=b"}}, streaming);
   const HttpRequest& sent = fake.requests().at(0);
   EXPECT_EQ(sent.source->size, 3u);
   EXPECT_TRUE(sent.sink && sent.progress);
@@ -231,7 +231,7 @@ TEST_F(ClientTest, AnonymousRedirectsCarryNoAuthorization) {
   Client anonymous{kBase, "", fake.transport()};
   fake.expect("GET", kBase + "/a").reply(302, "", {{"Location", kBase + "/b"}});
   fake.expect("GET", kBase + "/b");
-  anonymous.Do("GET", "a");
+  anonymous.send("GET", "a");
   for (const auto& request : fake.requests()) EXPECT_EQ(headerOf(request, "Authorization"), std::nullopt);
 }
 
@@ -239,7 +239,7 @@ TEST_F(ClientTest, AnonymousRedirectsCarryNoAuthorization) {
 
 class PendingTokenTest : public ClientTest {
  protected:
-  PendingTokenTest() { pending.SetPendingToken(grant.get_future().share()); }
+  PendingTokenTest() { pending.setPendingToken(grant.get_future().share()); }
   std::promise<TokenGrant> grant;
   Client pending{kBase, "", fake.transport()};
 };
@@ -250,39 +250,39 @@ TEST_F(PendingTokenTest, TokenAndItsHostArriveWithTheFirstRequest) {
   fake.expect("GET", kBase + "/a").reply(302, "", {{"Location", "https://git.example/api/v1/a"}});
   fake.expect("GET", "https://git.example/api/v1/a");
   fake.expect("GET", kBase + "/b");
-  pending.Do("GET", "a");
-  pending.Do("GET", "b");
+  pending.send("GET", "a");
+  pending.send("GET", "b");
   for (const auto& request : fake.requests()) EXPECT_EQ(headerOf(request, "Authorization"), kAuth);
 }
 
 TEST_F(PendingTokenTest, FailedLookUpFailsEveryRequestUnsent) {
   grant.set_exception(std::make_exception_ptr(base::Error("getting credentials: none")));
-  EXPECT_EQ(errorOf([&] { pending.AwaitToken(); }), "getting credentials: none");
-  EXPECT_EQ(errorOf([&] { pending.Do("GET", "a"); }), "getting credentials: none");
-  EXPECT_EQ(errorOf([&] { pending.Do("GET", "a"); }), "getting credentials: none");
+  EXPECT_EQ(errorOf([&] { pending.awaitToken(); }), "getting credentials: none");
+  EXPECT_EQ(errorOf([&] { pending.send("GET", "a"); }), "getting credentials: none");
+  EXPECT_EQ(errorOf([&] { pending.send("GET", "a"); }), "getting credentials: none");
   EXPECT_TRUE(fake.requests().empty());
 }
 
 TEST_F(ClientTest, DebugIsQuietWhenOff) {
   client.DebugOut = &debug;
   fake.expect("GET", kBase + "/a");
-  client.Do("GET", "a");
+  client.send("GET", "a");
   EXPECT_EQ(debug.str(), "");
 }
 
 TEST_F(ClientTest, UnencodableBodyIsNeverSent) {
-  std::string message = errorOf([&] { client.Do("POST", "a", nlohmann::json{{"title", "\xff"}}); });
+  std::string message = errorOf([&] { client.send("POST", "a", nlohmann::json{{"title", "\xff"}}); });
   EXPECT_EQ(message.rfind("marshaling body: ", 0), 0u) << message;
   EXPECT_TRUE(fake.requests().empty());
 }
 
 TEST_F(ClientTest, TransportErrorsPassUnchanged) {
   fake.expect("GET", kBase + "/a").fail("Could not resolve host: forge.example");
-  EXPECT_EQ(errorOf([&] { client.Do("GET", "a"); }), "Could not resolve host: forge.example");
+  EXPECT_EQ(errorOf([&] { client.send("GET", "a"); }), "Could not resolve host: forge.example");
 }
 
 TEST_F(ClientTest, SetTimeoutReachesTheTransport) {
-  client.SetTimeout(std::chrono::seconds(5));
+  client.setTimeout(std::chrono::seconds(5));
   EXPECT_EQ(fake.timeout(), std::chrono::milliseconds(5000));
 }
 
@@ -401,8 +401,8 @@ TEST_F(ClientTest, FetchSendsTheRequestAndDecodesTheAnswer) {
 TEST_F(ClientTest, AnAnswerCheckedForItsStatusOnlyMayCarryAnyBody) {
   fake.expect("DELETE", kBase + "/repos/alice/tool/labels/4").reply(204, "ignored");
   fake.expect("DELETE", kBase + "/repos/alice/tool/milestones/5").reply(404, R"({"message":"milestone not found"})");
-  EXPECT_EQ(checkedBody(client.Send({"DELETE", "repos/alice/tool/labels/4", std::nullopt})), "ignored");
-  EXPECT_EQ(errorOf([&] { checkedBody(client.Send({"DELETE", "repos/alice/tool/milestones/5", std::nullopt})); }),
+  EXPECT_EQ(checkedBody(client.send({"DELETE", "repos/alice/tool/labels/4", std::nullopt})), "ignored");
+  EXPECT_EQ(errorOf([&] { checkedBody(client.send({"DELETE", "repos/alice/tool/milestones/5", std::nullopt})); }),
             "404 Not Found: milestone not found");
 }
 

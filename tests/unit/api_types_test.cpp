@@ -180,7 +180,7 @@ TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
   EXPECT_EQ(watches[1].User.Login, "ana");
   const std::pair<int64_t, int64_t> numberAndSeconds[] = {{5, 3725}, {42, 90}, {0, 121}, {0, 0}};
   for (std::size_t i = 0; i < watches.size(); ++i) {
-    EXPECT_EQ(std::make_pair(watches[i].IssueNumber(), watches[i].ElapsedSeconds()), numberAndSeconds[i]) << i;
+    EXPECT_EQ(std::make_pair(watches[i].issueNumber(), watches[i].elapsedSeconds()), numberAndSeconds[i]) << i;
   }
   EXPECT_THROW(decodeJSON<Stopwatch>(R"({"duration": true})"), base::Error);
 
@@ -192,11 +192,11 @@ TEST(DecodeJSON, OtherRecordsAndEnvelopes) {
 }
 
 TEST(Records, DisplayAndLabelNames) {
-  EXPECT_EQ((User{"ana", ""}).Display(), "ana");
-  EXPECT_EQ((User{"ana", "Ana Lima"}).Display(), "Ana Lima");
-  EXPECT_EQ(LabelNames({}), "");
-  EXPECT_EQ(LabelNames({{1, "bug", "", ""}}), "bug");
-  EXPECT_EQ(LabelNames({{1, "bug", "", ""}, {2, "good first issue", "", ""}}), "bug, good first issue");
+  EXPECT_EQ((User{"ana", ""}).display(), "ana");
+  EXPECT_EQ((User{"ana", "Ana Lima"}).display(), "Ana Lima");
+  EXPECT_EQ(joinedLabelNames({}), "");
+  EXPECT_EQ(joinedLabelNames({{1, "bug", "", ""}}), "bug");
+  EXPECT_EQ(joinedLabelNames({{1, "bug", "", ""}, {2, "good first issue", "", ""}}), "bug, good first issue");
 }
 
 TEST(EncodeJSONBody, CompactSortedAndEscaped) {

@@ -59,21 +59,21 @@ TEST(EditorValidation, ValidateSortsValuesIntoResolvedCorrectedAndErrors) {
   EXPECT_EQ(r.Labels, (std::vector<std::string>{"bug", "docs", "Dup", "docs"}));
   EXPECT_EQ(r.Milestone, "v1.0.0");
   EXPECT_EQ(r.Assignees, (std::vector<std::string>{"alice", "bob"}));
-  EXPECT_FALSE(r.OK());
-  EXPECT_EQ(r.FirstErrorLine(), 0);
+  EXPECT_FALSE(r.ok());
+  EXPECT_EQ(r.firstErrorLine(), 0);
 }
 
 TEST(EditorValidation, ValidateMilestoneAndUncheckedAssignees) {
   const ValidationResult unknown =
       validateIssueFields({}, "nope", {"anyone"}, {{"milestone", 3}}, {}, milestones({"v1", "v2"}), {});
   EXPECT_EQ(unknown.Errors, (std::vector<FieldError>{{"milestone", "nope", 3, "unknown", {}}}));
-  EXPECT_EQ(unknown.FirstErrorLine(), 3);
+  EXPECT_EQ(unknown.firstErrorLine(), 3);
   EXPECT_EQ(unknown.Milestone, "");
   EXPECT_EQ(unknown.Assignees, (std::vector<std::string>{"anyone"}));
 
   const ValidationResult clean = validateIssueFields({}, "", {}, {}, {}, {}, {});
-  EXPECT_TRUE(clean.OK());
-  EXPECT_EQ(clean.FirstErrorLine(), 0);
+  EXPECT_TRUE(clean.ok());
+  EXPECT_EQ(clean.firstErrorLine(), 0);
 }
 
 TEST(EditorValidation, MessagesAndReports) {

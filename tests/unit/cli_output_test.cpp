@@ -218,7 +218,7 @@ TEST_F(OutputTest, RenderLabels) {
       {{1, "bug", "ee0701", ""}},
       {{1, "bug", "ee0701", ""}, {2, "", "zzzzzz", ""}, {3, "good first issue", "#7057ff", ""}},
   };
-  for (const auto& labels : lists) EXPECT_EQ(off_.renderLabels(labels), api::LabelNames(labels));
+  for (const auto& labels : lists) EXPECT_EQ(off_.renderLabels(labels), api::joinedLabelNames(labels));
   const std::string bug = "\x1b[48;2;238;7;1m\x1b[38;2;255;255;255mbug\x1b[0m";
   EXPECT_EQ(shown(on_.renderLabels(lists[2])),
             bug + ", , \x1b[48;2;112;87;255m\x1b[38;2;255;255;255mgood first issue\x1b[0m");

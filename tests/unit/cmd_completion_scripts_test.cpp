@@ -8,26 +8,23 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "cmd_test_tree.h"
 
 namespace vorl::cmd {
 namespace {
 
 TEST(CmdCompletionScripts, EachShellCallsBackIntoTheProgram) {
   const struct {
-    std::string shell;
+    Shell shell;
     std::vector<std::string> wants;
   } cases[] = {
-      {"bash", {"\"${words[0]}\" __completeNoDesc", "complete -o default -F __app_complete app"}},
-      {"zsh", {"#compdef app", "__complete \"${(@)words[2,CURRENT]}\"", "compdef __app_complete app"}},
-      {"fish", {"__complete $args \"$current\"", "complete -c app -f -k -a '(__app_complete)'"}},
-      {"powershell", {"& $program __complete @rest", "-CommandName 'app'"}},
+      {Shell::Bash, {"\"${words[0]}\" __completeNoDesc", "complete -o default -F __app_complete app"}},
+      {Shell::Zsh, {"#compdef app", "__complete \"${(@)words[2,CURRENT]}\"", "compdef __app_complete app"}},
+      {Shell::Fish, {"__complete $args \"$current\"", "complete -c app -f -k -a '(__app_complete)'"}},
+      {Shell::PowerShell, {"& $program __complete @rest", "-CommandName 'app'"}},
   };
   for (const auto& c : cases) {
-    testing::TestTree tree;
-    const auto result = tree.run({"completion", c.shell});
-    ASSERT_EQ(result.status, 0) << c.shell;
-    for (const auto& want : c.wants) EXPECT_NE(result.out.find(want), std::string::npos) << c.shell << ": " << want;
+    const std::string script = completionScript(c.shell, "app");
+    for (const auto& want : c.wants) EXPECT_NE(script.find(want), std::string::npos) << c.wants.front() << ": " << want;
   }
 }
 

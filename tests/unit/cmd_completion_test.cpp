@@ -29,14 +29,13 @@ void expectAnswers(const std::vector<Case>& cases) {
 TEST(CmdCompletion, SubCommandNames) {
   expectAnswers({
       {{"__complete", ""},
-       "completion\tGenerate the autocompletion script for the specified shell\n"
        "help\tHelp about any command\nissue\tManage issues\nlabel\tManage labels\n"
        "release\tMake a release\nremote\tShow remote information\n:4\n"},
       {{"__complete", "re"}, "release\tMake a release\nremote\tShow remote information\n:4\n"},
       {{"__completeNoDesc", "re"}, "release\nremote\n:4\n"},
       {{"__complete", "--json", "issue", "--repo", "o/r", "li"}, "list\tList issues\n:4\n"},
       {{"__complete", "se"}, ":4\n"},  // hidden commands are not offered
-      {{"__completeNoDesc", "completion", ""}, "bash\nfish\npowershell\nzsh\n:4\n"},
+      {{"__completeNoDesc", "label", ""}, "add\n:4\n"},
       {{"__completeNoDesc", "help", "issue", "s"}, "show\n:4\n"},
   });
 }

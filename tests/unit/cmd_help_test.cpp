@@ -13,7 +13,6 @@ Usage:
   app [command]
 
 Available Commands:
-  completion   Generate the autocompletion script for the specified shell
   help         Help about any command
   issue        Manage issues
   label        Manage labels

@@ -80,7 +80,7 @@ class TestTree {
     add(label, "add <number> <label>...", "Add labels to an issue").args = Args::atLeast(2);
 
     add(root, "secret", "Hidden command").hidden = true;
-    addCompletionCommands(root);
+    addCompletionRequests(root);
     root.setOut(out);
     root.setErr(err);
   }

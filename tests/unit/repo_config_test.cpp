@@ -22,19 +22,19 @@ class GitConfiguration : public ::testing::Test {
 };
 
 TEST_F(GitConfiguration, GlobalWritesAndTheirFailures) {
-  SetGlobalConfig("vorl.work.url", "https://work.example");
-  SetGlobalConfig("vorl.default", "work");
-  EXPECT_EQ(GlobalConfig("vorl.work.url"), "https://work.example");
+  setGlobalConfig("vorl.work.url", "https://work.example");
+  setGlobalConfig("vorl.default", "work");
+  EXPECT_EQ(globalConfig("vorl.work.url"), "https://work.example");
 
   UnsetGlobalConfig("vorl.default");
-  EXPECT_EQ(GlobalConfig("vorl.default"), "");
+  EXPECT_EQ(globalConfig("vorl.default"), "");
   EXPECT_EQ(errorOf([] { UnsetGlobalConfig("vorl.default"); }), "(no error)") << "git's status 5 is accepted";
 
-  RemoveGlobalSection("vorl.work");
-  EXPECT_EQ(GlobalConfig("vorl.work.url"), "");
-  EXPECT_EQ(errorOf([] { RemoveGlobalSection("vorl.work"); }),
+  removeGlobalSection("vorl.work");
+  EXPECT_EQ(globalConfig("vorl.work.url"), "");
+  EXPECT_EQ(errorOf([] { removeGlobalSection("vorl.work"); }),
             "git config --global --remove-section vorl.work: exit status 128: fatal: no such section: vorl.work");
-  EXPECT_EQ(errorOf([] { SetGlobalConfig("novalue", "x"); }),
+  EXPECT_EQ(errorOf([] { setGlobalConfig("novalue", "x"); }),
             "git config --global novalue x: exit status 2: error: key does not contain a section: novalue");
   try {
     gitRun({"config", "--global", "--unset", "vorl.absent"});
@@ -46,21 +46,21 @@ TEST_F(GitConfiguration, GlobalWritesAndTheirFailures) {
 }
 
 TEST_F(GitConfiguration, ConfigRegexpEntries) {
-  SetGlobalConfig("vorl.a.url", "https://a.example");
-  SetGlobalConfig("vorl.b.url", "https://b.example/with space");
-  SetGlobalConfig("vorl.default", "a");
+  setGlobalConfig("vorl.a.url", "https://a.example");
+  setGlobalConfig("vorl.b.url", "https://b.example/with space");
+  setGlobalConfig("vorl.default", "a");
   testing::GitSandbox::git(sandbox_.root(), {"config", "--global", "--add", "vorl.b.url", "https://b.example/later"});
   const std::map<std::string, std::string> want = {{"vorl.a.url", "https://a.example"},
                                                    {"vorl.b.url", "https://b.example/later"}};
-  EXPECT_EQ(ConfigRegexp(sandbox_.root(), "^vorl\\..+\\.url$"), want);
-  EXPECT_TRUE(ConfigRegexp(sandbox_.root(), "^nothing\\.").empty());
+  EXPECT_EQ(configRegexp(sandbox_.root(), "^vorl\\..+\\.url$"), want);
+  EXPECT_TRUE(configRegexp(sandbox_.root(), "^nothing\\.").empty());
 }
 
 TEST_F(GitConfiguration, StoredCredentialComesBackWhole) {
   testing::GitSandbox::git(sandbox_.root(), {"config", "--global", "credential.helper",
                                              "store --file=" + (sandbox_.root() / "credentials").string()});
   EXPECT_EQ(credentialFill(sandbox_.root(), "forge.example"), "") << "nothing stored, no prompt";
-  StoreCredential(sandbox_.root(), "forge.example", "vorl", "tok=en=");
+  storeCredential(sandbox_.root(), "forge.example", "vorl", "tok=en=");
   EXPECT_EQ(credentialFill(sandbox_.root(), "forge.example"), "tok=en=");
   EXPECT_EQ(credentialFill(sandbox_.root(), "other.example"), "");
 }

@@ -30,7 +30,7 @@ TEST(ParseRemoteURL, Coordinates) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
-    const Info info = ParseRemoteURL(c.raw);
+    const Info info = parseRemoteURL(c.raw);
     EXPECT_EQ(info.Host, c.host);
     EXPECT_EQ(info.Owner, c.owner);
     EXPECT_EQ(info.Name, c.name);
@@ -52,7 +52,7 @@ TEST(ParseRemoteURL, Failures) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
     try {
-      ParseRemoteURL(c.raw);
+      parseRemoteURL(c.raw);
       ADD_FAILURE() << "no error";
     } catch (const base::Error& e) {
       EXPECT_EQ(std::string(e.what()), c.want);
@@ -62,8 +62,8 @@ TEST(ParseRemoteURL, Failures) {
 
 TEST(Info, Addresses) {
   const Info info{"forge.example", "team", "sub/tool"};
-  EXPECT_EQ(info.APIURL(), "https://forge.example/api/v1");
-  EXPECT_EQ(info.URL(), "https://forge.example/team/sub/tool");
+  EXPECT_EQ(info.apiURL(), "https://forge.example/api/v1");
+  EXPECT_EQ(info.url(), "https://forge.example/team/sub/tool");
 }
 
 }  // namespace

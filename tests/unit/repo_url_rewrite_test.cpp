@@ -50,7 +50,7 @@ TEST_P(RemoteURLsAgreeWithGit, PushAndFetch) {
   const RepoSettings settings = readRepoSettings(dir);
   const std::string gitPush = gitOutput(dir, {"remote", "get-url", "--push", "Or.igin"});
   const std::string gitFetch = gitOutput(dir, {"remote", "get-url", "Or.igin"});
-  EXPECT_EQ(RawURL(settings, dir, "Or.igin"), gitPush.empty() ? gitFetch : gitPush);
+  EXPECT_EQ(rawURL(settings, dir, "Or.igin"), gitPush.empty() ? gitFetch : gitPush);
   if (const auto urls = remoteURLs(settings.config, "Or.igin")) {
     EXPECT_EQ(urls->push, gitPush);
     EXPECT_EQ(urls->fetch, gitFetch);

@@ -86,14 +86,14 @@ TEST(DefaultBranchFromLsRemote, Output) {
 
 TEST_F(Worktree, DefaultBranchFollowsTheRemoteHead) {
   const std::string url = sourceRepository();
-  EXPECT_EQ(DefaultBranch(url), "main");
+  EXPECT_EQ(defaultBranch(url), "main");
   git(root_ / "source", {"symbolic-ref", "HEAD", "refs/heads/release/2.0"});
-  EXPECT_EQ(DefaultBranch(url), "release/2.0");
+  EXPECT_EQ(defaultBranch(url), "release/2.0");
 }
 
 TEST_F(Worktree, DefaultBranchOfAMissingRepository) {
   try {
-    DefaultBranch("file://" + (root_ / "missing").string());
+    defaultBranch("file://" + (root_ / "missing").string());
     ADD_FAILURE() << "no error";
   } catch (const base::Error& e) {
     EXPECT_STREQ(e.what(), "git ls-remote: exit status 128");
@@ -107,7 +107,7 @@ TEST_F(Worktree, ShallowCloneChecksOutTheRefAtDepthOne) {
   } cases[] = {{"", "main\n"}, {"release/2.0", "release\n"}, {"v1", "first\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ref);
-    base::TempDir clone = ShallowClone(url, c.ref);
+    base::TempDir clone = shallowClone(url, c.ref);
     const fs::path dir = clone.path();
     EXPECT_EQ(dir.parent_path(), tmp_);
     EXPECT_TRUE(dir.filename().string().starts_with("vorl-clone-"));
@@ -123,7 +123,7 @@ TEST_F(Worktree, ShallowCloneIsRemovedWhenItsOwnerGoes) {
   const std::string url = sourceRepository();
   fs::path dir;
   {
-    const base::TempDir clone = ShallowClone(url, "");
+    const base::TempDir clone = shallowClone(url, "");
     dir = clone.path();
     ASSERT_TRUE(fs::exists(dir / "notes.txt"));
   }
@@ -134,7 +134,7 @@ TEST_F(Worktree, FailedShallowCloneLeavesNothingAndShowsGitsMessage) {
   const std::string url = sourceRepository();
   ::testing::internal::CaptureStderr();
   try {
-    ShallowClone(url, "no-such-branch");
+    shallowClone(url, "no-such-branch");
     ADD_FAILURE() << "no error";
   } catch (const base::Error& e) {
     EXPECT_EQ(std::string(e.what()), "git clone " + url + ": exit status 128");
@@ -148,7 +148,7 @@ TEST_F(Worktree, IsTrackedAndClean) {
   fs::create_directory(work);
   git(work, {"init", "-q"});
   writeFile(work / "early.txt", "x\n");
-  EXPECT_FALSE(IsTrackedAndClean(work, "early.txt")) << "no commit yet";
+  EXPECT_FALSE(isTrackedAndClean(work, "early.txt")) << "no commit yet";
   for (const char* name : {"clean.txt", "edited.txt", "staged.txt", "sub/clean.txt"}) {
     fs::create_directories((work / name).parent_path());
     writeFile(work / name, "committed\n");
@@ -170,7 +170,7 @@ TEST_F(Worktree, IsTrackedAndClean) {
       {work, "staged.txt", false},    {work, "untracked.txt", false}, {work, "added.txt", false},
       {work, "missing.txt", false},   {root_ / "nowhere", "clean.txt", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsTrackedAndClean(c.root, c.path), c.want) << c.root << " " << c.path;
+  for (const auto& c : cases) EXPECT_EQ(isTrackedAndClean(c.root, c.path), c.want) << c.root << " " << c.path;
 }
 
 }  // namespace

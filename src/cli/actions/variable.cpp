@@ -28,7 +28,7 @@ constexpr std::size_t kValueColumns = 60;
 /// The listing, then each variable read for its value (the listing carries none), all at
 /// once: one answer whose body is their records in the listing's order.
 api::HttpResponse readVariables(api::Client& client, const api::RepoRef& repo) {
-  api::HttpResponse listed = client.Send(api::listVariables(repo));
+  api::HttpResponse listed = client.send(api::listVariables(repo));
   const auto variables = api::Result<std::vector<api::Variable>>(listed);
   if (variables.empty()) return listed;
   const api::PageRequest read = [&repo, &variables](int64_t index, int64_t) {
@@ -72,7 +72,6 @@ void renderVariables(Context& ctx, const std::vector<api::Variable>& variables, 
 
 /// Creates the variable, or updates it when it exists already (the server answers 409 for it).
 std::optional<Call> variableSetCall(Context& ctx, const NoOptions&, const Args& args) {
-  api::Client& client = ctx.client();
   const api::Request create = api::createVariable(ctx.repo(), args[0], args[1]);
   const api::Request update = api::updateVariable(ctx.repo(), args[0], args[1]);
   auto existed = std::make_shared<bool>(false);
@@ -81,9 +80,9 @@ std::optional<Call> variableSetCall(Context& ctx, const NoOptions&, const Args& 
                 return std::string(*existed ? "Updated" : "Created") + " variable " + name;
               },
               .send = [create, update, existed](api::Client& c) {
-                api::HttpResponse response = c.Send(create);
+                api::HttpResponse response = c.send(create);
                 *existed = response.status == 409;
-                return *existed ? c.Send(update) : response;
+                return *existed ? c.send(update) : response;
               }};
 }
 

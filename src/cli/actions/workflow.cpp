@@ -111,7 +111,7 @@ void refuseLocalChanges(const std::string& top, const std::vector<Job>& jobs) {
   for (const auto& job : jobs) {
     std::error_code ec;
     const bool exists = std::filesystem::exists(std::filesystem::symlink_status(job.targetAbs, ec));
-    if (exists && !repo::IsTrackedAndClean(top, job.targetRel)) blocking.push_back(job.targetRel);
+    if (exists && !repo::isTrackedAndClean(top, job.targetRel)) blocking.push_back(job.targetRel);
   }
   if (!blocking.empty()) {
     throw base::Error(
@@ -158,17 +158,17 @@ void renamePhase(Context& ctx, const std::vector<Written>& copies, const std::ve
 void workflowInitRun(Context& ctx, const WorkflowInitOptions& o, const Args& args) {
   const std::string& name = args[0];
   // Targets are relative to the top, wherever in the tree the command runs.
-  const std::string top = repo::Root(ctx.dir());
+  const std::string top = repo::topLevel(ctx.dir());
   const WorkflowSource source = chooseWorkflowSource(o.from, ctx.dir());
   std::string ref = o.ref;
   if (ref.empty()) {
     try {
-      ref = repo::DefaultBranch(source.url);
+      ref = repo::defaultBranch(source.url);
     } catch (const std::exception& e) {
       throw base::wrap("resolving default branch of " + source.url, e);
     }
   }
-  base::TempDir clone = repo::ShallowClone(source.url, ref);  // goes on every way out
+  base::TempDir clone = repo::shallowClone(source.url, ref);  // goes on every way out
   const std::vector<Job> jobs = findJobs(clone.path(), top, name, source.url);
   if (!o.force) refuseLocalChanges(top, jobs);
 
@@ -191,7 +191,7 @@ cmd::Completion completeWorkflowNames(Context& ctx, const WorkflowInitOptions& o
     const WorkflowSource source = chooseWorkflowSource(o.from, ctx.dir());
     api::Client client = newWorkflowSourceClient(ctx, source);
     const auto entries = api::Result<std::vector<api::ContentEntry>>(
-        client.Send(api::listContents({source.info.Owner, source.info.Name}, kWorkflowDir, o.ref)));
+        client.send(api::listContents({source.info.Owner, source.info.Name}, kWorkflowDir, o.ref)));
     std::vector<std::string> files;
     for (const auto& entry : entries) {
       if (entry.Type == "file") files.push_back(entry.Name);
@@ -273,7 +273,7 @@ WorkflowSource parseWorkflowSource(const std::string& url, std::string_view orig
     throw refuse("a query or fragment in the address");
   }
   try {
-    return {url, repo::ParseRemoteURL(url)};
+    return {url, repo::parseRemoteURL(url)};
   } catch (const std::exception&) {
     throw refuse("no owner and repository in the path");
   }
@@ -282,7 +282,7 @@ WorkflowSource parseWorkflowSource(const std::string& url, std::string_view orig
 WorkflowSource chooseWorkflowSource(const std::string& from, const std::string& dir) {
   if (!from.empty()) return parseWorkflowSource(from, "--from");
   const std::string key(kWorkflowSourceKey);
-  if (std::string configured = repo::GitConfig(dir, key); !configured.empty()) {
+  if (std::string configured = repo::gitConfig(dir, key); !configured.empty()) {
     return parseWorkflowSource(configured, key);
   }
   return parseWorkflowSource(std::string(kWorkflowSourceURL), "built-in source");
@@ -292,11 +292,11 @@ api::Client newWorkflowSourceClient(Context& ctx, const WorkflowSource& source) 
   const repo::Info& info = source.info;
   std::string token;
   try {
-    token = info.Credential(ctx.dir());
+    token = info.credential(ctx.dir());
   } catch (const std::exception&) {
     // The source is public: without a stored token the requests go out without one.
   }
-  api::Client client(info.APIURL(), token, ctx.newTransport());
+  api::Client client(info.apiURL(), token, ctx.newTransport());
   client.Debug = ctx.debug();
   client.DebugOut = &ctx.err();
   return client;

@@ -37,7 +37,7 @@ std::string dispatchRef(Context& ctx, const DispatchOptions& o) {
     if (o.ref->empty()) throw base::Error("--ref must not be empty");
     return *o.ref;
   }
-  std::string branch = repo::CurrentBranch(ctx.dir());
+  std::string branch = repo::currentBranch(ctx.dir());
   if (branch == "HEAD") throw base::Error("not on a branch: name the ref with --ref");
   return branch;
 }

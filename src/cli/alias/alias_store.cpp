@@ -20,7 +20,7 @@ const char* scopeFlag(bool local) { return local ? "--local" : "--global"; }
 
 std::vector<Alias> readAliases() {
   std::vector<Alias> aliases;
-  for (const auto& [key, value] : repo::ConfigRegexp("", "^vorl\\.alias\\.")) {
+  for (const auto& [key, value] : repo::configRegexp("", "^vorl\\.alias\\.")) {
     aliases.push_back({key.substr(sizeof(kPrefix) - 1), value});
   }
   std::sort(aliases.begin(), aliases.end(), [](const Alias& a, const Alias& b) { return a.name < b.name; });

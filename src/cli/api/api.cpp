@@ -126,7 +126,7 @@ void show(Context& ctx, const ApiOptions& o, const api::HttpResponse& response) 
 /// come first) or a filter (it reads the whole array) they are merged first.
 void paginate(Context& ctx, const ApiOptions& o, api::Client& client, const std::string& path,
               const api::HeaderList& headers) {
-  const auto send = [&](int64_t page) { return client.Exchange("GET", api::pagePath(path, page), headers, std::nullopt); };
+  const auto send = [&](int64_t page) { return client.exchange("GET", api::pagePath(path, page), headers, std::nullopt); };
   const int64_t perPage = api::pageLimit(path).value_or(0);
   if (o.include || ctx.filtering()) {
     const api::HttpResponse merged = api::readPages(
@@ -194,7 +194,7 @@ void apiRun(Context& ctx, const ApiOptions& o, const Args& args) {
     body = api::encodeJSONBody(fieldObject(fields));
   }
   if (o.paginate) return paginate(ctx, o, *client, path, headers);
-  show(ctx, o, client->Exchange(method, path, headers, body));
+  show(ctx, o, client->exchange(method, path, headers, body));
 }
 
 }  // namespace

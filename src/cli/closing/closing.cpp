@@ -17,7 +17,7 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
   api::Client& client = ctx.client();
   const Terminals terminals = runTerminals();
   // A missing token is told before the comment is written, not after.
-  if (opensEditor(options.body, options.noEdit, terminals)) client.AwaitToken();
+  if (opensEditor(options.body, options.noEdit, terminals)) client.awaitToken();
   const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), terminals);
   if (comment.empty()) return;
   api::fetch<api::Comment>(client, api::createComment(ctx.repo(), number, comment));
@@ -34,7 +34,7 @@ void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const s
   for (const std::string& number : numbers) {
     const NotFound notFound = argumentNotFound(what + " #");
     wordingNotFound(ctx, notFound, {number}, [&] {
-      api::checkedBody(client.Send(stateChange(ctx.repo(), edit, number, "open")));
+      api::checkedBody(client.send(stateChange(ctx.repo(), edit, number, "open")));
     });
     ctx.out() << "Reopened " << kind << " #" << number << "\n" << std::flush;
   }

@@ -97,7 +97,7 @@ std::string repoAuthor(const api::RepoRef& repo, const api::User& author) {
 }
 
 std::string withLabels(std::string text, const std::vector<api::Label>& labels) {
-  if (!labels.empty()) text += "  " + api::LabelNames(labels);
+  if (!labels.empty()) text += "  " + api::joinedLabelNames(labels);
   return text;
 }
 
@@ -356,7 +356,7 @@ cmd::CompletionFunc completeReleaseFiles(const Session& session) {
 cmd::CompletionFunc completeNotifications(const Session& session) {
   return withContext(session, [](Context& ctx, cmd::Command&, const Args&, const std::string&) {
     api::Client& client = ctx.instanceClient();
-    client.SetTimeout(kInstanceRequestLimit);
+    client.setTimeout(kInstanceRequestLimit);
     std::vector<std::string> candidates;
     for (const auto& n : api::fetch<std::vector<api::Notification>>(client, api::listNotifications({false, "", 50, 1}))) {
       candidates.push_back(std::to_string(n.ID) + "\t" + firstLine(n.Subject.Title, kCommentPreview));
@@ -373,7 +373,7 @@ const std::vector<std::string>& reactionNames() {
 api::Client instanceCompletionClient(Context& ctx, cmd::Command& command) {
   const Instance inst = resolveInstance(ctx.dir(), flagText(command, "instance"));
   api::Client client = newInstanceClient(ctx, inst);
-  client.SetTimeout(kInstanceRequestLimit);
+  client.setTimeout(kInstanceRequestLimit);
   return client;
 }
 

@@ -27,7 +27,7 @@ template <typename Failure>
 void grantToken(Context& ctx, api::Client& client, const std::string& host, const std::string& configured,
                 Failure failure) {
   if (configured.empty() && !ctx.debug()) {
-    client.SetPendingToken(std::async(std::launch::async, [host, dir = ctx.dir(), failure] {
+    client.setPendingToken(std::async(std::launch::async, [host, dir = ctx.dir(), failure] {
                              try {
                                const repo::FoundCredential found =
                                    repo::findCredential(repo::Info{host, "", ""}, dir);
@@ -73,7 +73,7 @@ api::Client newClient(Context& ctx) {
   const auto loading = api::loadCurlInBackground();
   const Repository& detected = ctx.repository();
   const repo::Info& info = detected.info;
-  api::Client client = clientFor(ctx, info.APIURL());
+  api::Client client = clientFor(ctx, info.apiURL());
   client.Remote = detected.remote;
   grantToken(ctx, client, info.Host, detected.settings.config.get("vorl.token"),
              [url = "https://" + info.Host](const std::exception& e) { return withLoginHint("getting credentials", url, e); });

@@ -22,7 +22,7 @@ struct FoundToken {
 FoundToken findToken(Context& ctx, const std::string& host, const std::string& configuredToken);
 
 /// Detects the repository in the working directory and builds the client; a token from git's
-/// credential helper may still be on its way (see api::Client::SetPendingToken).
+/// credential helper may still be on its way (see api::Client::setPendingToken).
 api::Client newClient(Context& ctx);
 
 /// How an instance's client comes by its token.

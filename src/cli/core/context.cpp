@@ -147,7 +147,7 @@ namespace {
 /// Whether `dir` is inside a git working tree (asked only once detection has failed).
 bool insideWorkingTree(const std::string& dir) {
   try {
-    repo::Root(dir);
+    repo::topLevel(dir);
     return true;
   } catch (const std::exception&) {
     return false;
@@ -161,7 +161,7 @@ const Repository& Context::repository() {
     Repository found{settings(), "", {}};
     found.remote = repo::remoteName(found.settings);
     try {
-      found.info = repo::Detect(found.settings, dir(), found.remote);
+      found.info = repo::detect(found.settings, dir(), found.remote);
     } catch (const std::exception& e) {
       if (!insideWorkingTree(dir())) {
         throw base::Error("detecting repo: not in a git repository: run inside a clone, or use --repo OWNER/NAME");
@@ -215,7 +215,7 @@ const api::RepoRef& Context::repo() {
 
 std::string Context::pageURL(std::initializer_list<std::string_view> segments) {
   const std::string named = givenRepo(command_);
-  if (named.empty()) return repository().info.PageURL(segments);
+  if (named.empty()) return repository().info.pageURL(segments);
   const api::RepoRef ref = checkedRepoName(named);
   return base::appendPathSegments(base::appendPathSegments(instance().url, {ref.owner, ref.name}),
                                   segments);

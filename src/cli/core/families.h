@@ -9,7 +9,8 @@
   F(issueDeadline) F(issueDelete) F(issueLabel) F(issuePin) F(issueReaction) F(issueStopwatch) F(issueTime) \
   F(issueSearch) F(pr) F(prCreate) F(prEdit) F(prClose) F(prCheckout) F(prDiff) F(prMerge) F(label)       \
   F(milestone) F(login) F(workflow) F(browse) F(api) F(release) F(notification) F(prReview) F(prChecks)   \
-  F(run) F(workflowDispatch) F(secret) F(variable) F(repo) F(repoSync) F(issueDevelop) F(alias) F(status) F(search)
+  F(run) F(workflowDispatch) F(secret) F(variable) F(repo) F(repoSync) F(issueDevelop) F(alias) F(status)        \
+  F(search) F(completion)
 
 namespace vorl::cli {
 

@@ -79,7 +79,7 @@ std::string normalizeInstanceURL(std::string_view text) {
 }
 
 std::string aliasURL(const std::string& dir, const std::string& alias) {
-  return repo::GitConfig(dir, "vorl." + alias + ".url");
+  return repo::gitConfig(dir, "vorl." + alias + ".url");
 }
 
 Instance aliasInstance(const std::string& dir, const std::string& alias, const std::string& source) {
@@ -107,13 +107,13 @@ Instance resolveInstance(const std::string& dir, const std::string& value, const
   const repo::RepoSettings settings = known != nullptr ? *known : repo::readRepoSettings(dir);
   const std::string remote = repo::remoteName(settings);
   try {
-    const repo::Info info = repo::Detect(settings, dir, remote);
+    const repo::Info info = repo::detect(settings, dir, remote);
     // A remote on a local path has no host to talk to.
     if (!info.Host.empty()) return Instance{"", "https://" + info.Host, "git remote " + remote};
   } catch (const std::exception&) {
     // not in a repository with a usable remote: fall through to the default
   }
-  if (const std::string def = repo::GitConfig(dir, "vorl.default"); !def.empty()) {
+  if (const std::string def = repo::gitConfig(dir, "vorl.default"); !def.empty()) {
     return aliasInstance(dir, def, "vorl.default");
   }
   throw base::Error(
@@ -122,7 +122,7 @@ Instance resolveInstance(const std::string& dir, const std::string& value, const
 
 std::map<std::string, std::string> registeredInstances(const std::string& dir) {
   std::map<std::string, std::string> instances;
-  for (const auto& [key, value] : repo::ConfigRegexp(dir, "^vorl\\..+\\.url$")) {
+  for (const auto& [key, value] : repo::configRegexp(dir, "^vorl\\..+\\.url$")) {
     constexpr std::string_view kPrefix = "vorl.", kSuffix = ".url";
     if (key.size() <= kPrefix.size() + kSuffix.size()) continue;
     instances[key.substr(kPrefix.size(), key.size() - kPrefix.size() - kSuffix.size())] = value;

@@ -52,7 +52,7 @@ std::string Palette::coloredState(std::string_view state) const { return colorSt
 std::string Palette::coloredAuthor(std::string_view login) const { return colorString(login, kAuthorColor); }
 
 std::string Palette::renderLabels(const std::vector<api::Label>& labels) const {
-  if (!on_) return api::LabelNames(labels);
+  if (!on_) return api::joinedLabelNames(labels);
   std::string out;
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (i > 0) out += ", ";

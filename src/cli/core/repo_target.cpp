@@ -45,7 +45,7 @@ RepoName parseRepoName(std::string_view text) {
   if (looksLikeURL(text)) {
     repo::Info info;
     try {
-      info = repo::ParseRemoteURL(text);
+      info = repo::parseRemoteURL(text);
     } catch (const std::exception&) {
       refuse(text);
     }
@@ -97,7 +97,7 @@ RepoTarget resolveRepoTarget(Context& ctx, const std::optional<std::string>& arg
 }
 
 std::string chosenCloneURL(Context& ctx, const std::string& https, const std::string& ssh) {
-  const std::string protocol = repo::GitConfig(ctx.dir(), "vorl.protocol");
+  const std::string protocol = repo::gitConfig(ctx.dir(), "vorl.protocol");
   if (protocol.empty() || protocol == "https") {
     if (https.empty()) throw base::Error("the server gave no HTTPS clone URL");
     return https;

@@ -66,7 +66,7 @@ void watchCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Cal
   const bool inPlace = !ctx.json() && isStdoutTerminal();
   int shown = 0;  // lines of the last reading on the terminal
   for (bool first = true;; first = false) {
-    const api::HttpResponse response = call.send ? call.send(client) : client.Send(call.request);
+    const api::HttpResponse response = call.send ? call.send(client) : client.send(call.request);
     const std::optional<std::chrono::milliseconds> wait = call.again(response);
     if (!wait) {
       if (inPlace && shown > 0) ctx.eraseLines(shown);
@@ -110,7 +110,7 @@ void runCallUnwrapped(Context& ctx, const CommandDecl<Options, Record>& decl, co
   }
   api::Client& client = call.client != nullptr ? *call.client : ctx.client();
   if (call.again) return watchCall(ctx, decl, call, client, o, args);
-  showAnswer(ctx, decl, call, call.send ? call.send(client) : client.Send(call.request), o, args);
+  showAnswer(ctx, decl, call, call.send ? call.send(client) : client.send(call.request), o, args);
 }
 
 /// runCallUnwrapped, its failures named by the call's step.

@@ -68,7 +68,7 @@ std::string FieldError::Error() const {
   return Kind + " " + what + ")";
 }
 
-int64_t ValidationResult::FirstErrorLine() const {
+int64_t ValidationResult::firstErrorLine() const {
   if (Errors.empty()) return 0;
   return std::min_element(Errors.begin(), Errors.end(),
                           [](const FieldError& a, const FieldError& b) { return a.Line < b.Line; })
@@ -219,7 +219,7 @@ std::optional<TemplateFields> reEditLoop(const std::string& path, TemplateKind k
     const ValidationResult result =
         validateIssueFields(fields.Labels, fields.Milestone, fields.Assignees, fieldLineNumbers(text),
                             availableLabels, availableMilestones, users);
-    const bool reopen = !result.OK() && attempt < kMaxEditorRuns;
+    const bool reopen = !result.ok() && attempt < kMaxEditorRuns;
     if (!result.Corrections.empty() || reopen) {
       std::string updated =
           result.Corrections.empty() ? text : applyHeaderCorrections(text, result.Corrections, kind);
@@ -236,14 +236,14 @@ std::optional<TemplateFields> reEditLoop(const std::string& path, TemplateKind k
       fields.Milestone = result.Milestone;
       if (kind == TemplateKind::Issue) fields.Assignees = result.Assignees;
     }
-    if (result.OK()) return fields;
+    if (result.ok()) return fields;
     if (!reopen) {
       err << "Too many re-edit attempts, aborting.\n";
       return std::nullopt;
     }
     err << "Validation errors:\n";
     printValidationErrors(result.Errors, err);
-    startLine = result.FirstErrorLine();
+    startLine = result.firstErrorLine();
   }
 }
 

@@ -44,9 +44,9 @@ struct ValidationResult {
   std::string Milestone;                      ///< resolved title, empty when none
   std::vector<std::string> Assignees;         ///< resolved logins
 
-  bool OK() const { return Errors.empty(); }
+  bool ok() const { return Errors.empty(); }
   /// The smallest line among the errors, 0 when there are none.
-  int64_t FirstErrorLine() const;
+  int64_t firstErrorLine() const;
 };
 
 enum class TemplateKind { Issue, PullRequest };

@@ -42,7 +42,7 @@ void defineCommentFlags(cmd::Command& c, CommentOptions& o, const std::string& b
 std::optional<Call> issueCommentCall(Context& ctx, const CommentOptions& o, const Args& args) {
   const Terminals terminals = runTerminals();
   // A missing token is told before the comment is written, not after.
-  if (opensEditor(o.body, o.noEdit, terminals)) ctx.client().AwaitToken();
+  if (opensEditor(o.body, o.noEdit, terminals)) ctx.client().awaitToken();
   const std::string body = resolveBody(o.body, o.noEdit, "vorl-comment-", ctx.in(), terminals);
   if (body.empty()) throw base::Error("comment body is required");
   return Call{api::createComment(ctx.repo(), args[0], body), ""};

@@ -73,14 +73,14 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   const std::string base =
       o.base.empty() ? api::fetch<api::Repo>(client, api::getRepo(ctx.repo().owner, ctx.repo().name)).DefaultBranch : o.base;
 
-  const api::HttpResponse created = client.Send(api::createBranch(ctx.repo(), branch, "refs/heads/" + base));
+  const api::HttpResponse created = client.send(api::createBranch(ctx.repo(), branch, "refs/heads/" + base));
   if (created.status == 409 && o.checkout) {
     ctx.err() << "Branch " << branch << " already exists\n";
     return checkOutTracking(ctx, client.Remote, branch);
   }
   if (created.status == 409) throw base::Error("branch " + branch + " already exists");
   api::checkedBody(created);
-  api::checkedBody(client.Send(api::editIssue(ctx.repo(), number, {{"ref", "refs/heads/" + branch}})));
+  api::checkedBody(client.send(api::editIssue(ctx.repo(), number, {{"ref", "refs/heads/" + branch}})));
   ctx.out() << "Created branch " << branch << " for issue #" << number << "\n";
   if (o.checkout) checkOutTracking(ctx, client.Remote, branch);
 }

@@ -51,7 +51,7 @@ void sendChanges(Context& ctx, const std::string& number, const IssueChanges& ch
   std::optional<api::Issue> updated;
   if (!changes.patch.empty()) updated = api::fetch<api::Issue>(client, api::editIssue(ctx.repo(), number, changes.patch));
   if (changes.labels) {
-    api::checkedBody(client.Send(api::replaceIssueLabels(ctx.repo(), number, *changes.labels)));
+    api::checkedBody(client.send(api::replaceIssueLabels(ctx.repo(), number, *changes.labels)));
     if (!updated) updated = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), number));
   }
   ctx.out() << "Updated issue #" << updated->Number << ": " << updated->Title << " [" << updated->State << "]\n";
@@ -81,7 +81,7 @@ void setDeadline(Context& ctx, const std::string& number, const std::string& dea
   const std::optional<std::string> date = deadlineDate(deadline);
   try {
     api::Client& client = ctx.client();
-    api::checkedBody(client.Send(api::setIssueDeadline(ctx.repo(), number, date)));
+    api::checkedBody(client.send(api::setIssueDeadline(ctx.repo(), number, date)));
   } catch (const std::exception& e) {
     throw base::wrap("setting deadline", e);
   }

@@ -58,7 +58,7 @@ void renderIssue(Context& ctx, const api::Issue& issue, const ShowOptions&, cons
   const Palette palette = ctx.palette();
   std::optional<std::string> assignee, labels;
   if (issue.Assignee) assignee = "@" + palette.coloredAuthor(issue.Assignee->Login);
-  if (!issue.Labels.empty()) labels = api::LabelNames(issue.Labels);
+  if (!issue.Labels.empty()) labels = api::joinedLabelNames(issue.Labels);
   writeFieldTable(ctx.out(), "#" + std::to_string(issue.Number) + " " + issue.Title,
                   {{"State", palette.coloredState(issue.State)},
                    {"Author", "@" + palette.coloredAuthor(issue.User.Login)},

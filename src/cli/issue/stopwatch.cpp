@@ -33,8 +33,8 @@ void renderStopwatches(Context& ctx, const std::vector<api::Stopwatch>& watches,
   const Palette palette = ctx.palette();
   base::TabWriter tw(ctx.out());
   for (const auto& watch : watches) {
-    tw << "#" << std::to_string(watch.IssueNumber()) << "\t" << palette.colorString(stopwatchOwner(watch), kAuthorColor)
-       << "\t" << base::formatDuration(watch.ElapsedSeconds()) << "\n";
+    tw << "#" << std::to_string(watch.issueNumber()) << "\t" << palette.colorString(stopwatchOwner(watch), kAuthorColor)
+       << "\t" << base::formatDuration(watch.elapsedSeconds()) << "\n";
   }
   tw.flush();
 }

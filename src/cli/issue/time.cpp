@@ -19,7 +19,6 @@ struct TimeDeleteOptions {
 };
 
 std::optional<Call> issueTimeListCall(Context& ctx, const NoOptions&, const Args& args) {
-  api::Client& client = ctx.client();
   return Call{args.empty() ? api::listMyTrackedTimes() : api::listIssueTrackedTimes(ctx.repo(), args[0]), ""};
 }
 
@@ -30,7 +29,7 @@ void renderTimes(Context& ctx, const std::vector<api::TrackedTime>& entries, con
   }
   base::TabWriter tw(ctx.out());
   for (const auto& entry : entries) {
-    tw << std::to_string(entry.ID) << "\t#" << std::to_string(entry.IssueNumber()) << "\t" << entry.UserName << "\t"
+    tw << std::to_string(entry.ID) << "\t#" << std::to_string(entry.issueNumber()) << "\t" << entry.UserName << "\t"
        << std::to_string(entry.Time) << "s\t" << base::formatDisplay(entry.Created) << "\n";
   }
   tw.flush();

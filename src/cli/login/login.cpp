@@ -109,7 +109,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
     status = login.empty() ? "token accepted (it lacks the read:user scope, so the user name is unknown)"
                            : "authenticated as " + login;
     if (withToken) {
-      repo::StoreCredential(dir, host, login.empty() ? "vorl" : login, token);
+      repo::storeCredential(dir, host, login.empty() ? "vorl" : login, token);
       status += "; token handed to git credential approve";
     }
   } else if (!tokenAllowed) {
@@ -119,9 +119,9 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
              "vorl login --with-token " + inst.url + " < token-file";
   }
 
-  repo::SetGlobalConfig("vorl." + alias + ".url", inst.url);
-  const bool becomesDefault = opts.makeDefault || repo::GlobalConfig("vorl.default").empty();
-  if (becomesDefault) repo::SetGlobalConfig("vorl.default", alias);
+  repo::setGlobalConfig("vorl." + alias + ".url", inst.url);
+  const bool becomesDefault = opts.makeDefault || repo::globalConfig("vorl.default").empty();
+  if (becomesDefault) repo::setGlobalConfig("vorl.default", alias);
 
   auto& out = ctx.out();
   out << "instance " << alias << ": " << inst.url << " (version " << version.Version << ")\n" << status << "\n";
@@ -130,18 +130,18 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
 
 void logoutRun(Context& ctx, const NoOptions&, const Args& args) {
   const std::string& alias = args[0];
-  if (repo::GlobalConfig("vorl." + alias + ".url").empty()) {
+  if (repo::globalConfig("vorl." + alias + ".url").empty()) {
     throw base::Error("no instance " + base::quote(alias) + " in the global git config (see `vorl login --list`)");
   }
-  repo::RemoveGlobalSection("vorl." + alias);
-  if (repo::GlobalConfig("vorl.default") == alias) repo::UnsetGlobalConfig("vorl.default");
+  repo::removeGlobalSection("vorl." + alias);
+  if (repo::globalConfig("vorl.default") == alias) repo::UnsetGlobalConfig("vorl.default");
   ctx.out() << "removed instance " << alias << "; stored credentials were not touched (see git-credential(1))\n";
 }
 
 }  // namespace
 
 std::string tokenUser(api::Client& client) {
-  const api::HttpResponse response = client.Send(api::currentUser());
+  const api::HttpResponse response = client.send(api::currentUser());
   switch (response.status) {
     case 200:
       try {
@@ -165,7 +165,7 @@ void listInstances(std::ostream& out, std::ostream& err, const std::string& dir)
     err << "No instances registered (see vorl login).\n";
     return;
   }
-  const std::string def = repo::GitConfig(dir, "vorl.default");
+  const std::string def = repo::gitConfig(dir, "vorl.default");
   base::TabWriter tw(out);
   for (const auto& [alias, url] : instances) {
     tw.write(alias + "\t" + url + "\t" + (alias == def ? "(default)" : "") + "\n");

@@ -40,7 +40,7 @@ double intervalSeconds(const std::string& text) {
 api::PullRequest checkedPull(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
   if (!args.empty()) return api::fetch<api::PullRequest>(client, api::getPull(ctx.repo(), args[0]));
-  const std::string branch = repo::CurrentBranch(ctx.dir());
+  const std::string branch = repo::currentBranch(ctx.dir());
   for (const auto& pull : api::fetch<std::vector<api::PullRequest>>(client, api::listPulls(ctx.repo(), "open", 50, 1))) {
     if (pull.Head.Ref == branch) return pull;
   }

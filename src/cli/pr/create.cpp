@@ -78,7 +78,7 @@ void pushHead(Context& ctx, const std::string& remote, const std::string& head) 
   if (local.empty()) throw base::Error("--push: no local branch " + head);
   if (repo::remoteBranchCommit(remote, head) == local) return;
   ctx.err().flush();
-  const bool current = repo::CurrentBranch(ctx.dir()) == head;
+  const bool current = repo::currentBranch(ctx.dir()) == head;
   repo::pushShowingProgress({"--set-upstream", remote, (current ? "HEAD" : "refs/heads/" + head) + ":refs/heads/" + head},
                             ctx.err());
 }
@@ -90,7 +90,7 @@ Call createCall(Context& ctx, const nlohmann::json& fields) {
   const std::string remote = ctx.client().Remote;
   api::Request request = api::createPull(ctx.repo(), fields);
   return Call{.request = request, .send = [request, head, remote](api::Client& c) {
-                const api::HttpResponse response = c.Send(request);
+                const api::HttpResponse response = c.send(request);
                 if ((response.status == 404 || response.status == 422) && isOwnBranch(head) &&
                     !repo::commitOf("refs/heads/" + head).empty() && !repo::remoteBranchCommit(remote, head)) {
                   throw base::Error("branch " + head + " is not on " + remote + ": push it first, or add --push");
@@ -105,7 +105,7 @@ std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const A
   if (o.fill && o.fillFirst) throw base::Error("--fill and --fill-first cannot be used together");
   api::Client& client = ctx.client();
   // A detached working tree names its head "HEAD"; a repository without commits names none.
-  const std::string head = o.head.empty() ? repo::CurrentBranch(ctx.dir()) : o.head;
+  const std::string head = o.head.empty() ? repo::currentBranch(ctx.dir()) : o.head;
   const FilledText filled = o.fill || o.fillFirst ? fillText(ctx, o, head) : FilledText{};
   // Explicit texts win over the commits'.
   const std::string title = o.title.empty() ? filled.title : o.title;

@@ -55,7 +55,7 @@ std::optional<Call> prShowCall(Context& ctx, const ShowOptions& o, const Args& a
 void renderPR(Context& ctx, const api::PullRequest& pr, const ShowOptions&, const Args&) {
   const Palette palette = ctx.palette();
   std::optional<std::string> labels;
-  if (!pr.Labels.empty()) labels = api::LabelNames(pr.Labels);
+  if (!pr.Labels.empty()) labels = api::joinedLabelNames(pr.Labels);
   writeFieldTable(ctx.out(), "#" + std::to_string(pr.Number) + " " + pr.Title,
                   {{"State", palette.coloredState(displayState(pr))},
                    {"Author", "@" + palette.coloredAuthor(pr.User.Login)},

@@ -62,7 +62,7 @@ std::string uploadFile(api::Client& client, const api::RepoRef& repo, int64_t re
   const api::HttpResponse response = withBar(
       bar.get(),
       [&] {
-        return client.Stream(request.method, request.path, {{"Content-Type", file.form->contentType()}},
+        return client.stream(request.method, request.path, {{"Content-Type", file.form->contentType()}},
                              {file.form->source(), nullptr, progressOf(bar.get(), true, size)});
       },
       [size] { return size; });
@@ -90,7 +90,7 @@ std::string downloadFile(api::Client& client, const api::ReleaseAsset& asset, co
   const api::HttpResponse response = withBar(
       bar.get(),
       [&] {
-        return client.Stream("GET", asset.BrowserDownloadURL, {{"Accept", "*/*"}},
+        return client.stream("GET", asset.BrowserDownloadURL, {{"Accept", "*/*"}},
                              {std::nullopt, [&pending](std::string_view bytes) { pending.write(bytes); },
                               progressOf(bar.get(), false, announced)});
       },

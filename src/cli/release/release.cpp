@@ -94,7 +94,7 @@ api::Request releaseRequest(const api::RepoRef& repo, const std::string& tag) {
 
 /// The release of `tag`, or the latest one when `tag` is empty.
 api::Release fetchRelease(Context& ctx, const std::string& tag) {
-  const api::HttpResponse response = ctx.client().Send(releaseRequest(ctx.repo(), tag));
+  const api::HttpResponse response = ctx.client().send(releaseRequest(ctx.repo(), tag));
   checkFound(response, tag);
   return api::Result<api::Release>(response);
 }
@@ -209,7 +209,7 @@ std::vector<std::string> uploadAll(Context& ctx, api::Client& client, const api:
       records.push_back(uploadFile(client, ctx.repo(), release.ID, file, quiet));
       if (clobber) {
         for (const auto& old : release.Assets) {
-          if (old.Name == file.name) api::checkedBody(client.Send(api::deleteReleaseAsset(ctx.repo(), release.ID, old.ID)));
+          if (old.Name == file.name) api::checkedBody(client.send(api::deleteReleaseAsset(ctx.repo(), release.ID, old.ID)));
         }
       }
       ctx.textOut() << "Uploaded " << fileSummary(file.name, file.form->fileSize()) << "\n" << std::flush;
@@ -290,7 +290,7 @@ Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& a
   api::Client& client = ctx.client();
   const bool publishLater = !files.empty() && !o.draft;
   api::ReleaseDraft draft{args[0], o.title, releaseNotes(ctx, o), o.target, o.draft || publishLater, o.prerelease};
-  const api::HttpResponse created = client.Send(api::createRelease(ctx.repo(), draft));
+  const api::HttpResponse created = client.send(api::createRelease(ctx.repo(), draft));
   const auto release = api::Result<api::Release>(created);
   const WhatIsLeft left = [&](std::size_t uploaded) { return keptAsDraft(release.TagName, typed, uploaded, publishLater); };
   std::optional<base::InterruptNote> note;
@@ -303,7 +303,7 @@ Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& a
     try {
       api::ReleaseChanges publish;
       publish.draft = false;
-      const api::HttpResponse published = client.Send(api::editRelease(ctx.repo(), release.ID, publish));
+      const api::HttpResponse published = client.send(api::editRelease(ctx.repo(), release.ID, publish));
       api::Result<api::Release>(published);
       return {published.body};
     } catch (const std::exception& e) {
@@ -387,7 +387,7 @@ void deleteTagAfter(Context& ctx, const api::HttpResponse&, const ReleaseDeleteO
   if (!o.cleanupTag) return;
   api::Client& client = ctx.client();
   try {
-    api::checkedBody(client.Send(api::deleteTag(ctx.repo(), args[0])));
+    api::checkedBody(client.send(api::deleteTag(ctx.repo(), args[0])));
   } catch (const std::exception& e) {
     throw base::Error("release " + args[0] + " deleted, but not its tag: " + e.what());
   }

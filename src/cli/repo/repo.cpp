@@ -108,7 +108,7 @@ std::optional<Call> viewCall(Context& ctx, const ViewOptions& o, const Args& arg
 /// The listing of `owner`'s repositories: the user's own (empty), an organization's or a user's.
 api::PageRequest listingOf(api::Client& client, const std::string& owner) {
   if (owner.empty()) return api::listMyRepos;
-  const api::HttpResponse org = client.Send(api::getOrg(owner));
+  const api::HttpResponse org = client.send(api::getOrg(owner));
   if (org.status == 404) {
     return [owner](int64_t page, int64_t limit) { return api::listUserRepos(owner, page, limit); };
   }
@@ -145,8 +145,8 @@ std::optional<Call> listCall(Context& ctx, const ListOptions& o, const Args& arg
 /// remote "upstream".
 void cloneWithUpstream(const std::string& url, const std::string& dir, const std::vector<std::string>& gitFlags,
                        const std::optional<std::string>& upstream) {
-  repo::Clone(url, dir, gitFlags);
-  if (upstream) repo::AddRemote(dir, "upstream", *upstream);
+  repo::clone(url, dir, gitFlags);
+  if (upstream) repo::addRemote(dir, "upstream", *upstream);
 }
 
 /// The upstream clone address of a fork in the chosen protocol, or nothing for a repository
@@ -159,14 +159,14 @@ std::optional<std::string> upstreamURL(Context& ctx, const api::Repo& r) {
 /// Adds remote `name` for `url` in the working tree; a remote of that name with the same URL is
 /// kept, one pointing elsewhere is refused (existing remotes are never changed).
 void addRemoteOnce(Context& ctx, const std::string& name, const std::string& url) {
-  if (const auto existing = repo::RemoteURL("", name)) {
+  if (const auto existing = repo::remoteURL("", name)) {
     if (*existing == url) {
       ctx.err() << "Remote " << name << " already points to " << url << "\n";
       return;
     }
     throw base::Error("remote " + base::quote(name) + " already exists and points to " + *existing);
   }
-  repo::AddRemote("", name, url);
+  repo::addRemote("", name, url);
   ctx.err() << "Added remote " << name << " (" << url << ")\n";
 }
 
@@ -179,14 +179,14 @@ Outcome createRepo(Context& ctx, const CreateOptions& o, const Args& args) {
     if (!repo::runGit("", {"check-ref-format", "refs/remotes/" + o.remote + "/x"}).ok()) {
       throw base::Error("invalid remote name " + base::quote(o.remote));
     }
-    if (repo::RemoteURL("", o.remote)) throw base::Error("remote " + base::quote(o.remote) + " already exists");
+    if (repo::remoteURL("", o.remote)) throw base::Error("remote " + base::quote(o.remote) + " already exists");
   }
   if (o.clone && std::filesystem::exists(name)) {
     throw base::Error("destination " + base::quote(name) + " already exists");
   }
   api::Client& client = ctx.instanceClient();
   const api::Request request = api::createRepo(o.org, {name, o.description, o.isPrivate, o.init, o.defaultBranch});
-  const api::HttpResponse response = client.Send(request);
+  const api::HttpResponse response = client.send(request);
   const auto created = api::Result<api::Repo>(response);
   ctx.textOut() << "Created repository " << created.FullName << ": " << created.HTMLURL << "\n" << std::flush;
   if (o.clone) cloneWithUpstream(chosenCloneURL(ctx, created.CloneURL, created.SSHURL), name, {}, std::nullopt);
@@ -200,7 +200,7 @@ void waitForFork(api::Client& client, const RepoName& fork) {
   const auto deadline = std::chrono::steady_clock::now() + kForkWait;
   const api::Request read = api::getRepo(fork.owner, fork.name);
   while (true) {
-    const api::HttpResponse response = client.Send(read);
+    const api::HttpResponse response = client.send(read);
     if (response.status != 404) {
       api::checkedBody(response);
       return;
@@ -233,7 +233,7 @@ Outcome forkRepo(Context& ctx, const ForkOptions& o, const Args& args) {
   }
   api::Client& client = *target.client;
   const api::Request request = api::forkRepo(target.repo.owner, target.repo.name, o.org, o.forkName);
-  const api::HttpResponse response = client.Send(request);
+  const api::HttpResponse response = client.send(request);
   const auto fork = api::Result<api::Repo>(response);
   const std::optional<RepoName> forkName = splitRepoName(fork.FullName);
   if (!forkName) throw base::Error("the server's answer names no fork: " + base::quote(fork.FullName));
@@ -265,7 +265,7 @@ std::optional<Call> deleteCall(Context& ctx, const DeleteOptions& o, const Args&
   const std::string fullName = target.repo.fullName();
   if (!o.yes && !isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
   // Nothing is asked about a repository that is not there.
-  api::checkedBody(target.client->Send(api::getRepo(target.repo.owner, target.repo.name)));
+  api::checkedBody(target.client->send(api::getRepo(target.repo.owner, target.repo.name)));
   if (!o.yes) {
     const std::string answer =
         askLine(ctx.err(), ctx.in(), "Type " + fullName + " to delete the repository and all its data: ");

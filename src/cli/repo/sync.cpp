@@ -43,7 +43,7 @@ void fastForwardLocal(Context& ctx, const std::string& branch, const std::string
     ctx.err() << "Local branch " << branch << " has commits of its own: left as it is\n";
     return;
   }
-  if (repo::CurrentBranch(ctx.dir()) != branch) {
+  if (repo::currentBranch(ctx.dir()) != branch) {
     repo::gitRun({"update-ref", "refs/heads/" + branch, target, local});
     return;
   }

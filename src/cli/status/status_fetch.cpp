@@ -83,7 +83,7 @@ StatusResult fetchStatus(api::Client& client, int64_t limit) {
     for (std::size_t i = 0; i < sections.size(); ++i) {
       requests.emplace_back([&client, &sections, &result, i, limit] {
         try {
-          result.sections[i] = readSection(client.Send(sectionRequest(sections[i], limit)), limit);
+          result.sections[i] = readSection(client.send(sectionRequest(sections[i], limit)), limit);
         } catch (const std::exception& e) {
           result.sections[i].error = e.what();
         }

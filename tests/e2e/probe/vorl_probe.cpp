@@ -1,6 +1,6 @@
 // A program of the test tree that drives the client set-up and the request core against the
 // forge double, through the same code the commands use: the real tree with its global flags,
-// `newClient`, `Do` and the libcurl transport. It is never installed.
+// `newClient`, `Client::send` and the libcurl transport. It is never installed.
 #include <iostream>
 
 #include "api/client.h"
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
                                      .run = [](Context& ctx, const NoOptions&, const Args& paths) {
                                        vorl::api::Client& client = ctx.client();
                                        for (const auto& path : paths) {
-                                         ctx.out() << vorl::api::checkedBody(client.Do("GET", path)) << "\n";
+                                         ctx.out() << vorl::api::checkedBody(client.send("GET", path)) << "\n";
                                        }
                                      },
                                  }),
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
                                        vorl::api::Client& client = ctx.client();
                                        const auto labels = vorl::api::fetch<std::vector<vorl::api::Label>>(
                                            client, vorl::api::listLabels(ctx.repo()));
-                                       ctx.out() << vorl::api::LabelNames(labels) << "\n";
+                                       ctx.out() << vorl::api::joinedLabelNames(labels) << "\n";
                                      },
                                  }),
       }});
