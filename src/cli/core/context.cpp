@@ -170,7 +170,7 @@ const Repository& Context::repository() {
     }
     if (found.info.Host.empty()) {  // a local path or file:// address
       throw base::Error("detecting repo: remote " + found.remote + " (" +
-                        repo::RawURL(found.settings, dir(), found.remote) + ") is not the address of a forge");
+                        repo::rawURL(found.settings, dir(), found.remote) + ") is not the address of a forge");
     }
     repository_ = std::move(found);
   }
