@@ -60,27 +60,25 @@ std::string_view cutAt(std::string_view text, std::size_t limit) {
   return text.substr(0, end);
 }
 
-/// The text between <title> and </title> of an HTML page, or empty.
-std::string htmlTitle(std::string_view body) {
-  std::string lower(cutAt(body, 64 * 1024));
-  for (char& c : lower) c = base::toLowerAscii(c);
-  const auto open = lower.find("<title>");
-  if (open == std::string::npos) return {};
-  const auto close = lower.find("</title>", open);
-  if (close == std::string::npos) return {};
-  return base::trimSpace(body.substr(open + 7, close - open - 7));
+/// Whether an answer is a web page (a proxy's or the forge's own error page) rather than API
+/// text: its Content-Type says so, or its text opens as a page does.
+bool isHtmlPage(const HttpResponse& response) {
+  std::string type = response.header("Content-Type");
+  for (char& c : type) c = base::toLowerAscii(c);
+  if (type.starts_with("text/html") || type.starts_with("application/xhtml")) return true;
+  std::string head(cutAt(base::trimSpace(cutAt(response.body, 1024)), 64));
+  for (char& c : head) c = base::toLowerAscii(c);
+  return head.starts_with("<!doctype html") || head.starts_with("<html");
 }
 
-/// Server text fit for one error line: the text itself when it is one short line, else the
-/// title of an HTML page, else its first line cut short with the size of the whole; an error
-/// page or a huge body is never poured onto the terminal.
+/// Server text fit for one error line: the text itself when it is one short line, else its
+/// first line cut short with the size of the whole; a huge body is never poured onto the terminal.
 std::string oneLine(std::string_view text) {
   const auto fits = [](std::string_view t) {
     return t.size() <= kShownBytes && t.find_first_of("\r\n") == std::string_view::npos;
   };
   const std::string head = base::trimSpace(cutAt(text, 64 * 1024));
   if (head.size() <= kShownBytes && text.size() <= 64 * 1024 && fits(head)) return head;
-  if (std::string title = htmlTitle(text); !title.empty() && fits(title)) return title;
   const std::string_view first = std::string_view(head).substr(0, head.find_first_of("\r\n"));
   return std::string(cutAt(first, kShownBytes)) + "\u2026 (" + std::to_string(text.size()) + " bytes)";
 }
@@ -250,14 +248,18 @@ const std::string& checkedBody(const HttpResponse& response) {
   if (response.bodyError) throw base::Error("reading response: " + *response.bodyError);
   if (response.status >= 200 && response.status <= 299) return response.body;
   std::string message = serverMessage(response.body);
-  if (message.empty()) message = response.body;
-  std::string text = response.statusText() + ": " + oneLine(message);
+  std::string text;
+  if (message.empty() && isHtmlPage(response)) {
+    text = response.statusText() + " (the server answered with an HTML page)";
+  } else {
+    text = response.statusText() + ": " + oneLine(message.empty() ? response.body : message);
+  }
   if (response.status == 401) {
     text += " (token missing or invalid; check `git config vorl.token` or your git credential helper)";
   } else if (response.status == 403) {
     text += " (token may lack required scopes; check User Settings → Applications in Forgejo)";
   }
-  throw base::Error(text);
+  throw StatusError(text, response.status);
 }
 
 }  // namespace vorl::api

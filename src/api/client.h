@@ -125,8 +125,19 @@ Client curlClient(std::string baseURL, std::string token);
 /// case); empty when there is none, or when the server hid it (as it does for a 500).
 std::string serverMessage(const std::string& body);
 
-/// The body of a 2xx answer (the answer's own, not a copy); any other status, or a body that
-/// could not be read, becomes an error carrying the server's message.
+/// The error of an answer whose status is not 2xx: its message, and the status for a caller
+/// that words some statuses itself (a 404 naming what was not found).
+class StatusError : public base::Error {
+ public:
+  StatusError(const std::string& message, int status) : base::Error(message), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+/// The body of a 2xx answer (the answer's own, not a copy); any other status becomes a
+/// StatusError carrying the server's message, a body that could not be read an error.
 const std::string& checkedBody(const HttpResponse& response);
 
 /// The answer decoded as T; an empty body gives T{}. Records whose answer carries more than its

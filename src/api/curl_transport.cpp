@@ -14,10 +14,74 @@
 #include "api/trust_store.h"
 #include "base/build_info.h"
 #include "base/error.h"
+#include "base/url.h"
 #include "base/utf8.h"
 
 namespace vorl::api {
 namespace {
+
+/// Failures to reach the server at all, which libcurl words with the address it dialled (the
+/// proxy's, when there is one).
+bool isConnectFailure(CURLcode code) {
+  return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT;
+}
+
+std::string environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+/// Whether the NO_PROXY list `list` covers `host`, as libcurl reads it: "*", or an entry that
+/// is the host or a domain it is in (a leading '.' allowed).
+bool exemptFromProxy(const std::string& list, const std::string& host) {
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = list.find_first_of(", ", start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(start, end - start);
+    start = end + 1;
+    if (entry.empty()) continue;
+    if (entry == "*") return true;
+    if (entry.front() == '.') entry.erase(0, 1);
+    if (host == entry || (host.size() > entry.size() && host.ends_with("." + entry))) return true;
+  }
+  return false;
+}
+
+/// The proxy libcurl takes from the environment for `url` (scheme and host), as "host:port";
+/// empty when there is none.
+std::string proxyFor(const base::Url& url) {
+  std::string noProxy = environmentValue("no_proxy");
+  if (noProxy.empty()) noProxy = environmentValue("NO_PROXY");
+  if (exemptFromProxy(noProxy, url.hostname())) return "";
+  const bool https = url.scheme == "https";
+  std::string proxy;
+  for (const char* name : {https ? "https_proxy" : "http_proxy", https ? "HTTPS_PROXY" : "", "all_proxy", "ALL_PROXY"}) {
+    if (*name != '\0' && proxy.empty()) proxy = environmentValue(name);
+  }
+  if (proxy.empty()) return "";
+  try {
+    const base::Url parsed = base::parseUrl(proxy.find("://") == std::string::npos ? "http://" + proxy : proxy);
+    return parsed.host.empty() ? proxy : parsed.host;
+  } catch (const std::exception&) {
+    return proxy;
+  }
+}
+
+/// "connecting to HOST[:PORT] (through proxy P)": the forge the request was for, not only the
+/// address that could not be reached.
+std::string connectingTo(const std::string& address) {
+  try {
+    const base::Url url = base::parseUrl(address);
+    std::string text = "connecting to " + url.host;
+    const std::string proxy = proxyFor(url);
+    if (!proxy.empty()) text += " (through proxy " + proxy + ")";
+    return text;
+  } catch (const std::exception&) {
+    return "connecting to " + address;
+  }
+}
+
 
 std::string trimLineEnd(std::string_view s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) {
@@ -276,6 +340,9 @@ class CurlTransport : public Transport {
     if (late.failure) std::rethrow_exception(late.failure);
     if (streams.failure) std::rethrow_exception(streams.failure);
     if (code != CURLE_OK) {
+      if (!sink.statusSeen && isConnectFailure(code)) {
+        throw base::Error(connectingTo(request.url) + ": " + curlLibrary().easy_strerror(code));
+      }
       std::string message = errorBuffer[0] != '\0' ? std::string(errorBuffer) : curlLibrary().easy_strerror(code);
       if (!sink.statusSeen) throw base::Error(message);
       response.bodyError = message;

@@ -33,6 +33,15 @@ Request createRelease(const RepoRef& repo, const ReleaseDraft& d) {
   return {"POST", releasesPath(repo, ""), body};
 }
 
+Request editRelease(const RepoRef& repo, int64_t id, const ReleaseChanges& changes) {
+  nlohmann::json body = nlohmann::json::object();
+  if (changes.title) body["name"] = *changes.title;
+  if (changes.notes) body["body"] = *changes.notes;
+  if (changes.draft) body["draft"] = *changes.draft;
+  if (changes.prerelease) body["prerelease"] = *changes.prerelease;
+  return {"PATCH", releasesPath(repo, "/" + std::to_string(id)), body};
+}
+
 Request deleteRelease(const RepoRef& repo, int64_t id) {
   return {"DELETE", releasesPath(repo, "/" + std::to_string(id)), std::nullopt};
 }

@@ -52,6 +52,14 @@ struct ReleaseDraft {
   bool prerelease = false;
 };
 
+/// Changes to a release; members left empty are not sent.
+struct ReleaseChanges {
+  std::optional<std::string> title;
+  std::optional<std::string> notes;
+  std::optional<bool> draft;
+  std::optional<bool> prerelease;
+};
+
 /// GET page `page` of the repository's releases (drafts only for writers), `limit` to a page;
 /// only drafts with `drafts`, only pre-releases with `prereleases`.
 Request listReleases(const RepoRef& repo, int64_t limit, int64_t page, bool drafts = false,
@@ -62,6 +70,8 @@ Request getLatestRelease(const RepoRef& repo);
 Request getReleaseByTag(const RepoRef& repo, std::string_view tag);
 /// POST a new release.
 Request createRelease(const RepoRef& repo, const ReleaseDraft& draft);
+/// PATCH release `id` with `changes` ({"draft": false} publishes a draft).
+Request editRelease(const RepoRef& repo, int64_t id, const ReleaseChanges& changes);
 /// DELETE release `id` (its tag stays).
 Request deleteRelease(const RepoRef& repo, int64_t id);
 /// GET the files of release `id`.

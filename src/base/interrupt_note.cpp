@@ -4,53 +4,73 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
+#include <iterator>
 
 #include "base/tempfile.h"
 
 namespace vorl::base {
 namespace {
 
-// Read by the handler: only atomics and write(2), both safe inside a signal handler.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// Read by the handler: only atomics, strlen, write, sigaction and raise, all safe there.
 std::atomic<const char*> noteText{nullptr};
-std::atomic<std::size_t> noteSize{0};
-struct sigaction before {};
+struct sigaction before[std::size(kSignals)];
+
+std::size_t indexOf(int signal) {
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] == signal) return i;
+  }
+  return 0;
+}
 
 void writeNoteAndGoOn(int signal) {
-  const char* text = noteText.load();
-  std::size_t left = noteSize.load();
-  while (text != nullptr && left > 0) {
-    const ssize_t wrote = ::write(STDERR_FILENO, text, left);
-    if (wrote <= 0) break;
-    text += wrote;
-    left -= static_cast<std::size_t>(wrote);
+  if (const char* text = noteText.exchange(nullptr)) {
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+      const ssize_t wrote = ::write(STDERR_FILENO, text, left);
+      if (wrote <= 0) break;
+      text += wrote;
+      left -= static_cast<std::size_t>(wrote);
+    }
   }
-  // What SIGINT did before (the temporary files' handler, or the default): it runs once this
-  // handler returns and the signal is unblocked.
-  ::sigaction(signal, &before, nullptr);
+  // What the signal did before (the temporary files' handler, or the default): it runs once
+  // this handler returns and the signal is unblocked.
+  ::sigaction(signal, &before[indexOf(signal)], nullptr);
   ::raise(signal);
 }
 
 }  // namespace
 
-InterruptNote::InterruptNote(std::string text) : text_(std::move(text)) {
-  removeTempFilesOnSignals();  // first, so that it sees SIGINT's default and this note chains to it
+InterruptNote::InterruptNote(const std::string& text) {
+  removeTempFilesOnSignals();  // first, so that this note chains to it
   struct sigaction current {};
-  if (::sigaction(SIGINT, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) return;
-  if (current.sa_handler == writeNoteAndGoOn) return;  // another note is alive
-  before = current;
-  noteSize.store(text_.size());
-  noteText.store(text_.c_str());
-  struct sigaction handler {};
-  handler.sa_handler = writeNoteAndGoOn;
-  sigemptyset(&handler.sa_mask);
-  installed_ = ::sigaction(SIGINT, &handler, nullptr) == 0;
+  if (::sigaction(SIGINT, nullptr, &current) != 0) return;
+  if (current.sa_handler == writeNoteAndGoOn) return;  // another note is alive and speaks
+  installed_ = true;
+  set(text);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    ::sigaction(kSignals[i], nullptr, &before[i]);
+    if (before[i].sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = writeNoteAndGoOn;
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(kSignals[i], &handler, nullptr);
+  }
 }
 
 InterruptNote::~InterruptNote() {
   if (!installed_) return;
-  ::sigaction(SIGINT, &before, nullptr);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+    if (before[i].sa_handler != SIG_IGN) ::sigaction(kSignals[i], &before[i], nullptr);
+  }
   noteText.store(nullptr);
-  noteSize.store(0);
+}
+
+void InterruptNote::set(const std::string& text) {
+  if (!installed_) return;
+  texts_.push_back(text);
+  noteText.store(texts_.back().c_str());
 }
 
 }  // namespace vorl::base

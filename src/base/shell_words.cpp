@@ -1,5 +1,7 @@
 #include "base/shell_words.h"
 
+#include <algorithm>
+
 #include "base/error.h"
 
 namespace vorl::base {
@@ -70,6 +72,17 @@ std::vector<ShellWord> splitShellWords(std::string_view line) {
   }
   finish();
   return words;
+}
+
+std::string shellQuote(std::string_view word) {
+  const auto plain = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           std::string_view("_-./:@%+=,#").find(c) != std::string_view::npos;
+  };
+  if (!word.empty() && word.front() != '#' && std::all_of(word.begin(), word.end(), plain)) return std::string(word);
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 }  // namespace vorl::base

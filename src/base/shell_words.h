@@ -19,6 +19,10 @@ struct ShellWord {
   bool operator==(const ShellWord&) const = default;
 };
 
+/// `word` as a shell reads it back as one word: as it is when it holds only characters no
+/// shell treats specially, else in single quotes.
+std::string shellQuote(std::string_view word);
+
 /// The words of `line`; throws base::Error for an unterminated quote or a trailing backslash.
 std::vector<ShellWord> splitShellWords(std::string_view line);
 

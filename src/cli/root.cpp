@@ -12,6 +12,7 @@
 #include "cli/core/scope.h"
 #include "cli/core/state.h"
 #include "cli/core/tree.h"
+#include "cli/core/manual_examples.h"
 #include "cli/progress/progress.h"
 
 namespace vorl::cli {
@@ -48,11 +49,17 @@ std::vector<CommandTable> commandTables() {
 
 std::unique_ptr<cmd::Command> newRootCommand(Session& session) {
   auto root = std::make_unique<cmd::Command>("vorl", "Simple Forgejo client");
+  root->longText =
+      "Simple Forgejo client\n\n"
+      "vorl works with a Forgejo or Gitea forge from the terminal: issues, pull requests, releases,\n"
+      "Actions and repositories, for the repository of the current directory or the one -R names.";
+  root->examplesOf = [](const cmd::Command& command) { return manualExamples(command); };
   auto& global = root->persistentFlags();
   global.boolVar(&session.global.json, "json", 0, false, "output raw JSON");
   global.stringVar(&session.global.color, "color", 0, "auto", "color output (auto, always, never)");
+  global.find("color")->valueName = "when";
   global.boolVar(&session.global.debug, "debug", 0, false, "print API endpoint for each request");
-  global.optionalStringVar(&session.global.jq, "jq", 0, "filter JSON output with a jq expression");
+  global.optionalStringVar(&session.global.jq, "jq", 0, "filter JSON output with a jq `expression`");
   root->registerFlagCompletion("color", completeEnum({"auto", "always", "never"}));
   addRootRepoFlag(*root);
 

@@ -44,6 +44,9 @@ class Command {
   std::string use;
   std::string shortText;
   std::string longText;
+  /// On the root: the command lines that show a command at work, the last section of its help
+  /// (none: no such section).
+  std::function<std::vector<std::string>(const Command&)> examplesOf;
   std::vector<std::string> aliases;
   bool hidden = false;
   /// Facts the program attaches to a command for its own handlers (the library reads none).

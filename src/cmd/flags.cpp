@@ -95,6 +95,7 @@ std::string Flag::defaultText() const {
 }
 
 std::string Flag::typeName() const {
+  if (type != FlagType::Bool && !valueName.empty()) return valueName;
   switch (type) {
     case FlagType::Bool:
       return "";
@@ -123,6 +124,14 @@ Flag& FlagSet::define(const std::string& name, char shorthand, FlagType type,
   flag.shorthand = shorthand;
   flag.type = type;
   flag.usage = usage;
+  // The first word in backquotes names the value in help: "`seconds` between reads" shows as
+  // "--interval seconds   seconds between reads".
+  const auto open = usage.find('`');
+  const auto close = open == std::string::npos ? std::string::npos : usage.find('`', open + 1);
+  if (close != std::string::npos) {
+    flag.valueName = usage.substr(open + 1, close - open - 1);
+    flag.usage = usage.substr(0, open) + flag.valueName + usage.substr(close + 1);
+  }
   return flag;
 }
 

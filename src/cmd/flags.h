@@ -21,6 +21,7 @@ struct Flag {
   char shorthand = 0;  // 0: none
   FlagType type = FlagType::String;
   std::string usage;
+  std::string valueName;  // what the value is, for help ("seconds", "file"); the usage's first `word`
   bool defBool = false;
   std::string defString;
   int64_t defInt = 0;
@@ -44,7 +45,8 @@ struct Flag {
   void reset();
   /// The default as help shows it ("" when it is the zero value of its kind).
   std::string defaultText() const;
-  /// Type placeholder for help: "string", "int", "strings" or "" for booleans.
+  /// The value's placeholder for help: its valueName, else "string", "int", "strings"; "" for
+  /// booleans.
   std::string typeName() const;
   /// "-x, --name" or "--name".
   std::string displayName() const;

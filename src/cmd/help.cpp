@@ -95,6 +95,11 @@ void Command::printHelp() {
   if (!children.empty()) {
     o << "\nUse \"" << commandPath() << " [command] --help\" for more information about a command.\n";
   }
+  const std::vector<std::string> examples = root().examplesOf ? root().examplesOf(*this) : std::vector<std::string>{};
+  if (!examples.empty()) {
+    o << "\nExamples:\n";
+    for (const std::string& example : examples) o << "  " << example << "\n";
+  }
 }
 
 void addHelpCommand(Command& root) {

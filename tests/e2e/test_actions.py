@@ -196,7 +196,7 @@ class TestSecret:
                                  "Delete secret API_TOKEN of team/tool? [y/N] ")
         assert list(tool.secrets) == ["DEPLOY_KEY"]
         missing = vorl("secret", "delete", "-y", "api_token", cwd=repo)
-        assert outcome(missing) == (1, "", "Error: 404 Not Found: secret not found\n")
+        assert outcome(missing) == (1, "", "Error: secret API_TOKEN not found in team/tool\n")
 
     def test_carols_refusal_is_one_line(self, forge, vorl, git_repo, env, tool):
         path = git_repo()
@@ -225,13 +225,29 @@ class TestVariable:
             0, "", "No variables in team/tool.\n")
         forge.store().set_variable(tool, "REGION", "eu-west")
         forge.store().set_variable(tool, "MODE", "fast\x1b[2J")
-        assert outcome(vorl("variable", "list", cwd=repo)) == (0, "MODE\nREGION\n", "")
+        assert outcome(vorl("variable", "list", cwd=repo)) == (0, "MODE    fast^[[2J\nREGION  eu-west\n", "")
         assert outcome(vorl("variable", "get", "region", cwd=repo)) == (0, "eu-west\n", "")
         assert vorl("variable", "get", "MODE", cwd=repo).out == "fast^[[2J\n"
         assert outcome(vorl("variable", "delete", "-y", "region", cwd=repo)) == (
             0, "Deleted variable REGION\n", "")
         assert outcome(vorl("variable", "get", "region", cwd=repo)) == (
-            1, "", "Error: 404 Not Found: variable not found\n")
+            1, "", "Error: variable REGION not found in team/tool\n")
+
+    def test_list_reads_every_value(self, forge, vorl, repo, tool):
+        store = forge.store()
+        store.set_variable(tool, "LONG", "x" * 70)
+        store.set_variable(tool, "LINES", "first\nsecond")
+        store.set_variable(tool, "WIDE", "\u6f22" * 40)
+        result = vorl("variable", "list", cwd=repo)
+        assert outcome(result) == (0, "LINES  first\u2026\n"
+                                      "LONG   " + "x" * 59 + "\u2026\n"
+                                      "WIDE   " + "\u6f22" * 29 + "\u2026\n", "")
+        listing, *reads = sent(forge)  # the list first, then every variable at once
+        assert listing == ("GET", VARIABLES + "?limit=50", b"")
+        assert sorted(reads) == [("GET", f"{VARIABLES}/{name}", b"") for name in ("LINES", "LONG", "WIDE")]
+        records = json.loads(vorl("variable", "list", "--json", cwd=repo).out)
+        assert [(r["name"], r["data"]) for r in records] == [
+            ("LINES", "first\nsecond"), ("LONG", "x" * 70), ("WIDE", "\u6f22" * 40)]
 
     def test_the_servers_own_name_rule_is_one_error_line(self, forge, vorl, repo, tool):
         result = vorl("variable", "set", "CI_MODE", "1", cwd=repo)

@@ -24,7 +24,7 @@ ISSUE_SUBCOMMANDS = [
     "deadline\tManage issue deadline", "delete\tDelete an issue", "develop\tCreate a branch for an issue",
     "edit\tEdit an issue",
     "label\tManage issue labels", "list\tList issues", "pin\tPin an issue", "pinned\tList pinned issues",
-    "reaction\tManage issue reactions", "search\tSearch for issues across repositories",
+    "reaction\tManage issue reactions", "reopen\tReopen issues", "search\tSearch for issues across repositories",
     "show\tShow issue details", "stopwatch\tManage issue stopwatches", "time\tManage issue time tracking",
     "unpin\tUnpin an issue"]
 PR_SUBCOMMANDS = ["checkout\tCheck out a pull request as a local branch",
@@ -32,6 +32,7 @@ PR_SUBCOMMANDS = ["checkout\tCheck out a pull request as a local branch",
                   "close\tClose a pull request",
                   "create\tCreate a pull request", "diff\tShow the changes of a pull request",
                   "edit\tEdit a pull request", "list\tList pull requests", "merge\tMerge a pull request",
+                  "reopen\tReopen pull requests",
                   "review\tApprove, request changes on or comment on a pull request",
                   "reviews\tList the reviews of a pull request",
                   "show\tShow pull request details"]

@@ -65,7 +65,8 @@ def test_stored_password_containing_equals_is_used_whole(probe, ssh_checkout, fo
 def test_no_stored_credential_fails_after_the_redirect_check(probe, ssh_checkout, forge):
     result = probe("get", "version", cwd=ssh_checkout)
     assert result.code == 1
-    assert result.err == "Error: getting credentials: no credentials for forge.example (via git credential fill)\n"
+    assert result.err == ("Error: getting credentials: no credentials for forge.example (via git credential fill); "
+                          "store a token with `vorl login --with-token https://forge.example < token-file`\n")
     head, = forge.requests
     assert (head.method, head.path, head.host) == ("HEAD", "/api/v1", "forge.example")
     assert "Authorization" not in head.headers
@@ -114,7 +115,7 @@ def test_unreachable_host_reports_the_transport_error(probe, git_repo, env):
     git_config(repo, env, "vorl.token", ALICE)
     result = probe("get", "version", cwd=repo, env={"https_proxy": None, "HTTPS_PROXY": None})
     assert result.code == 1
-    assert result.err.startswith("Error: Could not resolve host: forge.invalid")
+    assert result.err == "Error: connecting to forge.invalid: Couldn't resolve host name\n"
 
 
 def held_helper(repo, env, tmp_path, answer):
@@ -169,7 +170,8 @@ def test_failed_look_up_leaves_the_early_connection_unused(git_repo, env, forge,
     release = held_helper(repo, env, tmp_path, None)
     code, err = run_held(repo, env, forge, release, "label", "list")
     assert (code, err) == (1, "Error: getting credentials: no credentials for forge.example "
-                              "(via git credential fill)\n")
+                              "(via git credential fill); store a token with "
+                              "`vorl login --with-token https://forge.example < token-file`\n")
     early = forge.server.log.opened_connections[0]
     # Only the look-up's own redirect check went out, without a token, on a connection of its own.
     head, = forge.requests

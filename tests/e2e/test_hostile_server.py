@@ -4,6 +4,7 @@ nothing on standard output, never leaks the token and leaves no temporary file; 
 stalled request at once."""
 import os
 import signal
+import socket
 import subprocess
 import time
 
@@ -30,7 +31,8 @@ WRONG_TYPES = '[{"number": "seven", "title": 5, "labels": {}}]'
 
 # (fault keyword arguments, text the error line contains)
 ANSWERS = [
-    pytest.param(dict(kind="html", status=502), "502", id="html-on-error"),
+    pytest.param(dict(kind="html", status=502), "502 Bad Gateway (the server answered with an HTML page)",
+                 id="html-on-error"),
     pytest.param(dict(kind="html", status=200), "unmarshaling response", id="html-on-success"),
     pytest.param(dict(kind="bad_json"), "unmarshaling response", id="truncated-json"),
     pytest.param(dict(kind="bad_json", body=WRONG_TYPES), "unmarshaling response", id="wrong-types"),
@@ -95,3 +97,13 @@ def test_ctrl_c_ends_a_stalled_request_at_once(env, forge, ssh_repo):
     assert child.returncode != 0
     assert out == b""
     assert os.listdir(env["TMPDIR"]) == []
+
+
+def test_an_unreachable_proxy_is_named_beside_the_forge(vorl, repo):
+    with socket.socket() as s:  # a port nothing listens on any more
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    result = vorl("issue", "list", cwd=repo, env={"https_proxy": f"http://127.0.0.1:{port}", "HTTPS_PROXY": None})
+    assert (result.code, result.out) == (1, "")
+    assert result.err == (f"Error: connecting to forge.example (through proxy 127.0.0.1:{port}): "
+                          "Couldn't connect to server\n")

@@ -170,3 +170,25 @@ class TestPins:
         result = vorl("--json", "issue", "pin", "2", cwd=repo)
         assert (result.code, result.out) == (1, "")
         assert result.err.startswith("Error: ")
+
+
+# ---- reopen ---------------------------------------------------------------------------------
+
+class TestReopen:
+    @pytest.mark.parametrize("kind, args, path, lines", [
+        ("issue", ["3"], "issues/3", "Reopened issue #3\n"),
+        ("pr", ["4"], "pulls/4", "Reopened PR #4\n"),
+    ])
+    def test_reopens_what_is_closed(self, forge, vorl, repo, tool, kind, args, path, lines):
+        tool.issue(int(args[0])).state = "closed"
+        result = vorl(kind, "reopen", *args, cwd=repo)
+        assert (result.code, result.out, result.err) == (0, lines, "")
+        assert sent(forge) == [("PATCH", f"/repos/team/tool/{path}", json_body(state="open"))]
+        assert tool.issue(int(args[0])).state == "open"
+
+    def test_several_in_turn_until_one_fails(self, forge, vorl, repo, tool):
+        result = vorl("issue", "reopen", "3", "999", "1", cwd=repo)
+        assert (result.code, result.out, result.err) == (
+            1, "Reopened issue #3\n", "Error: issue #999 not found in team/tool\n")
+        assert [r[1] for r in sent(forge)] == ["/repos/team/tool/issues/3", "/repos/team/tool/issues/999"]
+        assert tool.issue(3).state == "open"

@@ -15,6 +15,7 @@ from terminal import run_on_terminal
 
 RELEASES = "/repos/team/tool/releases"
 V1_URL = "https://forge.example/team/tool/releases/tag/v1.0"
+V2_URL = "https://forge.example/team/tool/releases/tag/v2.0"
 
 
 def api_sent(forge):
@@ -152,12 +153,15 @@ def test_create_with_notes_flag_and_files(forge, vorl, repo, tool, tmp_path):
                           "Uploaded a.bin (3 B)\nUploaded notes.txt (6 B)\n")
     assert result.err == ""  # no progress bar: standard error is not a terminal
     requests = sent(forge)
-    assert requests[0] == ("POST", RELEASES, json_body(body="What changed", draft=False, name="Two",
+    # A draft first, its files, then published: never a published release without its files.
+    assert requests[0] == ("POST", RELEASES, json_body(body="What changed", draft=True, name="Two",
                                                       prerelease=False, tag_name="v2.0", target_commitish="main"))
-    assert [r[:2] for r in requests[1:]] == [("POST", f"{RELEASES}/3/assets?name=a.bin"),
-                                             ("POST", f"{RELEASES}/3/assets?name=notes.txt")]
+    assert [r[:2] for r in requests[1:3]] == [("POST", f"{RELEASES}/3/assets?name=a.bin"),
+                                              ("POST", f"{RELEASES}/3/assets?name=notes.txt")]
+    assert requests[3:] == [("PATCH", f"{RELEASES}/3", json_body(draft=False))]
     rel = tool.release_by_tag("v2.0")
     assert [(a.name, a.data) for a in rel.sorted_assets()] == [("a.bin", b"abc"), ("notes.txt", b"hello\n")]
+    assert not rel.draft and "v2.0" in tool.tags
 
 
 def test_create_and_upload_print_the_servers_records_under_json(forge, vorl, repo, tmp_path):
@@ -227,9 +231,83 @@ def test_create_upload_failure_says_what_exists(forge, vorl, repo, tool, tmp_pat
     assert result.code == 1
     assert result.out == ("Created release v2.0: https://forge.example/team/tool/releases/tag/v2.0\n"
                           "Uploaded one.bin (7 B)\n")
+    two = str(tmp_path / "two.bin")
     assert result.err == ("Error: uploading two.bin: 500 Internal Server Error: disk quota exceeded; release v2.0 "
-                          "exists (https://forge.example/team/tool/releases/tag/v2.0), files uploaded: one.bin\n")
-    assert [a.name for a in tool.release_by_tag("v2.0").assets] == ["one.bin"]
+                          f"is kept as a draft with 1 of 2 files: vorl release upload v2.0 {two} then "
+                          "vorl release edit v2.0 --draft=false / vorl release delete v2.0\n")
+    rel = tool.release_by_tag("v2.0")
+    assert rel.draft and [a.name for a in rel.assets] == ["one.bin"]
+    assert not any(r[0] == "PATCH" for r in sent(forge))
+    # Listed as a draft, never as the latest release; the two commands of the message finish it.
+    assert [line.split()[:3] for line in vorl("release", "list", cwd=repo).out.splitlines()][0][:2] == ["v2.0", "Draft"]
+    assert vorl("release", "upload", "v2.0", two, cwd=repo).code == 0
+    published = vorl("release", "edit", "v2.0", "--draft=false", cwd=repo)
+    assert (published.code, published.out) == (0, f"Published release v2.0: {V2_URL}\n")
+    assert not rel.draft and [a.name for a in rel.sorted_assets()] == ["one.bin", "two.bin"]
+
+
+def test_create_publishing_failure_keeps_the_complete_draft(forge, vorl, repo, tool, tmp_path):
+    (tmp_path / "one.bin").write_text("one")
+    forge.fault("error", method="PATCH", path=f"{RELEASES}/3", status=500, message="boom")
+    result = vorl("release", "create", "v2.0", str(tmp_path / "one.bin"), "--title", "Two", cwd=repo)
+    assert result.code == 1
+    assert result.err == ("Error: publishing release v2.0: 500 Internal Server Error: boom; release v2.0 is kept as "
+                          "a draft with 1 of 1 file: vorl release edit v2.0 --draft=false / vorl release delete v2.0\n")
+    assert tool.release_by_tag("v2.0").draft
+
+
+def test_create_with_draft_asked_stays_a_draft(forge, vorl, repo, tool, tmp_path):
+    (tmp_path / "one.bin").write_text("one")
+    result = vorl("release", "create", "v2.0", str(tmp_path / "one.bin"), "--draft", cwd=repo)
+    assert result.code == 0, result.err
+    assert [r[0] for r in sent(forge)] == ["POST", "POST"]
+    assert tool.release_by_tag("v2.0").draft
+
+
+def test_create_interrupted_keeps_the_draft_and_says_how_to_finish(forge, env, repo, tool, tmp_path):
+    for name in ("one.bin", "two.bin"):
+        (tmp_path / name).write_bytes(os.urandom(64 * 1024))
+    fault = forge.fault("stall", method="POST", path=f"{RELEASES}/3/assets", query={"name": "two.bin"})
+    proc = subprocess.Popen([vorl_binary(), "release", "create", "v2.0", str(tmp_path / "one.bin"),
+                             str(tmp_path / "two.bin")], cwd=repo, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 20
+    while fault.hits == 0 and time.monotonic() < deadline:
+        time.sleep(0.05)
+    assert fault.hits == 1, "the second upload never started"
+    proc.send_signal(signal.SIGINT)
+    out, err = proc.communicate(timeout=20)
+    fault.release.set()
+    assert proc.returncode == -signal.SIGINT
+    assert out.decode().endswith("Uploaded one.bin (64.0 KiB)\n")
+    assert err.decode() == (f"\nInterrupted: release v2.0 is kept as a draft with 1 of 2 files: vorl release upload "
+                            f"v2.0 {tmp_path / 'two.bin'} then vorl release edit v2.0 --draft=false / "
+                            "vorl release delete v2.0\n")
+    assert tool.release_by_tag("v2.0").draft
+
+
+@pytest.mark.parametrize("flags, wire, line", [
+    (["--title", "Two", "--notes", ""], {"name": "Two", "body": ""}, "Edited release v1.0: " + V1_URL),
+    (["--draft"], {"draft": True}, "Edited release v1.0: " + V1_URL),
+    (["--prerelease=false", "--notes-file", "-"], {"prerelease": False, "body": "piped\n"},
+     "Edited release v1.0: " + V1_URL),
+])
+def test_edit_sends_only_what_is_given(forge, vorl, repo, flags, wire, line):
+    result = vorl("release", "edit", "v1.0", *flags, cwd=repo, input="piped\n")
+    assert (result.code, result.out, result.err) == (0, line + "\n", "")
+    read, patch = sent(forge)
+    assert read[:2] == ("GET", f"{RELEASES}/tags/v1.0")
+    assert patch == ("PATCH", f"{RELEASES}/2", json_body(**wire))
+
+
+@pytest.mark.parametrize("flags, error", [
+    ([], "nothing to change: use --title, --notes, --notes-file, --draft or --prerelease"),
+    (["--notes", "a", "--notes-file", "b"], "--notes and --notes-file cannot be used together"),
+])
+def test_edit_refuses_before_anything_is_sent(forge, vorl, repo, flags, error):
+    result = vorl("release", "edit", "v1.0", *flags, cwd=repo)
+    assert (result.code, result.err) == (1, f"Error: {error}\n")
+    assert forge.requests == []
 
 
 def test_create_of_an_existing_tag_is_the_servers_refusal(forge, vorl, repo):

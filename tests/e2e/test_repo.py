@@ -79,9 +79,7 @@ class TestView:
 
     def test_an_unknown_repository(self, vorl, forge, outside, registered):
         result = vorl("repo", "view", "team/nothere", cwd=outside)
-        assert result.code == 1
-        assert result.err.startswith("Error: 404 Not Found: repository does not exist")
-        assert result.err.count("\n") == 1
+        assert (result.code, result.err) == (1, "Error: repository team/nothere not found\n")
 
 
 VIEW_TOOL = """\
@@ -288,7 +286,7 @@ class TestDelete:
         run = run_on_terminal(env, ["repo", "delete", "team/tool"], cwd=outside, typed="team/tool\n")
         assert run.code == 0, run.err
         assert "Deleted repository team/tool" in run.out
-        assert sent(forge) == [("DELETE", "/repos/team/tool", b"")]
+        assert sent(forge) == [("GET", "/repos/team/tool", b""), ("DELETE", "/repos/team/tool", b"")]
         assert "team/tool" not in forge.store().repos
 
     @pytest.mark.parametrize("answer", ["tool\n", "y\n", "team/tool team/tool\n", "\n"])
@@ -296,7 +294,13 @@ class TestDelete:
         run = run_on_terminal(env, ["repo", "delete", "team/tool"], cwd=outside, typed=answer)
         assert run.code == 0, run.err
         assert run.err.endswith("Aborted.\n")
-        assert forge.requests == []
+        assert sent(forge) == [("GET", "/repos/team/tool", b"")]
+
+    def test_a_missing_repository_is_named_and_nothing_asked(self, forge, env, outside, registered):
+        run = run_on_terminal(env, ["repo", "delete", "team/gone"], cwd=outside)
+        assert (run.code, run.out) == (1, "")
+        assert run.err == "Error: repository team/gone not found\n"
+        assert sent(forge) == [("GET", "/repos/team/gone", b"")]
 
     def test_yes_skips_the_question(self, vorl, forge, outside, registered):
         result = vorl("repo", "delete", "team/tool", "--yes", cwd=outside)

@@ -50,3 +50,23 @@ def test_a_command_without_a_repository_refuses_it(forge, vorl, repo, args):
     assert (result.code, result.out) == (1, "")
     assert result.err == f'Error: -R/--repo does not apply to "vorl {args[0]}"\n'
     assert forge.requests == []
+
+
+# Where the command cannot tell which repository: one line that says why and what to do.
+@pytest.mark.parametrize("where, error", [
+    ("outside", "detecting repo: not in a git repository: run inside a clone, or use --repo OWNER/NAME"),
+    ("local-path", "detecting repo: remote origin ({path}) is not the address of a forge"),
+    ("file-url", "detecting repo: remote origin (file://{path}) is not the address of a forge"),
+])
+@pytest.mark.parametrize("args", [["issue", "list"], ["release", "list"], ["pr", "checks", "1"]], ids=" ".join)
+def test_no_forge_repository_here(forge, vorl, git_repo, tmp_path, where, error, args):
+    if where == "outside":
+        cwd = tmp_path / "plain"
+        cwd.mkdir()
+    else:
+        origin = tmp_path / "x" / "tool"
+        cwd = git_repo(str(origin) if where == "local-path" else f"file://{origin}")
+    result = vorl(*args, cwd=cwd)
+    path = tmp_path / "x" / "tool"
+    assert (result.code, result.out, result.err) == (1, "", f"Error: {error.format(path=path)}\n")
+    assert forge.requests == []

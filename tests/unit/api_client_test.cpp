@@ -308,6 +308,12 @@ HttpResponse answer(int status, std::string body, std::string reason = "") {
   return response;
 }
 
+HttpResponse htmlAnswer(int status, std::string body) {
+  HttpResponse response = answer(status, std::move(body));
+  response.headers.emplace_back("Content-Type", "text/html; charset=utf-8");
+  return response;
+}
+
 HttpResponse cutShort(int status, std::string error) {
   HttpResponse response = answer(status, "{\"id\":");
   response.bodyError = std::move(error);
@@ -319,8 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         StatusCase{"JsonMessage", answer(404, R"({"message":"issue not found","url":"https://x"})"),
                    "404 Not Found: issue not found"},
-        StatusCase{"ShortBodyTrimmed", answer(500, "<html><body>Oops</body></html>\n"),
-                   "500 Internal Server Error: <html><body>Oops</body></html>"},
+        StatusCase{"ShortBodyTrimmed", answer(500, " Oops \n"), "500 Internal Server Error: Oops"},
+        StatusCase{"HtmlPageIsNamedNotShown", answer(500, "<html><body>Oops</body></html>\n"),
+                   "500 Internal Server Error (the server answered with an HTML page)"},
         StatusCase{"EmptyUnauthorized", answer(401, ""),
                    "401 Unauthorized:  (token missing or invalid; check `git config vorl.token` or your git "
                    "credential helper)"},
@@ -333,9 +340,11 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"MessageOtherCase", answer(409, R"({"Message":"exists"})"), "409 Conflict: exists"},
         StatusCase{"JsonArray", answer(400, R"(["message"])"), R"(400 Bad Request: ["message"])"},
         StatusCase{"ServerReason", answer(502, "down", "Upstream Gone"), "502 Upstream Gone: down"},
-        StatusCase{"HtmlPageShowsItsTitle",
-                   answer(502, "<!DOCTYPE html>\n<html><head><TITLE> 502 Bad Gateway </TITLE></head>\n<body>x</body>"),
-                   "502 Bad Gateway: 502 Bad Gateway"},
+        StatusCase{"HtmlDocumentIsNamedNotShown",
+                   answer(502, "\n<!DOCTYPE html>\n<html><head><TITLE> 502 Bad Gateway </TITLE></head>\n<body>x</body>"),
+                   "502 Bad Gateway (the server answered with an HTML page)"},
+        StatusCase{"HtmlByContentType", htmlAnswer(404, "<p>no such page</p>"),
+                   "404 Not Found (the server answered with an HTML page)"},
         StatusCase{"LongTextIsCut", answer(500, std::string(300, 'x') + "\n"),
                    "500 Internal Server Error: " + std::string(200, 'x') + "\u2026 (301 bytes)"},
         StatusCase{"ManyLinesShowTheFirst", answer(500, "\n  first line\nsecond line\n"),

@@ -9,6 +9,7 @@
 
 #include "api/curl_transport.h"
 #include "base/error.h"
+#include "env_var.h"
 #include "fake_transport.h"
 #include "loopback_server.h"
 
@@ -268,14 +269,23 @@ TEST(CurlTransportTest, RejectsAddressesItCannotUse) {
   EXPECT_EQ(sendError("ftp://forge.example/x"), "Protocol \"ftp\" not supported or disabled in libcurl");
 }
 
-TEST(CurlTransportTest, ConnectionFailureUsesCurlsWords) {
+TEST(CurlTransportTest, ConnectionFailureNamesTheServerAndTheProxy) {
   int port;
   {
     LoopbackServer server({});
     port = std::stoi(server.url("").substr(17));
   }
-  std::string message = sendError("http://127.0.0.1:" + std::to_string(port) + "/x");
-  EXPECT_EQ(message.rfind("Failed to connect to 127.0.0.1 port " + std::to_string(port), 0), 0u) << message;
+  const std::string closed = "127.0.0.1:" + std::to_string(port);
+  {
+    const EnvVar http("http_proxy", std::nullopt), all("all_proxy", std::nullopt), upper("ALL_PROXY", std::nullopt);
+    EXPECT_EQ(sendError("http://" + closed + "/x"), "connecting to " + closed + ": Couldn't connect to server");
+  }
+  // Through a proxy, the proxy's address is the one that failed; the server is still named.
+  const EnvVar proxy("https_proxy", "http://" + closed), none("no_proxy", std::nullopt), noneUpper("NO_PROXY", std::nullopt);
+  EXPECT_EQ(sendError("https://forge.test/x"),
+            "connecting to forge.test (through proxy " + closed + "): Couldn't connect to server");
+  const EnvVar exempt("no_proxy", "example.org, .test");
+  EXPECT_EQ(sendError("https://forge.test:1/x"), "connecting to forge.test:1: Couldn't resolve host name");
 }
 
 }  // namespace

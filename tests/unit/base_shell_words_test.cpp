@@ -65,5 +65,23 @@ TEST(ShellWords, RefusesUnfinishedQuoting) {
   for (const auto& c : cases) EXPECT_EQ(errorOf([&] { splitShellWords(c.line); }), c.error) << c.line;
 }
 
+TEST(ShellWords, QuotesWhatAShellWouldSplitOrExpand) {
+  const struct {
+    std::string word, quoted;
+  } cases[] = {
+      {"dist/tool-1.0.tar.gz", "dist/tool-1.0.tar.gz"},
+      {"a.bin#name.bin", "a.bin#name.bin"},
+      {"#comment", "'#comment'"},
+      {"two words", "'two words'"},
+      {"it's", "'it'\\''s'"},
+      {"$HOME", "'$HOME'"},
+      {"", "''"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shellQuote(c.word), c.quoted) << c.word;
+    EXPECT_EQ(splitShellWords(shellQuote(c.word)).at(0).text, c.word) << c.word;
+  }
+}
+
 }  // namespace
 }  // namespace vorl::base

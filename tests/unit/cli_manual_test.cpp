@@ -13,7 +13,10 @@
 
 #include "base/build_info.h"
 #include "base/gzip.h"
+#include "cli/core/state.h"
+#include "cli/core/manual_examples.h"
 #include "cli/root.h"
+#include "cmd/help.h"
 
 namespace vorl::cli {
 namespace {
@@ -110,7 +113,7 @@ std::vector<Entry> commandEntries(const std::string& page) {
       continue;
     }
     if (!inside) continue;
-    if (line == ".RS") ++depth;
+    if (line == ".RS" || line.rfind(".RS ", 0) == 0) ++depth;
     if (line == ".RE") --depth;
     const bool tag = depth == 0 && (line == ".TP" || line == ".TQ") && i + 1 < all.size() &&
                      all[i + 1].rfind(".B vorl ", 0) == 0;
@@ -289,6 +292,67 @@ TEST(Manual, TheGlobalOptionsNameEveryFlagOfTheRoot) {
       }
     }
   }
+}
+
+/// The flag `word` names on `command` ("--name", "--name=value", "-x"), or nullptr.
+const cmd::Flag* flagOf(cmd::Command& command, const std::string& word) {
+  if (word.starts_with("--")) return command.findFlag(word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2));
+  if (word.size() == 2 && word[0] == '-') {
+    for (cmd::Command* at = &command; at != nullptr; at = at->parent()) {
+      for (auto* flags : {&at->flags(), &at->persistentFlags()}) {
+        if (const cmd::Flag* flag = flags->findShorthand(word[1])) return flag;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Every command's help ends with two or three examples, kept in its manual entry: each a
+// command line that names the command and only flags it has.
+TEST(Manual, EveryCommandHasTwoOrThreeExamplesThatRunIt) {
+  Session session;
+  auto root = newRootCommand(session);
+  cmd::addHelpCommand(*root);  // as a run adds it
+  const std::vector<std::string> lines = exampleLines(manualPage());
+  ASSERT_GT(lines.size(), 100u);
+  visit(*root, [&](cmd::Command& command) {
+    const std::vector<std::string> examples = examplesOf(command, lines);
+    if (examples.size() < 2 || examples.size() > 3) {
+      ADD_FAILURE() << command.commandPath() << ": " << examples.size() << " examples";
+    }
+  });
+  for (const std::string& line : lines) {
+    const cmd::Command* ran = commandOfExample(*root, line);
+    ASSERT_NE(ran, nullptr) << line;
+    if (ran == root.get()) continue;  // global flags first: the words after them name the command
+    auto& command = const_cast<cmd::Command&>(*ran);
+    // What stands in single quotes is one argument (an alias's expansion, a pattern).
+    const std::string unquoted = std::regex_replace(line, std::regex("'[^']*'"), "x");
+    for (const std::string& word : splitWords(unquoted)) {
+      if (word == "--" || word == "|" || word == ">" || word == "<") break;  // git's flags, or the shell's
+      if (word.size() > 1 && word[0] == '-' && word != "-" && flagOf(command, word) == nullptr) {
+        ADD_FAILURE() << line << ": " << command.commandPath() << " has no flag " << word;
+      }
+    }
+  }
+}
+
+TEST(Manual, HelpEndsWithTheExamples) {
+  processState().manPage = base::embeddedManPage();
+  Session session;
+  auto root = newRootCommand(session);
+  std::ostringstream out;
+  root->setOut(out);
+  ASSERT_EQ(root->execute({"release", "create", "--help"}), 0);
+  const std::string help = out.str();
+  const auto at = help.rfind("\nExamples:\n");
+  ASSERT_NE(at, std::string::npos) << help;
+  EXPECT_EQ(help.substr(at), "\nExamples:\n"
+                             "  vorl release create v1.2 dist/tool.tar.gz --notes-file CHANGES.md\n"
+                             "  vorl release create v1.3-rc1 --prerelease --title 'Release candidate'\n"
+                             "  vorl release create v1.2 build/tool#tool-linux-amd64 --draft\n");
+  EXPECT_NE(help.find("  -F, --notes-file file "), std::string::npos) << help;
+  processState().manPage = {};
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ CommandDecl<ConfirmOptions> deleteDecl(const std::string& kind, NamedRequest req
                              if (!o.yes && !confirm(ctx, question)) return std::nullopt;
                              return Call{request(ctx.repo(), args[0]), "Deleted " + kind + " " + name};
                            },
+                           .notFound = [kind](Context& ctx, const Args& args) {
+                             return kind + " " + storedName(args[0]) + " not found in " + repoName(ctx);
+                           },
                        };
 }
 

@@ -59,6 +59,7 @@ CommandTable runCommands() {
                                             {.limit = o.limit, .pageSize = o.limit, .member = "workflow_runs"});
                          },
                          .render = renderTasks,
+                         .notFound = repositoryNotFound(),
                      }),
   };
 }

@@ -53,6 +53,7 @@ CommandTable secretCommands() {
                                   }
                                   tw.flush();
                                 },
+                            .notFound = repositoryNotFound(),
                         }),
       command("secret", CommandDecl<>{
                             .use = "set <name>",

@@ -304,7 +304,9 @@ api::Client newWorkflowSourceClient(Context& ctx, const WorkflowSource& source) 
 
 CommandTable workflowCommands() {
   return {
-      group("", "workflow", "Workflow scaffolding"),
+      group("", "workflow", "Workflow scaffolding",
+            "Workflow scaffolding: write a workflow file into the repository from a template (init),\n"
+            "and run a workflow of the repository on the forge (run)."),
       command("workflow", CommandDecl<WorkflowInitOptions>{
                               .use = "init <name>",
                               .shortText = "Copy workflow files from " + std::string(kWorkflowSourceURL),
@@ -315,9 +317,9 @@ CommandTable workflowCommands() {
                               .flags =
                                   [](cmd::Command& c, WorkflowInitOptions& o) {
                                     c.flags().stringVar(&o.ref, "ref", 0, "",
-                                                        "source ref (branch, tag, sha); default: remote HEAD");
+                                                        "source `ref` (branch, tag, sha); default: remote HEAD");
                                     c.flags().stringVar(&o.from, "from", 0, "",
-                                                        "workflow source (https repository address); default: " +
+                                                        "workflow source (https repository `url`); default: " +
                                                             std::string(kWorkflowSourceKey) + ", else the built-in one");
                                     c.flags().boolVar(&o.force, "force", 0, false,
                                                       "overwrite existing files unconditionally");

@@ -57,8 +57,8 @@ CommandTable workflowDispatchCommands() {
                   .complete = completeWorkflowFiles,
                   .flags =
                       [](cmd::Command& c, DispatchOptions& o) {
-                        c.flags().optionalStringVar(&o.ref, "ref", 0, "branch or tag (default: the current branch)");
-                        c.flags().stringArrayVar(&o.fields, "field", 'f', "input as key=value (repeatable)");
+                        c.flags().optionalStringVar(&o.ref, "ref", 0, "the `ref` to run on: a branch or tag (default: the current branch)");
+                        c.flags().stringArrayVar(&o.fields, "field", 'f', "input as `key=value` (repeatable)");
                       },
                   .call = [](Context& ctx, const DispatchOptions& o, const Args& args) -> std::optional<Call> {
                     const std::map<std::string, std::string> inputs = dispatchInputs(o.fields);

@@ -210,12 +210,12 @@ CommandTable apiCommands() {
                               [](cmd::Command& c, ApiOptions& o) {
                                 auto& f = c.flags();
                                 f.optionalStringVar(&o.method, "method", 'X',
-                                                    "HTTP method (default GET, or POST with fields or --input)");
-                                f.stringArrayVar(&o.rawFields, "raw-field", 'f', "add a string field key=value");
+                                                    "HTTP `method` (default GET, or POST with fields or --input)");
+                                f.stringArrayVar(&o.rawFields, "raw-field", 'f', "add a string field `key=value`");
                                 f.stringArrayVar(&o.fields, "field", 'F',
-                                                 "add a typed field key=value (true, false, null, integers, @file, @-)");
-                                f.stringArrayVar(&o.headers, "header", 'H', "add a request header \"Name: value\"");
-                                f.optionalStringVar(&o.input, "input", 0, "send the body from a file (- for standard input)");
+                                                 "add a typed field `key=value` (true, false, null, integers, @file, @-)");
+                                f.stringArrayVar(&o.headers, "header", 'H', "add a request `header` \"Name: value\"");
+                                f.optionalStringVar(&o.input, "input", 0, "send the body from a `file` (- for standard input)");
                                 f.boolVar(&o.include, "include", 'i', false,
                                           "print the status line and headers before the body");
                                 f.boolVar(&o.paginate, "paginate", 0, false,

@@ -1,12 +1,13 @@
 #include "cli/closing/closing.h"
 
 #include "api/comments.h"
+#include "base/error.h"
 #include "cli/core/output.h"
 
 namespace vorl::cli {
 
 void defineCloseFlags(cmd::Command& command, CloseOptions& options) {
-  command.flags().stringVar(&options.body, "body", 'b', "", "closing comment");
+  command.flags().stringVar(&options.body, "body", 'b', "", "closing comment `text`");
   command.flags().boolVar(&options.noEdit, "no-edit", 0, false, "skip editor, close without comment");
 }
 
@@ -20,6 +21,37 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
   const std::string comment = resolveBody(options.body, options.noEdit, "vorl-close-", ctx.in(), terminals);
   if (comment.empty()) return;
   api::fetch<api::Comment>(client, api::createComment(ctx.repo(), number, comment));
+}
+
+api::Request stateChange(const api::RepoRef& repo, EditRequest edit, const std::string& number, std::string_view state) {
+  return edit(repo, number, {{"state", std::string(state)}});
+}
+
+void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const std::string& what,
+                const Args& numbers) {
+  for (const std::string& number : numbers) checkedNumber(number, what + " number");
+  api::Client& client = ctx.client();
+  for (const std::string& number : numbers) {
+    const NotFound notFound = argumentNotFound(what + " #");
+    wordingNotFound(ctx, notFound, {number}, [&] {
+      api::checkedBody(client.send(stateChange(ctx.repo(), edit, number, "open")));
+    });
+    ctx.out() << "Reopened " << kind << " #" << number << "\n" << std::flush;
+  }
+}
+
+CommandDecl<> reopenDecl(std::string shortText, std::string kind, std::string what, EditRequest edit,
+                         Completer complete) {
+  return CommandDecl<>{
+      .use = "reopen <number>...",
+      .shortText = std::move(shortText),
+      .json = JsonRule::None,
+      .args = cmd::Args::atLeast(1),
+      .complete = std::move(complete),
+      .run = [edit, kind, what](Context& ctx, const NoOptions&, const Args& args) {
+        reopenEach(ctx, edit, kind, what, args);
+      },
+  };
 }
 
 }  // namespace vorl::cli

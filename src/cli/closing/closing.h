@@ -1,5 +1,6 @@
 #pragma once
-// Closing an issue or pull request: an optional closing comment first, then the state change.
+// Closing an issue or pull request (an optional closing comment first, then the state change)
+// and reopening it.
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,15 @@ void postClosingComment(Context& ctx, const CloseOptions& options, const std::st
 /// The PATCH of an issue or pull request by number.
 using EditRequest = api::Request (*)(const api::RepoRef&, std::string_view, const nlohmann::json&);
 
+/// The request that sets the state ("open" or "closed") of issue or pull request `number`.
+api::Request stateChange(const api::RepoRef& repo, EditRequest edit, const std::string& number, std::string_view state);
+
+/// Reopens the issues or pull requests (`what`) `numbers` in turn, each checked to be a number
+/// before the first is sent, printing "Reopened <kind> #<number>" for each; a failure stops
+/// (the ones before it stay reopened), a 404 naming the number.
+void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const std::string& what,
+                const Args& numbers);
+
 /// The declaration of "close <number>": the closing comment first, then
 /// {"state": "closed"} sent with `edit`; the answer, decoded as Record, gives
 /// "Closed <kind> #<number>: <title>".
@@ -47,12 +57,16 @@ CommandDecl<CloseOptions, Record> closeDecl(std::string shortText, std::string k
                      .flags = defineCloseFlags,
                      .call = [edit](Context& ctx, const CloseOptions& o, const Args& args) -> std::optional<Call> {
                        postClosingComment(ctx, o, args[0]);
-                       return Call{edit(ctx.repo(), args[0], {{"state", "closed"}}), ""};
+                       return Call{stateChange(ctx.repo(), edit, args[0], "closed"), ""};
                      },
                      .render = [kind](Context& ctx, const Record& closed, const CloseOptions&, const Args&) {
                        ctx.out() << "Closed " << kind << " #" << closed.Number << ": " << closed.Title << "\n";
                      },
                  };
 }
+
+/// The declaration of "reopen <number>...": reopenEach.
+CommandDecl<> reopenDecl(std::string shortText, std::string kind, std::string what, EditRequest edit,
+                         Completer complete);
 
 }  // namespace vorl::cli

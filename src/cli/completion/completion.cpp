@@ -248,9 +248,13 @@ cmd::CompletionFunc completeIssues(const Session& session) { return issueProvide
 
 cmd::CompletionFunc completeOpenIssues(const Session& session) { return issueProvider(session, "open"); }
 
+cmd::CompletionFunc completeClosedIssues(const Session& session) { return issueProvider(session, "closed"); }
+
 cmd::CompletionFunc completePRs(const Session& session) { return pullProvider(session, "all"); }
 
 cmd::CompletionFunc completeOpenPRs(const Session& session) { return pullProvider(session, "open"); }
+
+cmd::CompletionFunc completeClosedPRs(const Session& session) { return pullProvider(session, "closed"); }
 
 cmd::CompletionFunc completeCommentArgs(const Session& session) {
   return issueThen(session, [](Context& ctx, const std::string& number) {

@@ -39,10 +39,14 @@ cmd::CompletionFunc completeAssignees(const Session& session);
 cmd::CompletionFunc completeIssues(const Session& session);
 /// Open issues; nothing once an argument is given.
 cmd::CompletionFunc completeOpenIssues(const Session& session);
+/// Closed issues; nothing once an argument is given.
+cmd::CompletionFunc completeClosedIssues(const Session& session);
 /// Pull requests of every state, open ones first; nothing once an argument is given.
 cmd::CompletionFunc completePRs(const Session& session);
 /// Open pull requests; nothing once an argument is given.
 cmd::CompletionFunc completeOpenPRs(const Session& session);
+/// Closed pull requests; nothing once an argument is given.
+cmd::CompletionFunc completeClosedPRs(const Session& session);
 /// Names of the repository's Actions secrets (one request), first argument only.
 cmd::CompletionFunc completeSecretNames(const Session& session);
 /// Names of the repository's Actions variables (one request), first argument only.

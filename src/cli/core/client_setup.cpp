@@ -49,6 +49,11 @@ void grantToken(Context& ctx, api::Client& client, const std::string& host, cons
   client.CredentialHost = found.credentialHost;
 }
 
+/// A failed token look-up of `step`, with how to store a token for the forge at `url`.
+base::Error withLoginHint(const std::string& step, const std::string& url, const std::exception& e) {
+  return base::Error(step + ": " + e.what() + "; store a token with `vorl login --with-token " + url + " < token-file`");
+}
+
 }  // namespace
 
 FoundToken findToken(Context& ctx, const std::string& host, const std::string& configuredToken) {
@@ -72,7 +77,7 @@ api::Client newClient(Context& ctx) {
   api::Client client = clientFor(ctx, info.apiURL());
   client.Remote = detected.remote;
   grantToken(ctx, client, info.Host, detected.settings.config.get("vorl.token"),
-             [](const std::exception& e) { return base::wrap("getting credentials", e); });
+             [url = "https://" + info.Host](const std::exception& e) { return withLoginHint("getting credentials", url, e); });
   return client;
 }
 
@@ -82,9 +87,7 @@ api::Client newInstanceClient(Context& ctx, const Instance& inst, const TokenTer
   if (ctx.debug()) ctx.err() << "debug: instance " << inst.url << " (" << inst.source << ")\n";
   api::Client client = clientFor(ctx, inst.apiURL());
   const std::string step = terms.neededBy.empty() ? "getting credentials" : terms.neededBy + " needs a token for " + inst.host();
-  const auto failure = [step, url = inst.url](const std::exception& e) {
-    return base::Error(step + ": " + e.what() + "; store a token with `vorl login --with-token " + url + " < token-file`");
-  };
+  const auto failure = [step, url = inst.url](const std::exception& e) { return withLoginHint(step, url, e); };
   const std::string configured = terms.byHostOnly ? "" : ctx.settings().config.get("vorl.token");
   grantToken(ctx, client, inst.host(), configured, failure);
   return client;

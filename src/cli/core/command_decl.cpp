@@ -52,6 +52,22 @@ Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging
               }};
 }
 
+namespace {
+
+std::string repositoryName(Context& ctx) { return ctx.repo().fullName(); }
+
+}  // namespace
+
+NotFound argumentNotFound(std::string what) {
+  return [what = std::move(what)](Context& ctx, const Args& args) {
+    return args.empty() ? std::string() : what + args[0] + " not found in " + repositoryName(ctx);
+  };
+}
+
+NotFound repositoryNotFound() {
+  return [](Context& ctx, const Args&) { return "repository " + repositoryName(ctx) + " not found"; };
+}
+
 CommandEntry group(std::string parent, std::string use, std::string shortText, std::string longText) {
   return {std::move(parent), use,
           [use, shortText, longText](cmd::Command& at, const Session&) -> cmd::Command& {

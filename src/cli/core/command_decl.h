@@ -91,6 +91,16 @@ struct Paging {
 /// `pages` builds it.
 Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging paging);
 
+/// The error of a command whose request was answered 404: what was not found, worded from the
+/// command's arguments and context (empty: the server's words stand).
+using NotFound = std::function<std::string(Context&, const Args&)>;
+
+/// "<what><first argument> not found in OWNER/NAME" ("pull request #" gives "pull request #9
+/// not found in team/tool"); none without an argument.
+NotFound argumentNotFound(std::string what);
+/// "repository OWNER/NAME not found": the repository the command works on.
+NotFound repositoryNotFound();
+
 /// Gives the completion function of a command once the tree's session is known.
 using Completer = std::function<cmd::CompletionFunc(const Session&)>;
 /// Completers of flag values, by flag name.
@@ -137,6 +147,9 @@ struct CommandDecl {
   std::function<Outcome(Context&, const Options&, const Args&)> produce = {};
   /// The whole command, for one that prints no JSON and is more than a request and its answer.
   std::function<void(Context&, const Options&, const Args&)> run = {};
+  /// What a 404 answer to the command means ("release v9 not found"), for the command's
+  /// error instead of the server's words; empty: the server's.
+  NotFound notFound = {};
   std::vector<std::string> aliases = {};
   std::string longText = {};
 };

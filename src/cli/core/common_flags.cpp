@@ -14,6 +14,7 @@ void defineWebFlag(cmd::Command& command, bool& web, const std::string& usage) {
 
 void defineLimitFlag(cmd::Command& command, int64_t& limit, int64_t def, const std::string& usage) {
   command.flags().intVar(&limit, "limit", 'L', def, usage);
+  command.flags().find("limit")->valueName = "n";
 }
 
 void checkLimit(int64_t limit) {

@@ -150,6 +150,20 @@ const repo::RepoSettings& Context::settings() {
   return *settings_;
 }
 
+namespace {
+
+/// Whether `dir` is inside a git working tree (asked only once detection has failed).
+bool insideWorkingTree(const std::string& dir) {
+  try {
+    repo::topLevel(dir);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 const Repository& Context::repository() {
   if (!repository_) {
     Repository found{settings(), "", {}};
@@ -157,7 +171,14 @@ const Repository& Context::repository() {
     try {
       found.info = repo::detect(found.settings, dir(), found.remote);
     } catch (const std::exception& e) {
+      if (!insideWorkingTree(dir())) {
+        throw base::Error("detecting repo: not in a git repository: run inside a clone, or use --repo OWNER/NAME");
+      }
       throw base::wrap("detecting repo", e);
+    }
+    if (found.info.Host.empty()) {  // a local path or file:// address
+      throw base::Error("detecting repo: remote " + found.remote + " (" +
+                        repo::rawURL(found.settings, dir(), found.remote) + ") is not the address of a forge");
     }
     repository_ = std::move(found);
   }

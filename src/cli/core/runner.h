@@ -90,6 +90,21 @@ void watchCall(Context& ctx, const CommandDecl<Options, Record>& decl, const Cal
   }
 }
 
+/// Runs `work`, a 404 answer to any of its requests worded by `notFound` when it is set (and
+/// has words for these arguments).
+template <typename Work>
+void wordingNotFound(Context& ctx, const NotFound& notFound, const Args& args, Work work) {
+  if (!notFound) return work();
+  try {
+    work();
+  } catch (const api::StatusError& e) {
+    if (e.status() != 404) throw;
+    const std::string words = notFound(ctx, args);
+    if (words.empty()) throw;
+    throw base::Error(words);
+  }
+}
+
 /// Sends `call` and shows the answer as `decl` declares.
 template <typename Options, typename Record>
 void runCallUnwrapped(Context& ctx, const CommandDecl<Options, Record>& decl, const CallFor<Record>& call,
@@ -108,9 +123,10 @@ void runCallUnwrapped(Context& ctx, const CommandDecl<Options, Record>& decl, co
 template <typename Options, typename Record>
 void runCall(Context& ctx, const CommandDecl<Options, Record>& decl, const CallFor<Record>& call, const Options& o,
              const Args& args) {
-  if (call.step.empty()) return runCallUnwrapped(ctx, decl, call, o, args);
+  const auto run = [&] { wordingNotFound(ctx, decl.notFound, args, [&] { runCallUnwrapped(ctx, decl, call, o, args); }); };
+  if (call.step.empty()) return run();
   try {
-    runCallUnwrapped(ctx, decl, call, o, args);
+    run();
   } catch (const base::Error& e) {
     throw base::wrap(call.step, e);
   }
@@ -121,9 +137,10 @@ template <typename Options, typename Record>
 void runDeclared(Context& ctx, const CommandDecl<Options, Record>& decl, const Options& o, const Args& args) {
   ctx.applyJsonRule(decl.json);
   checkWebAndJson(ctx);
-  if (decl.run) return decl.run(ctx, o, args);
+  if (decl.run) return wordingNotFound(ctx, decl.notFound, args, [&] { decl.run(ctx, o, args); });
   if (decl.produce) {
-    const Outcome outcome = decl.produce(ctx, o, args);
+    Outcome outcome;
+    wordingNotFound(ctx, decl.notFound, args, [&] { outcome = decl.produce(ctx, o, args); });
     if (ctx.json()) {
       for (const auto& failure : outcome.jsonFailures) ctx.err() << "Error: " << failure << "\n";
       if (!outcome.json.empty()) ctx.writeJSON(outcome.json);
@@ -133,7 +150,9 @@ void runDeclared(Context& ctx, const CommandDecl<Options, Record>& decl, const O
     if (outcome.status != 0) throw cmd::ExitStatus(outcome.status);
     return;
   }
-  if (const std::optional<CallFor<Record>> call = decl.call(ctx, o, args)) runCall(ctx, decl, *call, o, args);
+  std::optional<CallFor<Record>> call;
+  wordingNotFound(ctx, decl.notFound, args, [&] { call = decl.call(ctx, o, args); });
+  if (call) runCall(ctx, decl, *call, o, args);
 }
 
 /// Refuses a declaration that the runner could not carry out: a programming error, caught when the
@@ -188,7 +207,7 @@ CommandEntry command(std::string parent, CommandDecl<Options, Record> decl) {
           }};
 }
 
-/// A group "`use`" under `parent`: running it alone prints its help.
+/// A group "`use`" under `parent`: running it alone prints its help; `longText` says more there.
 CommandEntry group(std::string parent, std::string use, std::string shortText, std::string longText = "");
 
 /// The table entry of a list command and its twin `twinName` under the root ("List x (alias

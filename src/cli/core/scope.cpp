@@ -9,7 +9,7 @@ namespace vorl::cli {
 namespace {
 
 constexpr const char* kScopeKey = "scope";
-constexpr const char* kRepoUsage = "repository as OWNER/NAME (default: the one of the working directory)";
+constexpr const char* kRepoUsage = "repository as `OWNER/NAME` (default: the one of the working directory)";
 
 const char* scopeName(Scope scope) {
   switch (scope) {
@@ -41,7 +41,7 @@ void addScopeFlags(cmd::Command& command, Scope scope) {
   command.annotations[kScopeKey] = scopeName(scope);
   if (takesRepo(scope)) command.flags().stringFlag("repo", 'R', "", kRepoUsage);
   if (takesInstance(scope) && command.flags().find("instance") == nullptr) {
-    defineInstanceFlag(command, "forge instance: a registered alias or a URL (default: the repository's host, then "
+    defineInstanceFlag(command, "forge `instance`: a registered alias or a URL (default: the repository's host, then "
                                 "vorl.default)");
   }
 }

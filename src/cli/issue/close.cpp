@@ -1,4 +1,4 @@
-// Closing an issue, with an optional closing comment.
+// Closing an issue, with an optional closing comment, and reopening issues.
 #include "api/issues.h"
 #include "cli/closing/closing.h"
 #include "cli/completion/completion.h"
@@ -8,7 +8,8 @@ namespace vorl::cli {
 
 CommandTable issueCloseCommands() {
   return {command("issue", closeDecl<api::Issue>("Close an issue", "issue", "issue number", api::editIssue,
-                                                 completeOpenIssues))};
+                                                 completeOpenIssues)),
+          command("issue", reopenDecl("Reopen issues", "issue", "issue", api::editIssue, completeClosedIssues))};
 }
 
 }  // namespace vorl::cli

@@ -101,8 +101,8 @@ std::optional<Call> issueCommentDeleteCall(Context& ctx, const ConfirmOptions& o
   return Call{api::deleteComment(ctx.repo(), id), "Deleted comment " + std::to_string(id)};
 }
 
-void defineCreateFlags(cmd::Command& c, CommentOptions& o) { defineCommentFlags(c, o, "comment body"); }
-void defineEditFlags(cmd::Command& c, CommentOptions& o) { defineCommentFlags(c, o, "new comment body"); }
+void defineCreateFlags(cmd::Command& c, CommentOptions& o) { defineCommentFlags(c, o, "comment body `text`"); }
+void defineEditFlags(cmd::Command& c, CommentOptions& o) { defineCommentFlags(c, o, "new comment body `text`"); }
 
 }  // namespace
 

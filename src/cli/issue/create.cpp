@@ -67,14 +67,14 @@ CommandTable issueCreateCommands() {
                                .json = JsonRule::ServerAnswer,
                                .flags =
                                    [](cmd::Command& c, IssueCreateOptions& o) {
-                                     c.flags().stringVar(&o.title, "title", 0, "", "issue title (pre-fills template)");
-                                     c.flags().stringVar(&o.body, "body", 0, "", "issue body (pre-fills template)");
+                                     c.flags().stringVar(&o.title, "title", 0, "", "issue title `text` (pre-fills template)");
+                                     c.flags().stringVar(&o.body, "body", 0, "", "issue body `text` (pre-fills template)");
                                      c.flags().stringListVar(&o.labels, "label", 0,
-                                                             "label names (repeatable, pre-fills template)");
+                                                             "label `names` (repeatable, pre-fills template)");
                                      c.flags().stringVar(&o.milestone, "milestone", 0, "",
-                                                         "milestone name (pre-fills template)");
+                                                         "milestone `name` (pre-fills template)");
                                      c.flags().stringVar(&o.assignees, "assignees", 0, "",
-                                                         "comma-separated assignee logins (pre-fills template)");
+                                                         "comma-separated assignee `logins` (pre-fills template)");
                                      c.flags().boolVar(&o.noEdit, "no-edit", 0, false,
                                                        "skip editor, create from flags (requires --title)");
                                    },

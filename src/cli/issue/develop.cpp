@@ -62,7 +62,10 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   if (!o.name.empty()) repo::checkBranchName(o.name);
   if (!o.base.empty()) repo::checkBranchName(o.base);
   api::Client& client = ctx.client();
-  const auto issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), args[0]));
+  api::Issue issue;
+  // Only the issue's own 404 is "not found": the branch requests word theirs (a missing base).
+  wordingNotFound(ctx, argumentNotFound("issue #"), args,
+                  [&] { issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), args[0])); });
   const std::string number = std::to_string(issue.Number);
   if (issue.PullRequest) throw base::Error("#" + number + " is a pull request");
   const std::string branch = o.name.empty() ? branchNameFor(issue.Number, issue.Title) : o.name;
@@ -95,9 +98,9 @@ CommandTable issueDevelopCommands() {
                                .flags =
                                    [](cmd::Command& c, DevelopOptions& o) {
                                      c.flags().stringVar(&o.name, "name", 'n', "",
-                                                         "branch name (default: NUMBER-slug-of-the-title)");
+                                                         "`branch` name (default: NUMBER-slug-of-the-title)");
                                      c.flags().stringVar(&o.base, "base", 'b', "",
-                                                         "branch to start from (default: the repository's default branch)");
+                                                         "`branch` to start from (default: the repository's default branch)");
                                      c.flags().boolVar(&o.checkout, "checkout", 'c', false,
                                                        "fetch the branch and switch to it, tracking the remote one");
                                    },

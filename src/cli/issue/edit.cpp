@@ -159,14 +159,14 @@ CommandTable issueEditCommands() {
                                .complete = completeIssues,
                                .flags =
                                    [](cmd::Command& c, IssueEditOptions& o) {
-                                     c.flags().optionalStringVar(&o.title, "title", 0, "new title");
-                                     c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
-                                     c.flags().optionalStringVar(&o.assignees, "assignees", 0, "comma-separated assignees");
-                                     c.flags().optionalStringVar(&o.body, "body", 0, "new body");
-                                     c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
-                                     c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
+                                     c.flags().optionalStringVar(&o.title, "title", 0, "new title `text`");
+                                     c.flags().optionalStringVar(&o.state, "state", 0, "new `state` (open, closed)");
+                                     c.flags().optionalStringVar(&o.assignees, "assignees", 0, "comma-separated assignee `logins`");
+                                     c.flags().optionalStringVar(&o.body, "body", 0, "new body `text`");
+                                     c.flags().optionalStringListVar(&o.labels, "label", 0, "label `names` (repeatable)");
+                                     c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone `name`");
                                      c.flags().optionalStringVar(&o.deadline, "deadline", 0,
-                                                                 "deadline (ISO 8601 or 'none' to clear)");
+                                                                 "deadline `date` (ISO 8601 or 'none' to clear)");
                                      c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
                                    },
                                .flagCompletion = templateFlagCompletion(true),

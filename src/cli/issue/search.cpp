@@ -33,15 +33,15 @@ void renderSearch(Context& ctx, const std::vector<api::Issue>& found, const Issu
 
 void addIssueSearchFlags(cmd::Command& c, IssueSearchOptions& o) {
   auto& f = c.flags();
-  f.stringVar(&o.type, "type", 0, "issues", "filter by type (issues, pulls)");
+  f.stringVar(&o.type, "type", 0, "issues", "filter by `type` (issues, pulls)");
   c.registerFlagCompletion("type", completeEnum({"issues", "pulls"}));
   addStateFlag(c, &o.state);
   f.boolVar(&o.assigned, "assigned", 0, false, "search items assigned to me (not with --repo)");
   f.boolVar(&o.created, "created", 0, false, "search items I created (not with --repo)");
-  f.stringVar(&o.owner, "owner", 0, "", "only repositories of this user or organization");
-  f.stringVar(&o.repo, "repo", 0, "", "only this repository (name with --owner, or owner/name)");
+  f.stringVar(&o.owner, "owner", 0, "", "only repositories of this `owner` (user or organization)");
+  f.stringVar(&o.repo, "repo", 0, "", "only this `repository` (name with --owner, or owner/name)");
   defineLimitFlag(c, o.limit, 20, "max number of results");
-  f.intVar(&o.page, "page", 0, 1, "page number (for pagination)");
+  f.intVar(&o.page, "page", 0, 1, "page number `n` (for pagination)");
 }
 
 api::Request issueSearchRequest(const IssueSearchOptions& o, const std::string& query) {

@@ -101,9 +101,9 @@ CommandTable labelCommands() {
                            .json = JsonRule::None,
                            .flags =
                                [](cmd::Command& c, LabelCreateOptions& o) {
-                                 c.flags().stringVar(&o.name, "name", 0, "", "label name");
-                                 c.flags().stringVar(&o.color, "color", 0, "", "hex color (e.g. #ee0701)");
-                                 c.flags().stringVar(&o.description, "description", 0, "", "label description");
+                                 c.flags().stringVar(&o.name, "name", 0, "", "label `name`");
+                                 c.flags().stringVar(&o.color, "color", 0, "", "hex `color` (e.g. #ee0701)");
+                                 c.flags().stringVar(&o.description, "description", 0, "", "label description `text`");
                                  c.markFlagRequired("name");
                                  c.markFlagRequired("color");
                                },
@@ -127,9 +127,9 @@ CommandTable labelCommands() {
                            .complete = labelNames,
                            .flags =
                                [](cmd::Command& c, LabelModifyOptions& o) {
-                                 c.flags().optionalStringVar(&o.name, "name", 0, "new name");
-                                 c.flags().optionalStringVar(&o.color, "color", 0, "new hex color");
-                                 c.flags().optionalStringVar(&o.description, "description", 0, "new description");
+                                 c.flags().optionalStringVar(&o.name, "name", 0, "new `name`");
+                                 c.flags().optionalStringVar(&o.color, "color", 0, "new hex `color`");
+                                 c.flags().optionalStringVar(&o.description, "description", 0, "new description `text`");
                                },
                            .call = labelModifyCall,
                            .render = [](Context& ctx, const api::Label& updated, const LabelModifyOptions&,

@@ -16,7 +16,7 @@ std::string kindName(ListKind kind) { return kind == ListKind::Issues ? "issues"
 std::string kindNoun(ListKind kind) { return kind == ListKind::Issues ? "issues" : "pull requests"; }
 
 void addStateFlag(cmd::Command& c, std::string* target) {
-  c.flags().stringVar(target, "state", 0, "open", "filter by state (open, closed, all)");
+  c.flags().stringVar(target, "state", 0, "open", "filter by `state` (open, closed, all)");
   c.registerFlagCompletion("state", completeEnum({"open", "closed", "all"}));
 }
 
@@ -25,19 +25,19 @@ void defineListFlags(cmd::Command& c, ListOptions& o, ListKind kind) {
   addStateFlag(c, &o.state);
   defineLimitFlag(c, o.limit, 20, "max number of results");
   if (kind == ListKind::Issues) {
-    f.stringVar(&o.labels, "labels", 0, "", "comma-separated label names to filter by");
-    f.optionalStringVar(&o.assignee, "assignee", 0, "filter by assignee login");
-    f.stringVar(&o.milestone, "milestone", 0, "", "filter by milestone name");
+    f.stringVar(&o.labels, "labels", 0, "", "comma-separated label `names` to filter by");
+    f.optionalStringVar(&o.assignee, "assignee", 0, "filter by assignee `login`");
+    f.stringVar(&o.milestone, "milestone", 0, "", "filter by milestone `name`");
     f.stringVar(&o.since, "since", 0, "", "filter by creation date (ISO 8601; with --global: last update)");
-    f.stringVar(&o.sort, "sort", 0, "created", "sort by field (created, updated, comments)");
+    f.stringVar(&o.sort, "sort", 0, "created", "sort by `field` (created, updated, comments)");
     c.registerFlagCompletion("sort", completeEnum({"created", "updated", "comments"}));
   }
-  f.intVar(&o.page, "page", 0, 1, "page number (>= 1)");
+  f.intVar(&o.page, "page", 0, 1, "page number `n` (>= 1)");
   defineWebFlag(c, o.web, "open the list in the web browser");
   f.boolVar(&o.global, "global", 'g', false, "list across all repositories of the Forgejo instance");
   f.optionalStringVar(&o.instance, "instance", 0,
-                      "with --global: instance alias or URL (default: repository host, then vorl.default)");
-  f.optionalStringVar(&o.owner, "owner", 0, "with --global: only repositories of this user or organization");
+                      "with --global: `instance` alias or URL (default: repository host, then vorl.default)");
+  f.optionalStringVar(&o.owner, "owner", 0, "with --global: only repositories of this `owner` (user or organization)");
   f.optionalBoolVar(&o.assigned, "assigned", 0, "with --global: only items assigned to me");
   f.optionalBoolVar(&o.created, "created", 0, "with --global: only items created by me");
   f.optionalBoolVar(&o.mentioned, "mentioned", 0, "with --global: only items mentioning me");

@@ -47,7 +47,7 @@ std::string readToken(std::istream& in) {
 
 void defineLoginFlags(cmd::Command& c, LoginOptions& opts) {
   auto& f = c.flags();
-  f.stringVar(&opts.alias, "alias", 0, "", "name for the instance (default: the host name)");
+  f.stringVar(&opts.alias, "alias", 0, "", "`name` for the instance (default: the host name)");
   f.boolVar(&opts.makeDefault, "default", 0, false, "make this the default instance (vorl.default)");
   f.boolVar(&opts.withToken, "with-token", 0, false, "read an API token from stdin and store it via git credential approve");
   f.boolVar(&opts.list, "list", 0, false, "list registered instances");

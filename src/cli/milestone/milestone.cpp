@@ -181,9 +181,9 @@ CommandTable milestoneCommands() {
                                .json = JsonRule::None,
                                .flags =
                                    [](cmd::Command& c, MilestoneCreateOptions& o) {
-                                     c.flags().stringVar(&o.title, "title", 0, "", "milestone title");
-                                     c.flags().stringVar(&o.description, "description", 0, "", "milestone description");
-                                     c.flags().stringVar(&o.due, "due", 0, "", "due date (YYYY-MM-DD)");
+                                     c.flags().stringVar(&o.title, "title", 0, "", "milestone title `text`");
+                                     c.flags().stringVar(&o.description, "description", 0, "", "milestone description `text`");
+                                     c.flags().stringVar(&o.due, "due", 0, "", "due `date` (YYYY-MM-DD)");
                                      c.markFlagRequired("title");
                                    },
                                .call = milestoneCreateCall,
@@ -200,10 +200,10 @@ CommandTable milestoneCommands() {
                                .complete = anyMilestone,
                                .flags =
                                    [](cmd::Command& c, MilestoneEditOptions& o) {
-                                     c.flags().optionalStringVar(&o.title, "title", 0, "new title");
-                                     c.flags().optionalStringVar(&o.description, "description", 0, "new description");
-                                     c.flags().optionalStringVar(&o.due, "due", 0, "new due date (YYYY-MM-DD)");
-                                     c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
+                                     c.flags().optionalStringVar(&o.title, "title", 0, "new title `text`");
+                                     c.flags().optionalStringVar(&o.description, "description", 0, "new description `text`");
+                                     c.flags().optionalStringVar(&o.due, "due", 0, "new due `date` (YYYY-MM-DD)");
+                                     c.flags().optionalStringVar(&o.state, "state", 0, "new `state` (open, closed)");
                                      c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
                                    },
                                .call = milestoneEditCall,

@@ -118,7 +118,7 @@ CommandTable notificationCommands() {
                   .flags =
                       [](cmd::Command& c, NotificationListOptions& o) {
                         c.flags().boolVar(&o.all, "all", 'a', false, "read ones too");
-                        c.flags().stringVar(&o.type, "type", 0, "", "only of this subject type (issue, pull, commit, repository)");
+                        c.flags().stringVar(&o.type, "type", 0, "", "only of this subject `type` (issue, pull, commit, repository)");
                         c.registerFlagCompletion("type", completeEnum({"issue", "pull", "commit", "repository"}));
                         defineLimitFlag(c, o.limit, 30, "max number of notifications");
                       },
@@ -151,6 +151,7 @@ CommandTable notificationCommands() {
                                   .complete = [](const Session& s) { return firstArgOnly(completeNotifications(s)); },
                                   .call = notificationOpenCall,
                                   .render = openSubject,
+                                  .notFound = [](Context&, const Args& args) { return "notification " + args[0] + " not found"; },
                               }),
   };
 }

@@ -52,7 +52,7 @@ CommandTable prCheckoutCommands() {
                             .flags =
                                 [](cmd::Command& c, CheckoutOptions& o) {
                                   c.flags().stringVar(&o.branch, "branch", 'b', "",
-                                                      "local branch name (default: the head branch's name)");
+                                                      "local `branch` name (default: the head branch's name)");
                                   c.flags().boolVar(&o.force, "force", 'f', false, "reset a branch that has diverged");
                                 },
                             .call = [](Context& ctx, const CheckoutOptions&, const Args& args) -> std::optional<Call> {
@@ -64,6 +64,7 @@ CommandTable prCheckoutCommands() {
                               ctx.out() << "Switched to branch " << (o.branch.empty() ? pr.Head.Ref : o.branch)
                                         << " at pull request #" << pr.Number << ": " << pr.Title << "\n";
                             },
+                            .notFound = argumentNotFound("pull request #"),
                         })};
 }
 

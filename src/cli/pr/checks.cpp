@@ -100,11 +100,12 @@ CommandTable prChecksCommands() {
                         .flags =
                             [](cmd::Command& c, ChecksOptions& o) {
                               c.flags().boolVar(&o.watch, "watch", 'w', false, "read again until no check is pending");
-                              c.flags().stringVar(&o.interval, "interval", 'i', "10", "seconds between reads with --watch");
+                              c.flags().stringVar(&o.interval, "interval", 'i', "10", "`seconds` between reads with --watch");
                             },
                         .call = prChecksCall,
                         .render = renderChecks,
                         .after = checksStatus,
+                        .notFound = argumentNotFound("pull request #"),
                     }),
   };
 }

@@ -146,14 +146,14 @@ CommandTable prCreateCommands() {
                             .json = JsonRule::ServerAnswer,
                             .flags =
                                 [](cmd::Command& c, PRCreateOptions& o) {
-                                  c.flags().stringVar(&o.title, "title", 0, "", "PR title (pre-fills template)");
-                                  c.flags().stringVar(&o.body, "body", 0, "", "PR body (pre-fills template)");
-                                  c.flags().stringVar(&o.head, "head", 0, "", "source branch (default: current branch)");
-                                  c.flags().stringVar(&o.base, "base", 0, "", "target branch (default: repo default)");
+                                  c.flags().stringVar(&o.title, "title", 0, "", "PR title `text` (pre-fills template)");
+                                  c.flags().stringVar(&o.body, "body", 0, "", "PR body `text` (pre-fills template)");
+                                  c.flags().stringVar(&o.head, "head", 0, "", "source `branch` (default: current branch)");
+                                  c.flags().stringVar(&o.base, "base", 0, "", "target `branch` (default: repo default)");
                                   c.flags().stringListVar(&o.labels, "label", 0,
-                                                          "label names (repeatable, pre-fills template)");
+                                                          "label `names` (repeatable, pre-fills template)");
                                   c.flags().stringVar(&o.milestone, "milestone", 0, "",
-                                                      "milestone name (pre-fills template)");
+                                                      "milestone `name` (pre-fills template)");
                                   c.flags().boolVar(&o.noEdit, "no-edit", 0, false,
                                                     "skip editor, create from flags (requires --title)");
                                   c.flags().boolVar(&o.fill, "fill", 0, false,

@@ -67,6 +67,7 @@ CommandTable prDiffCommands() {
                               return Call{api::getPullDiff(ctx.repo(), args[0], o.patch), ""};
                             },
                             .render = renderDiff,
+                            .notFound = argumentNotFound("pull request #"),
                         })};
 }
 

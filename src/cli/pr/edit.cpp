@@ -51,11 +51,11 @@ std::optional<Call> prEditCall(Context& ctx, const PREditOptions& o, const Args&
 }
 
 void definePREditFlags(cmd::Command& c, PREditOptions& o) {
-  c.flags().optionalStringVar(&o.title, "title", 0, "new title");
-  c.flags().optionalStringVar(&o.state, "state", 0, "new state (open, closed)");
-  c.flags().optionalStringVar(&o.body, "body", 0, "new body");
-  c.flags().optionalStringListVar(&o.labels, "label", 0, "label names (repeatable)");
-  c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone name");
+  c.flags().optionalStringVar(&o.title, "title", 0, "new title `text`");
+  c.flags().optionalStringVar(&o.state, "state", 0, "new `state` (open, closed)");
+  c.flags().optionalStringVar(&o.body, "body", 0, "new body `text`");
+  c.flags().optionalStringListVar(&o.labels, "label", 0, "label `names` (repeatable)");
+  c.flags().optionalStringVar(&o.milestone, "milestone", 0, "milestone `name`");
   c.registerFlagCompletion("state", completeEnum({"open", "closed"}));
 }
 

@@ -67,15 +67,16 @@ CommandTable prMergeCommands() {
                             .flags =
                                 [](cmd::Command& c, MergeOptions& o) {
                                   c.flags().stringVar(&o.style, "style", 's', "merge",
-                                                      "merge style (merge, rebase, rebase-merge, squash, fast-forward-only)");
-                                  c.flags().optionalStringVar(&o.title, "title", 't', "title of the merge commit");
-                                  c.flags().optionalStringVar(&o.message, "message", 'm', "message of the merge commit");
+                                                      "merge `style` (merge, rebase, rebase-merge, squash, fast-forward-only)");
+                                  c.flags().optionalStringVar(&o.title, "title", 't', "title `text` of the merge commit");
+                                  c.flags().optionalStringVar(&o.message, "message", 'm', "message `text` of the merge commit");
                                   c.flags().boolVar(&o.deleteBranch, "delete-branch", 'd', false,
                                                     "delete the head branch after merging");
                                   defineYesFlag(c, o.yes);
                                   c.registerFlagCompletion("style", completeEnum(mergeStyles()));
                                 },
                             .call = prMergeCall,
+                            .notFound = argumentNotFound("pull request #"),
                         })};
 }
 

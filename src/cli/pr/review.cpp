@@ -89,9 +89,10 @@ CommandTable prReviewCommands() {
                               c.flags().boolVar(&o.requestChanges, "request-changes", 'r', false,
                                                 "request changes (needs a body)");
                               c.flags().boolVar(&o.comment, "comment", 'c', false, "comment without a verdict (needs a body)");
-                              c.flags().stringVar(&o.body, "body", 'b', "", "review body");
+                              c.flags().stringVar(&o.body, "body", 'b', "", "review body `text`");
                             },
                         .call = prReviewCall,
+                        .notFound = argumentNotFound("pull request #"),
                     }),
       command("pr", CommandDecl<NoOptions, std::vector<api::Review>>{
                         .use = "reviews <number>",
@@ -104,6 +105,7 @@ CommandTable prReviewCommands() {
                           return Call{api::listReviews(ctx.repo(), args[0]), ""};
                         },
                         .render = renderReviews,
+                        .notFound = argumentNotFound("pull request #"),
                     }),
   };
 }

@@ -2,6 +2,7 @@
 #include <fnmatch.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -12,9 +13,11 @@
 #include "base/byte_size.h"
 #include "base/error.h"
 #include "base/file.h"
+#include "base/interrupt_note.h"
 #include "base/json_indent.h"
 #include "base/quote.h"
 #include "base/relative_time.h"
+#include "base/shell_words.h"
 #include "base/tabwriter.h"
 #include "cli/core/common_flags.h"
 #include "cli/browser/browser.h"
@@ -49,6 +52,14 @@ struct ReleaseCreateOptions {
   bool draft = false;
   bool prerelease = false;
   bool quiet = false;
+};
+
+struct ReleaseEditOptions {
+  std::optional<std::string> title;
+  std::optional<std::string> notes;
+  std::optional<std::string> notesFile;
+  std::optional<bool> draft;
+  std::optional<bool> prerelease;
 };
 
 struct ReleaseUploadOptions {
@@ -182,13 +193,19 @@ void renderRelease(Context& ctx, const api::Release& r, const ReleaseViewOptions
 
 // ---- create and upload --------------------------------------------------------------------
 
+/// What is left when an upload fails after `uploaded` files went up: the text after "; ".
+using WhatIsLeft = std::function<std::string(std::size_t uploaded)>;
+
 /// Uploads `files` to `release` one after another, replacing a file of the same name when
 /// `clobber` (after the new one is in place, so that a failed upload loses nothing). A failure
-/// says what is already on the release. Returns the server's records of the new files (JSON).
+/// says what `left` says is left; an interrupt, with `note`, says so too. Returns the server's
+/// records of the new files (JSON).
 std::vector<std::string> uploadAll(Context& ctx, api::Client& client, const api::Release& release,
-                                   const std::vector<UploadFile>& files, bool clobber, bool quiet) {
-  std::vector<std::string> done, records;
+                                   const std::vector<UploadFile>& files, bool clobber, bool quiet,
+                                   const WhatIsLeft& left, base::InterruptNote* note = nullptr) {
+  std::vector<std::string> records;
   for (const auto& file : files) {
+    if (note != nullptr) note->set("\nInterrupted: " + left(records.size()) + "\n");
     try {
       records.push_back(uploadFile(client, ctx.repo(), release.ID, file, quiet));
       if (clobber) {
@@ -196,14 +213,21 @@ std::vector<std::string> uploadAll(Context& ctx, api::Client& client, const api:
           if (old.Name == file.name) api::checkedBody(client.send(api::deleteReleaseAsset(ctx.repo(), release.ID, old.ID)));
         }
       }
-      done.push_back(file.name);
       ctx.textOut() << "Uploaded " << fileSummary(file.name, file.form->fileSize()) << "\n" << std::flush;
     } catch (const std::exception& e) {
-      throw base::Error("uploading " + file.name + ": " + e.what() + "; release " + release.TagName + " exists (" +
-                        release.HTMLURL + "), files uploaded: " + joined(done, "none"));
+      throw base::Error("uploading " + file.name + ": " + e.what() + "; " + left(records.size()));
     }
   }
   return records;
+}
+
+/// "release TAG exists (URL), files uploaded: a, b" after `uploaded` of `files`.
+WhatIsLeft releaseExists(const api::Release& release, const std::vector<UploadFile>& files) {
+  return [&release, &files](std::size_t uploaded) {
+    std::vector<std::string> done;
+    for (std::size_t i = 0; i < uploaded; ++i) done.push_back(files[i].name);
+    return "release " + release.TagName + " exists (" + release.HTMLURL + "), files uploaded: " + joined(done, "none");
+  };
 }
 
 /// Refuses a file whose name the release already has, unless `clobber`.
@@ -225,7 +249,7 @@ Outcome releaseUpload(Context& ctx, const ReleaseUploadOptions& o, const Args& a
   api::Client& client = ctx.client();
   const api::Release release = fetchRelease(ctx, args[0]);
   checkCollisions(release, files, o.clobber);
-  return {base::jsonArrayOf(uploadAll(ctx, client, release, files, o.clobber, o.quiet))};
+  return {base::jsonArrayOf(uploadAll(ctx, client, release, files, o.clobber, o.quiet, releaseExists(release, files)))};
 }
 
 /// The notes: --notes, --notes-file (standard input for "-"), else typed in the editor when
@@ -242,19 +266,78 @@ std::string releaseNotes(Context& ctx, const ReleaseCreateOptions& o) {
   return resolveBody("", false, "vorl-release-", ctx.in(), terminals);
 }
 
-/// The new release as it stands: the server's record with the records of its files.
+/// How to finish a release kept as a draft after `uploaded` of the files `typed` (as given on
+/// the command line) went up: the rest uploaded, then published unless a draft was asked for,
+/// or the release deleted.
+std::string keptAsDraft(const std::string& tag, const Args& typed, std::size_t uploaded, bool publish) {
+  std::string text = "release " + tag + " is kept as a draft with " + std::to_string(uploaded) + " of " +
+                     std::to_string(typed.size()) + (typed.size() == 1 ? " file: " : " files: ");
+  std::string steps;
+  if (uploaded < typed.size()) {
+    steps = "vorl release upload " + base::shellQuote(tag);
+    for (std::size_t i = uploaded; i < typed.size(); ++i) steps += " " + base::shellQuote(typed[i]);
+  }
+  if (publish) steps += std::string(steps.empty() ? "" : " then ") + "vorl release edit " + base::shellQuote(tag) + " --draft=false";
+  if (steps.empty()) steps = "it is complete";
+  return text + steps + " / vorl release delete " + base::shellQuote(tag);
+}
+
+/// The new release as it stands: the server's record with the records of its files. With
+/// files, it is made a draft first and published once every file is on it, so that a failure
+/// or an interrupt half-way leaves no published release without its files.
 Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& args) {
-  const std::vector<UploadFile> files = openUploads(Args(args.begin() + 1, args.end()));
+  const Args typed(args.begin() + 1, args.end());
+  const std::vector<UploadFile> files = openUploads(typed);
   api::Client& client = ctx.client();
-  api::ReleaseDraft draft{args[0], o.title, releaseNotes(ctx, o), o.target, o.draft, o.prerelease};
+  const bool publishLater = !files.empty() && !o.draft;
+  api::ReleaseDraft draft{args[0], o.title, releaseNotes(ctx, o), o.target, o.draft || publishLater, o.prerelease};
   const api::HttpResponse created = client.send(api::createRelease(ctx.repo(), draft));
   const auto release = api::Result<api::Release>(created);
+  const WhatIsLeft left = [&](std::size_t uploaded) { return keptAsDraft(release.TagName, typed, uploaded, publishLater); };
+  std::optional<base::InterruptNote> note;
+  if (!files.empty()) note.emplace("\nInterrupted: " + left(0) + "\n");
   ctx.textOut() << "Created release " << release.TagName << ": " << release.HTMLURL << "\n" << std::flush;
-  const std::vector<std::string> records = uploadAll(ctx, client, release, files, false, o.quiet);
+  const std::vector<std::string> records =
+      uploadAll(ctx, client, release, files, false, o.quiet, left, note ? &*note : nullptr);
+  if (publishLater) {
+    note->set("\nInterrupted: " + left(files.size()) + "\n");
+    try {
+      api::ReleaseChanges publish;
+      publish.draft = false;
+      const api::HttpResponse published = client.send(api::editRelease(ctx.repo(), release.ID, publish));
+      api::Result<api::Release>(published);
+      return {published.body};
+    } catch (const std::exception& e) {
+      throw base::Error("publishing release " + release.TagName + ": " + e.what() + "; " + left(files.size()));
+    }
+  }
   if (records.empty()) return {created.body};
   nlohmann::ordered_json record = nlohmann::ordered_json::parse(created.body);
   record["assets"] = nlohmann::ordered_json::parse(base::jsonArrayOf(records));
   return {record.dump()};
+}
+
+// ---- edit ---------------------------------------------------------------------------------
+
+std::optional<Call> releaseEditCall(Context& ctx, const ReleaseEditOptions& o, const Args& args) {
+  if (o.notes && o.notesFile) throw base::Error("--notes and --notes-file cannot be used together");
+  if (!o.title && !o.notes && !o.notesFile && !o.draft && !o.prerelease) {
+    throw base::Error("nothing to change: use --title, --notes, --notes-file, --draft or --prerelease");
+  }
+  api::ReleaseChanges changes{o.title, o.notes, o.draft, o.prerelease};
+  if (o.notesFile) {
+    changes.notes = *o.notesFile == "-"
+                        ? std::string(std::istreambuf_iterator<char>(ctx.in()), std::istreambuf_iterator<char>())
+                        : base::readFile(*o.notesFile);
+  }
+  api::Client& client = ctx.client();
+  const api::Release release = fetchRelease(ctx, args[0]);
+  return Call{.request = api::editRelease(ctx.repo(), release.ID, changes), .client = &client};
+}
+
+void reportEdited(Context& ctx, const api::Release& r, const ReleaseEditOptions& o, const Args&) {
+  const char* verb = o.draft && !*o.draft && !r.Draft ? "Published" : "Edited";
+  ctx.out() << verb << " release " << r.TagName << ": " << r.HTMLURL << "\n";
 }
 
 // ---- download -----------------------------------------------------------------------------
@@ -337,6 +420,7 @@ CommandTable releaseCommands() {
                                  },
                              .call = releaseListCall,
                              .render = renderReleases,
+                             .notFound = repositoryNotFound(),
                          }),
       command("release", CommandDecl<ReleaseViewOptions, api::Release>{
                              .use = "view [tag]",
@@ -364,17 +448,37 @@ CommandTable releaseCommands() {
                              },
                              .flags =
                                  [](cmd::Command& c, ReleaseCreateOptions& o) {
-                                   c.flags().stringVar(&o.title, "title", 't', "", "release title");
-                                   c.flags().optionalStringVar(&o.notes, "notes", 'n', "release notes");
+                                   c.flags().stringVar(&o.title, "title", 't', "", "release title `text`");
+                                   c.flags().optionalStringVar(&o.notes, "notes", 'n', "release notes `text`");
                                    c.flags().optionalStringVar(&o.notesFile, "notes-file", 'F',
-                                                               "read the notes from a file (\"-\": standard input)");
+                                                               "read the notes from a `file` (\"-\": standard input)");
                                    c.flags().boolVar(&o.draft, "draft", 'd', false, "save as a draft");
                                    c.flags().boolVar(&o.prerelease, "prerelease", 'p', false, "mark as a pre-release");
                                    c.flags().stringVar(&o.target, "target", 0, "",
-                                                       "branch or commit the tag is made from (default: the default branch)");
+                                                       "the `ref` the tag is made from: a branch or commit (default: the default branch)");
                                    addQuietFlag(c, o.quiet);
                                  },
                              .produce = releaseCreate,
+                         }),
+      command("release", CommandDecl<ReleaseEditOptions, api::Release>{
+                             .use = "edit <tag>",
+                             .shortText = "Change a release's title, notes, draft or pre-release mark",
+                             .json = JsonRule::ServerAnswer,
+                             .args = cmd::Args::exactly(1),
+                             .complete = [](const Session& s) { return firstArgOnly(completeReleaseTags(s, false)); },
+                             .flags =
+                                 [](cmd::Command& c, ReleaseEditOptions& o) {
+                                   c.flags().optionalStringVar(&o.title, "title", 't', "new title `text`");
+                                   c.flags().optionalStringVar(&o.notes, "notes", 'n', "new notes `text`");
+                                   c.flags().optionalStringVar(&o.notesFile, "notes-file", 'F',
+                                                               "read the new notes from a `file` (\"-\": standard input)");
+                                   c.flags().optionalBoolVar(&o.draft, "draft", 'd',
+                                                             "make it a draft (--draft=false publishes it)");
+                                   c.flags().optionalBoolVar(&o.prerelease, "prerelease", 'p',
+                                                             "mark it as a pre-release (--prerelease=false: not)");
+                                 },
+                             .call = releaseEditCall,
+                             .render = reportEdited,
                          }),
       command("release", CommandDecl<ReleaseUploadOptions>{
                              .use = "upload <tag> <file>...",
@@ -398,8 +502,8 @@ CommandTable releaseCommands() {
                              .flags =
                                  [](cmd::Command& c, ReleaseDownloadOptions& o) {
                                    c.flags().stringArrayVar(&o.patterns, "pattern", 'p',
-                                                            "only files whose name matches this glob (repeatable)");
-                                   c.flags().stringVar(&o.dir, "dir", 'D', ".", "directory to write the files to");
+                                                            "only files whose name matches this `glob` (repeatable)");
+                                   c.flags().stringVar(&o.dir, "dir", 'D', ".", "`dir`ectory to write the files to");
                                    c.flags().boolVar(&o.clobber, "clobber", 0, false, "replace existing files");
                                    addQuietFlag(c, o.quiet);
                                  },

@@ -263,8 +263,10 @@ void cloneRun(Context& ctx, const CloneOptions&, const Args& args) {
 std::optional<Call> deleteCall(Context& ctx, const DeleteOptions& o, const Args& args) {
   const RepoTarget target = resolveRepoTarget(ctx, args[0], givenInstance(ctx.command()));
   const std::string fullName = target.repo.fullName();
+  if (!o.yes && !isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
+  // Nothing is asked about a repository that is not there.
+  api::checkedBody(target.client->send(api::getRepo(target.repo.owner, target.repo.name)));
   if (!o.yes) {
-    if (!isTerminal()) throw base::Error("--yes is required when standard input is not a terminal");
     const std::string answer =
         askLine(ctx.err(), ctx.in(), "Type " + fullName + " to delete the repository and all its data: ");
     if (!singleWordIn(answer, {fullName})) {
@@ -274,6 +276,18 @@ std::optional<Call> deleteCall(Context& ctx, const DeleteOptions& o, const Args&
   }
   return Call{.request = api::deleteRepo(target.repo.owner, target.repo.name),
               .done = "Deleted repository " + fullName, .client = target.client};
+}
+
+/// "repository OWNER/NAME not found": the repository the argument names, else the current one.
+std::string repoNotFound(Context& ctx, const Args& args) {
+  std::string name = args.empty() ? givenRepo(ctx.command()) : args[0];
+  try {
+    if (name.empty()) name = ctx.repository().info.Owner + "/" + ctx.repository().info.Name;
+    else name = parseRepoName(name).fullName();
+  } catch (const std::exception&) {
+    // named as typed
+  }
+  return "repository " + name + " not found";
 }
 
 }  // namespace
@@ -295,6 +309,7 @@ CommandTable repoCommands() {
                               },
                           .call = viewCall,
                           .render = renderRepo,
+                          .notFound = repoNotFound,
                       }),
       command("repo", CommandDecl<ListOptions, std::vector<api::Repo>>{
                           .use = "list [OWNER]",
@@ -319,13 +334,13 @@ CommandTable repoCommands() {
                           .flags =
                               [](cmd::Command& c, CreateOptions& o) {
                                 auto& f = c.flags();
-                                f.stringVar(&o.org, "org", 0, "", "create it in this organization");
+                                f.stringVar(&o.org, "org", 0, "", "create it in this organization (`org`)");
                                 f.boolVar(&o.isPrivate, "private", 0, false, "make it private");
-                                f.stringVar(&o.description, "description", 'd', "", "repository description");
+                                f.stringVar(&o.description, "description", 'd', "", "repository description `text`");
                                 f.boolVar(&o.init, "init", 0, false, "start it with a README commit");
-                                f.stringVar(&o.defaultBranch, "default-branch", 0, "", "name of the default branch");
+                                f.stringVar(&o.defaultBranch, "default-branch", 0, "", "name of the default `branch`");
                                 f.boolVar(&o.clone, "clone", 0, false, "clone it into ./<name>");
-                                f.stringVar(&o.remote, "remote", 0, "", "add it as this remote of the working tree");
+                                f.stringVar(&o.remote, "remote", 0, "", "add it as this `remote` of the working tree");
                               },
                           .flagCompletion = {{"org", completeOwners}},
                           .produce = createRepo,
@@ -341,13 +356,14 @@ CommandTable repoCommands() {
                           .flags =
                               [](cmd::Command& c, ForkOptions& o) {
                                 auto& f = c.flags();
-                                f.stringVar(&o.org, "org", 0, "", "fork into this organization");
-                                f.stringVar(&o.forkName, "fork-name", 0, "", "name of the fork");
+                                f.stringVar(&o.org, "org", 0, "", "fork into this organization (`org`)");
+                                f.stringVar(&o.forkName, "fork-name", 0, "", "`name` of the fork");
                                 f.boolVar(&o.clone, "clone", 0, false, "clone the fork, with the original as upstream");
                                 f.boolVar(&o.remote, "remote", 0, false, "add the fork as a remote of the working tree");
                               },
                           .flagCompletion = {{"org", completeOwners}},
                           .produce = forkRepo,
+                          .notFound = repoNotFound,
                       }),
       command("repo", CommandDecl<CloneOptions>{
                           .use = "clone <OWNER/NAME|URL> [DIRECTORY] [--] [GIT-CLONE-FLAGS...]",
@@ -358,6 +374,7 @@ CommandTable repoCommands() {
                           .validators = {repoNameArg()},
                           .complete = completeRepoNames,
                           .run = cloneRun,
+                          .notFound = repoNotFound,
                       }),
       command("repo", CommandDecl<DeleteOptions>{
                           .use = "delete <OWNER/NAME>",
@@ -372,6 +389,7 @@ CommandTable repoCommands() {
                                 defineYesFlag(c, o.yes);
                               },
                           .call = deleteCall,
+                          .notFound = repoNotFound,
                       }),
   };
 }

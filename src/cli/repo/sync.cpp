@@ -99,7 +99,7 @@ CommandTable repoSyncCommands() {
                               .flags =
                                   [](cmd::Command& c, SyncOptions& o) {
                                     c.flags().stringVar(&o.branch, "branch", 'b', "",
-                                                        "branch to sync (default: the fork's default branch)");
+                                                        "`branch` to sync (default: the fork's default branch)");
                                     c.flags().boolVar(&o.force, "force", 'f', false,
                                                       "overwrite the fork's branch when it has diverged");
                                   },

@@ -34,7 +34,7 @@ struct SearchOptions {
 
 void defineSearchFlags(cmd::Command& c, SearchOptions& o) {
   auto& f = c.flags();
-  f.stringVar(&o.owner, "owner", 0, "", "only repositories of this user or organization");
+  f.stringVar(&o.owner, "owner", 0, "", "only repositories of this `owner` (user or organization)");
   defineLimitFlag(c, o.limit, 20, "max number of results");
 }
 
@@ -146,7 +146,7 @@ CommandTable searchCommands() {
                                 [](cmd::Command& c, SearchOptions& o) {
                                   defineSearchFlags(c, o);
                                   c.flags().stringVar(&o.sort, "sort", 0, "alpha",
-                                                      "order by alpha, stars, updated or created (newest first)");
+                                                      "order by `field`: alpha, stars, updated or created (newest first)");
                                   c.registerFlagCompletion("sort", completeEnum({"alpha", "stars", "updated", "created"}));
                                 },
                             .flagCompletion = {{"owner", completeOwners}},

@@ -184,8 +184,8 @@ CommandTable statusCommands() {
                                 auto& f = c.flags();
                                 f.boolVar(&o.global, "global", 'g', false, "every registered instance, asked at once");
                                 f.optionalStringVar(&o.instance, "instance", 0,
-                                                    "instance alias or URL (default: repository host, then vorl.default)");
-                                f.intVar(&o.limit, "limit", 0, 10, "rows a section (1 to 50)");
+                                                    "`instance` alias or URL (default: repository host, then vorl.default)");
+                                f.intVar(&o.limit, "limit", 0, 10, "`n` rows a section (1 to 50)");
                                 c.registerFlagCompletion("instance", completeInstances);
                               },
                           .produce = statusOutcome,

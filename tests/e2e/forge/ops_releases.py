@@ -76,6 +76,25 @@ class ReleaseOps(Ops):
                                     target=target, author=ctx.login)
         return self.ok(render.release(ctx.store, rel), 201)
 
+    def op_repoEditRelease(self, ctx):
+        repo = ctx.writable_repo()
+        rel = self._release(ctx, repo)
+        tag = ctx.member("tag_name")
+        if tag and tag != rel.tag and any(r.tag == tag for r in repo.releases.values()):
+            fail(409, f"release tag already exist [tag_name: {tag}]")
+        # An empty tag or target keeps the old one; an empty title or notes clears them.
+        for member, attr, empty_clears in (("tag_name", "tag", False), ("target_commitish", "target", False),
+                                           ("name", "name", True), ("body", "body", True)):
+            value = ctx.member(member)
+            if value is not None and (value or empty_clears):
+                setattr(rel, attr, value)
+        for member in ("draft", "prerelease"):
+            if ctx.member(member) is not None:
+                setattr(rel, member, bool(ctx.member(member)))
+        if not rel.draft:  # publishing makes the tag
+            repo.tags.setdefault(rel.tag, rel.target)
+        return self.ok(render.release(ctx.store, rel))
+
     def op_repoDeleteRelease(self, ctx):
         repo = ctx.writable_repo()
         rel = self._release(ctx, repo)
