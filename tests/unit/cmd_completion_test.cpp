@@ -93,7 +93,7 @@ TEST(CmdCompletion, RequestCommandsAreHiddenAndTakeFlagsAsWords) {
   testing::TestTree tree;
   // "--he" and "-h" are words to complete, not help requests.
   EXPECT_EQ(tree.run({"__complete", "issue", "list", "--he"}).out, "--help\thelp for list\n:4\n");
-  EXPECT_EQ(tree.run({"__complete", "-h", ""}).out.rfind("completion\t", 0), 0u);
+  EXPECT_EQ(tree.run({"__complete", "-h", ""}).out.rfind("help\t", 0), 0u);
   EXPECT_EQ(tree.run({"help"}).out.find("__complete"), std::string::npos);
 }
 

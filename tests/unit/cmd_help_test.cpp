@@ -13,11 +13,11 @@ Usage:
   app [command]
 
 Available Commands:
-  help         Help about any command
-  issue        Manage issues
-  label        Manage labels
-  release      Make a release
-  remote       Show remote information
+  help      Help about any command
+  issue     Manage issues
+  label     Manage labels
+  release   Make a release
+  remote    Show remote information
 
 Flags:
       --color string   color output (auto, always, never) (default "auto")
