@@ -48,19 +48,6 @@ struct StreamSink {
   }
 };
 
-/// Bytes a string passes on as they are: printable ASCII other than the quote, the backslash
-/// and the characters escaped for HTML.
-bool plainInString(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u >= 0x20 && u < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
-}
-// A lambda rather than a function, so that the scan of each word is inlined.
-constexpr auto specialInString = [](std::uint64_t w) {
-  using namespace bytes;
-  return bytesBelow(w, 0x20) | bytesEqual(w, '"') | bytesEqual(w, '\\') | bytesEqual(w, '<') | bytesEqual(w, '>') |
-         bytesEqual(w, '&') | (w & kHighs);
-};
-
 // A byte as an error message shows it: 'x', with escapes for the unprintable; bytes above
 // 0x7f are named as the Latin-1 character of the same value.
 std::string quoteChar(unsigned char c) {
@@ -236,8 +223,8 @@ class Indenter {
     while (true) {
       const char* const begin = in_.data() + pos_;
       const char* const end = in_.data() + in_.size();
-      const char* run = bytes::skipPlain(begin, end, specialInString);
-      while (run < end && plainInString(*run)) ++run;
+      // Characters from U+0080 up pass as they are, but for U+2028 and U+2029 (0xE2 ...).
+      const char* run = bytes::skipPlain<false, '"', '\\', '<', '>', '&', 0xE2>(begin, end);
       out_.append(std::string_view(begin, static_cast<std::size_t>(run - begin)));
       pos_ += static_cast<std::size_t>(run - begin);
       const char c = next();

@@ -168,10 +168,7 @@ class JsonTapeBuilder {
     const std::uint32_t entry = add(Kind::String);
     ++p_;
     while (true) {
-      p_ = bytes::skipPlain(p_, end_, [](std::uint64_t w) {
-        using namespace bytes;
-        return bytesBelow(w, 0x20) | bytesEqual(w, '"') | bytesEqual(w, '\\') | (w & kHighs);
-      });
+      p_ = bytes::skipPlain<true, '"', '\\'>(p_, end_);
       if (p_ == end_) return false;
       const auto c = static_cast<unsigned char>(*p_);
       if (c == '"') {
@@ -183,10 +180,8 @@ class JsonTapeBuilder {
       if (c == '\\') {
         tape_.entries_[entry].escaped = true;
         if (!escape()) return false;
-      } else if (c >= 0x80) {
-        if (!utf8()) return false;
-      } else {
-        ++p_;
+      } else if (!utf8()) {  // the first byte of a multi-byte character
+        return false;
       }
     }
   }

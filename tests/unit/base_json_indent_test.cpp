@@ -32,6 +32,31 @@ TEST(IndentJSON, KeepsTokensAsWritten) {
   for (const auto& c : cases) EXPECT_EQ(indentJSON(c.in), c.want) << c.name;
 }
 
+// The scanner looks at 16 or 8 bytes at once and the rest one by one: each special character
+// at every place of a long string must be seen where it is.
+TEST(IndentJSON, SeesSpecialCharactersAtEveryPlaceOfALongString) {
+  const struct {
+    std::string in, out;
+  } specials[] = {
+      {"<", "\\u003c"}, {">", "\\u003e"}, {"&", "\\u0026"}, {"\xe2\x80\xa8", "\\u2028"},
+      {"\xe2\x80\xa9", "\\u2029"}, {"\xe2\x80\x99", "\xe2\x80\x99"}, {"\xc3\xa9", "\xc3\xa9"},
+      {"\\n", "\\n"}, {"\\\"", "\\\""}, {"\\u00e9", "\\u00e9"}, {"\x7f", "\x7f"},
+  };
+  for (std::size_t at = 0; at <= 40; ++at) {
+    const std::string before(at, 'a'), after(40 - at, 'b');
+    for (const auto& s : specials) {
+      EXPECT_EQ(indentJSON("\"" + before + s.in + after + "\""), "\"" + before + s.out + after + "\"\n")
+          << at << " " << s.in;
+    }
+    try {
+      indentJSON("\"" + before + '\x1f' + after + "\"");
+      ADD_FAILURE() << "no error for a control character at " << at;
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()), "invalid character '\\x1f' in string literal") << at;
+    }
+  }
+}
+
 TEST(IndentJSON, RejectsInvalidText) {
   const struct {
     std::string in, want;

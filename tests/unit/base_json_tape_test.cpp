@@ -29,6 +29,24 @@ TEST(JsonTape, AcceptsWhatTheJsonLibraryParses) {
   }
 }
 
+// The scanner looks at 16 or 8 bytes at once and the rest one by one: a byte that ends, escapes
+// or breaks a string is seen at every place of a long one.
+TEST(JsonTape, SeesSpecialBytesAtEveryPlaceOfALongString) {
+  const std::string specials[] = {"\"", "\\n", "\\u00e9", "\xc3\xa9", "\xc3", "\x80", "\xe2\x80\xa8", "\x1f", "\x7f"};
+  for (std::size_t at = 0; at <= 40; ++at) {
+    for (const std::string& special : specials) {
+      const std::string text = "[\"" + std::string(at, 'a') + special + std::string(40 - at, 'b') + "\"]";
+      const auto tape = JsonTape::index(text);
+      ASSERT_EQ(tape.has_value(), nlohmann::json::accept(text)) << at << " " << special;
+      if (tape) {
+        tape->forEachElement(JsonTape::root(), [&](std::uint32_t item) {
+          EXPECT_EQ(tape->string(item), nlohmann::json::parse(text)[0].get<std::string>()) << at << " " << special;
+        });
+      }
+    }
+  }
+}
+
 TEST(JsonTape, WalksValuesAndDecodesStringsAsTheJsonLibrary) {
   const std::string text =
       R"( {"list": [1, -2, 3.5, "x\n\u00e9\ud83d\ude00\/", {"k": null}, [], true, false],)"
