@@ -143,11 +143,11 @@ const std::string& checkedBody(const HttpResponse& response);
 /// The answer decoded as T; an empty body gives T{}. Records whose answer carries more than its
 /// body (a search's total count) specialise this beside their declaration.
 template <typename T>
-T Result(const HttpResponse& response) {
+T Result(const HttpResponse& response, SkippedMembers skipped = {}) {
   const std::string& body = checkedBody(response);
   if (body.empty()) return T{};
   try {
-    return decodeJSON<T>(body);
+    return decodeJSON<T>(body, skipped);
   } catch (const std::exception& e) {
     throw base::wrap("unmarshaling response", e);
   }

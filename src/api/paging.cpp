@@ -90,8 +90,14 @@ HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, c
   std::size_t streamed = 0;
   HttpResponse first;
   std::pair<std::size_t, std::size_t> firstItems;
+  // The first page's items stay in its body, uncopied, until a second page comes: a listing
+  // of one page (the usual one) is answered by the page itself.
+  std::size_t held = 0;
+  const auto firstText = [&] {
+    return std::string_view(first.body).substr(firstItems.first, firstItems.second - firstItems.first);
+  };
   const auto wanted = static_cast<std::size_t>(limit);
-  const auto taken = [&] { return sink.item ? streamed : merged.count(); };
+  const auto taken = [&] { return sink.item ? streamed : held + merged.count(); };
   for (int64_t page = 1; taken() < wanted; ++page) {
     HttpResponse response = send(page, perPage);
     if (response.status >= 400 || response.bodyError) return response;
@@ -110,7 +116,18 @@ HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, c
           }
         });
         if (onPage && sink.pageEnd) sink.pageEnd();
+      } else if (page == 1) {
+        onPage = base::forEachArrayItem(text, true, [](std::string_view) {});
+        if (onPage && *onPage > 0 && *onPage <= wanted) {
+          held = *onPage;
+        } else {
+          onPage = merged.add(text, wanted, true);  // empty or null (written as []), or cut to the limit
+        }
       } else {
+        if (held > 0) {
+          merged.add(firstText(), wanted, true);
+          held = 0;
+        }
         onPage = merged.add(text, wanted, true);
       }
     }
@@ -135,6 +152,7 @@ HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, c
     first.body.clear();
     return first;
   }
+  if (held > 0) return first;
   std::string array = std::move(merged).text();
   if (member.empty()) {
     first.body = std::move(array);

@@ -9,6 +9,7 @@
 // that the records name. Anything that does not decode that way, invalid JSON included, is
 // decoded again from the JSON library's document, whose errors are the ones reported: both
 // ways read through the same Value, so they agree by construction.
+#include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -31,6 +32,8 @@ struct Where {
   std::string_view record;
   const Where* parent = nullptr;
   std::string_view key;
+  /// Members of the outermost records left unread (only their own level carries them).
+  SkippedMembers skipped = {};
 
   /// "labels.name": the member names from the outermost record; empty for the record itself.
   std::string path() const;
@@ -155,6 +158,7 @@ void decodeValue(const Value& value, T& out, const Where& where) {
 
 template <typename T>
 void Members::operator()(std::string_view key, T& field) const {
+  if (std::find(where_.skipped.begin(), where_.skipped.end(), key) != where_.skipped.end()) return;
   const std::optional<Value> value = object_.member(key);
   if (!value || value->isNull()) return;
   decodeValue(*value, field, Where{where_.record, &where_, key});
@@ -174,8 +178,8 @@ struct ListElement<std::vector<T>> {
 
 /// Decodes the document's value into `out` (left as it is for null).
 template <typename T>
-void decodeDocument(const Value& document, T& out) {
-  if (!document.isNull()) decodeValue(document, out, Where{nameOf<typename ListElement<T>::type>(), nullptr, {}});
+void decodeDocument(const Value& document, T& out, SkippedMembers skipped) {
+  if (!document.isNull()) decodeValue(document, out, Where{nameOf<typename ListElement<T>::type>(), nullptr, {}, skipped});
 }
 
 }  // namespace vorl::api::decoding
@@ -183,13 +187,13 @@ void decodeDocument(const Value& document, T& out) {
 namespace vorl::api {
 
 template <typename T>
-std::optional<T> decodeJSONIndexed(std::string_view body) {
+std::optional<T> decodeJSONIndexed(std::string_view body, SkippedMembers skipped) {
   using namespace decoding;
   const std::optional<base::JsonTape> tape = base::JsonTape::index(body);
   if (!tape) return std::nullopt;
   try {
     T out{};
-    decodeDocument(Value(*tape, base::JsonTape::root()), out);
+    decodeDocument(Value(*tape, base::JsonTape::root()), out, skipped);
     return out;
   } catch (const base::Error&) {
     return std::nullopt;
@@ -197,18 +201,18 @@ std::optional<T> decodeJSONIndexed(std::string_view body) {
 }
 
 template <typename T>
-T decodeJSONDocument(std::string_view body) {
+T decodeJSONDocument(std::string_view body, SkippedMembers skipped) {
   using namespace decoding;
   const json document = parseDocument(body);
   T out{};
-  decodeDocument(Value(document), out);
+  decodeDocument(Value(document), out, skipped);
   return out;
 }
 
 template <typename T>
-T decodeJSON(std::string_view body) {
-  if (std::optional<T> out = decodeJSONIndexed<T>(body)) return std::move(*out);
-  return decodeJSONDocument<T>(body);
+T decodeJSON(std::string_view body, SkippedMembers skipped) {
+  if (std::optional<T> out = decodeJSONIndexed<T>(body, skipped)) return std::move(*out);
+  return decodeJSONDocument<T>(body, skipped);
 }
 
 }  // namespace vorl::api
@@ -216,9 +220,9 @@ T decodeJSON(std::string_view body) {
 /// Instantiates decodeJSON and its two ways for a record alone (an envelope) or for a
 /// record and a list of it (in the record's own file).
 #define VORL_DECODABLE_ALONE(T)                                     \
-  template T decodeJSON<T>(std::string_view);                       \
-  template std::optional<T> decodeJSONIndexed<T>(std::string_view); \
-  template T decodeJSONDocument<T>(std::string_view);
+  template T decodeJSON<T>(std::string_view, SkippedMembers);                       \
+  template std::optional<T> decodeJSONIndexed<T>(std::string_view, SkippedMembers); \
+  template T decodeJSONDocument<T>(std::string_view, SkippedMembers);
 #define VORL_DECODABLE(T)    \
   VORL_DECODABLE_ALONE(T)    \
   VORL_DECODABLE_ALONE(std::vector<T>)

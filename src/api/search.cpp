@@ -85,15 +85,16 @@ Request searchRepos(const RepoSearchQuery& query) {
 }
 
 template <>
-IssueSearch Result<IssueSearch>(const HttpResponse& response) {
+IssueSearch Result<IssueSearch>(const HttpResponse& response, SkippedMembers) {
+  static constexpr std::string_view kListed[] = {"body"};
   IssueSearch search;
   search.Total = totalCount(response);
-  search.Issues = Result<std::vector<Issue>>(response);
+  search.Issues = Result<std::vector<Issue>>(response, kListed);
   return search;
 }
 
 template <>
-RepoSearch Result<RepoSearch>(const HttpResponse& response) {
+RepoSearch Result<RepoSearch>(const HttpResponse& response, SkippedMembers) {
   RepoSearch search;
   search.Total = totalCount(response);
   RepoSearchResult envelope;

@@ -68,12 +68,14 @@ struct RepoSearch {
   int64_t Total = -1;
 };
 
-/// The answer to an issue search: its issues and the "X-Total-Count" header.
+/// The answer to an issue search: its issues and the "X-Total-Count" header. The issues are
+/// listed, never shown whole: their bodies are not read (a page of long reports would otherwise
+/// be held twice).
 template <>
-IssueSearch Result<IssueSearch>(const HttpResponse& response);
+IssueSearch Result<IssueSearch>(const HttpResponse& response, SkippedMembers);
 /// The answer to a repository search: the repositories of its envelope and the "X-Total-Count"
 /// header; an envelope that reports failure is an error with the server's reason.
 template <>
-RepoSearch Result<RepoSearch>(const HttpResponse& response);
+RepoSearch Result<RepoSearch>(const HttpResponse& response, SkippedMembers skipped);
 
 }  // namespace vorl::api

@@ -2,6 +2,7 @@
 // The forge's records as the program reads them, and their decoding from the server's JSON.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -215,18 +216,23 @@ struct ContentEntry {
 /// The labels' names in list order joined with ", ".
 std::string joinedLabelNames(const std::vector<Label>& labels);
 
+/// Names of a record's own members left unread (a listing that never shows the issues' bodies
+/// need not copy them).
+using SkippedMembers = std::span<const std::string_view>;
+
 /// Decodes `body` as T: members matched to fields ignoring letter case (an exact match wins),
 /// unknown members ignored, null leaving a field empty; throws Error on invalid JSON or a
 /// member of the wrong type ("member \"number\" of Issue: cannot decode string into integer").
+/// The members `skipped` of the outermost records (each element's, for a list) stay empty.
 /// Defined for every record above and for std::vector of each.
 template <typename T>
-T decodeJSON(std::string_view body);
+T decodeJSON(std::string_view body, SkippedMembers skipped = {});
 /// decodeJSON's two ways: from an index of the text, decoding only the members the records
 /// name (nothing for anything that does not decode that way, invalid JSON included), and from
 /// the JSON library's whole document, whose answers and errors are the reference.
 template <typename T>
-std::optional<T> decodeJSONIndexed(std::string_view body);
+std::optional<T> decodeJSONIndexed(std::string_view body, SkippedMembers skipped = {});
 template <typename T>
-T decodeJSONDocument(std::string_view body);
+T decodeJSONDocument(std::string_view body, SkippedMembers skipped = {});
 
 }  // namespace vorl::api

@@ -154,5 +154,26 @@ TEST(RecordDecoding, ErrorsAreTheDocumentsOwn) {
             "'{', or a literal");
 }
 
+// A listing leaves the issues' bodies unread: both ways skip the outermost records' member
+// alone (a wrong type there is no error), and nested records keep theirs.
+TEST(RecordDecoding, SkippedMembersStayEmptyAtTheOutermostLevelOnly) {
+  static constexpr std::string_view kBody[] = {"body"};
+  const std::string page =
+      R"([{"number": 1, "title": "long", "body": "a long report"},)"
+      R"( {"number": 2, "Body": 5, "pull_request": {"merged": true}, "repository": {"full_name": "team/tool"}}])";
+  const auto indexed = decodeJSONIndexed<std::vector<Issue>>(page, kBody);
+  ASSERT_TRUE(indexed.has_value());
+  const auto document = decodeJSONDocument<std::vector<Issue>>(page, kBody);
+  EXPECT_TRUE(*indexed == document);
+  ASSERT_EQ(document.size(), 2u);
+  EXPECT_EQ(document[0].Title, "long");
+  EXPECT_EQ(document[0].Body, "");
+  EXPECT_EQ(document[1].Number, 2);
+  ASSERT_TRUE(document[1].Repository.has_value());
+  EXPECT_EQ(document[1].Repository->FullName, "team/tool");
+  EXPECT_EQ(errorOf([&] { (void)decodeJSON<std::vector<Issue>>(page); }),
+            R"(member "body" of Issue: cannot decode number into string)");
+}
+
 }  // namespace
 }  // namespace vorl::api

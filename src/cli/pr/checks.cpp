@@ -1,7 +1,9 @@
 // The checks of a pull request: the latest commit status of each context on its head, once or
 // until nothing is pending, with the exit status scripts test.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -36,6 +38,15 @@ double intervalSeconds(const std::string& text) {
   return seconds;
 }
 
+/// The interval in whole milliseconds, rounded up (so that a tiny one is still a pause) and
+/// held below a year. Rounded by hand: std::ceil alone would link the maths library into every run.
+std::chrono::milliseconds intervalMilliseconds(const std::string& text) {
+  const double ms = std::min(intervalSeconds(text) * 1000, 365 * 86400e3);
+  auto whole = static_cast<int64_t>(ms);
+  if (static_cast<double>(whole) < ms) ++whole;
+  return std::chrono::milliseconds(whole);
+}
+
 /// The pull request `args` names, else the open one whose head is the current branch.
 api::PullRequest checkedPull(Context& ctx, const Args& args) {
   api::Client& client = ctx.client();
@@ -58,7 +69,7 @@ void writeChecks(std::ostream& out, const api::CombinedStatus& combined, const C
 }
 
 std::optional<Call> prChecksCall(Context& ctx, const ChecksOptions& o, const Args& args) {
-  const auto interval = std::chrono::milliseconds(static_cast<int64_t>(std::ceil(intervalSeconds(o.interval) * 1000)));
+  const auto interval = intervalMilliseconds(o.interval);
   const api::PullRequest pull = checkedPull(ctx, args);
   Call call{.request = api::getCombinedStatus(ctx.repo(), pull.Head.SHA)};
   if (o.watch) {
