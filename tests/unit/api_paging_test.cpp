@@ -22,6 +22,22 @@ TEST(FetchPages, MergesPagesUpToTheLimitKeepingTheServersText) {
   EXPECT_EQ(merged.body, R"([{"z":1,"a":2},{"id":2},{"id":3}])");
 }
 
+TEST(FetchPages, AListingOfOnePageIsThatPageUnlessCutOrNull) {
+  const struct {
+    std::string page, want;
+  } cases[] = {
+      {" [ {\"id\":1} ,\n {\"id\":2} ]\n", " [ {\"id\":1} ,\n {\"id\":2} ]\n"},  // as the server wrote it
+      {R"([{"id":1},{"id":2},{"id":3},{"id":4}])", R"([{"id":1},{"id":2},{"id":3}])"},  // more than the limit
+      {"null", "[]"},
+  };
+  for (const auto& c : cases) {
+    vorl::testing::FakeTransport fake;
+    Client client{"https://forge.example/api/v1", "t", fake.transport()};
+    fake.expect("GET", kBase + "items?limit=3&page=1").reply(200, c.page);
+    EXPECT_EQ(fetchPages(client, page, 3, 3).body, c.want);
+  }
+}
+
 TEST(FetchPages, StopsAtAShortEmptyOrNullPageOrTheTotal) {
   const struct {
     const char* second;   // the answer to page 2
