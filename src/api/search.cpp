@@ -86,10 +86,9 @@ Request searchRepos(const RepoSearchQuery& query) {
 
 template <>
 IssueSearch Result<IssueSearch>(const HttpResponse& response, SkippedMembers) {
-  static constexpr std::string_view kListed[] = {"body"};
   IssueSearch search;
   search.Total = totalCount(response);
-  search.Issues = Result<std::vector<Issue>>(response, kListed);
+  search.Issues = Result<std::vector<Issue>>(response, kUnlisted);
   return search;
 }
 

@@ -219,6 +219,8 @@ std::string joinedLabelNames(const std::vector<Label>& labels);
 /// Names of a record's own members left unread (a listing that never shows the issues' bodies
 /// need not copy them).
 using SkippedMembers = std::span<const std::string_view>;
+/// What a listing of issues or pull requests never shows of them: the body.
+inline constexpr std::string_view kUnlisted[] = {"body"};
 
 /// Decodes `body` as T: members matched to fields ignoring letter case (an exact match wins),
 /// unknown members ignored, null leaving a field empty; throws Error on invalid JSON or a

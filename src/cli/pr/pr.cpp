@@ -32,7 +32,7 @@ std::optional<Call> prListCall(Context& ctx, const ListOptions& o, const Args&) 
 /// The answer is a search in server-wide mode, the repository's pull requests otherwise.
 void renderPRList(Context& ctx, const api::HttpResponse& answer, const ListOptions& o, const Args&) {
   if (isGlobal(o)) return renderGlobalList(ctx, api::Result<api::IssueSearch>(answer), o, ListKind::Pulls);
-  const auto pulls = api::Result<std::vector<api::PullRequest>>(answer);
+  const auto pulls = api::Result<std::vector<api::PullRequest>>(answer, api::kUnlisted);
   if (pulls.empty()) {
     ctx.err() << "No " << o.state << " pull requests.\n";
     return;
