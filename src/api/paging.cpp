@@ -16,6 +16,32 @@
 namespace vorl::api {
 namespace {
 
+/// The items of a listing's pages merged into one JSON array, each item as the server wrote it.
+class MergedItems {
+ public:
+  /// Appends the items of the JSON array `page` (`null` counts as empty), at most as many as
+  /// make `limit` in all. The number of items the page had, or nothing when it is not an array.
+  std::optional<std::size_t> add(std::string_view page, std::size_t limit) {
+    if (text_.size() == 1) text_.reserve(page.size() + 2);
+    return base::forEachArrayItem(page, true, [&](std::string_view item) {
+      if (count_ >= limit) return;
+      if (count_++ > 0) text_ += ',';
+      text_ += item;
+    });
+  }
+  /// The items appended so far.
+  std::size_t count() const { return count_; }
+  /// The array's text.
+  std::string text() && {
+    text_ += ']';
+    return std::move(text_);
+  }
+
+ private:
+  std::string text_ = "[";
+  std::size_t count_ = 0;
+};
+
 /// Where a page's items are, as a span of its text: the page itself (an array; `null` is how
 /// Gitea answers an empty page), or its member `member` (an array or null). Nothing: the page
 /// is not a listing's.
@@ -56,20 +82,6 @@ int64_t envelopeTotal(std::string_view page) {
 }
 
 }  // namespace
-
-std::optional<std::size_t> MergedItems::add(std::string_view page, std::size_t limit, bool nullIsEmpty) {
-  if (text_.size() == 1) text_.reserve(page.size() + 2);
-  return base::forEachArrayItem(page, nullIsEmpty, [&](std::string_view item) {
-    if (count_ >= limit) return;
-    if (count_++ > 0) text_ += ',';
-    text_ += item;
-  });
-}
-
-std::string MergedItems::text() && {
-  text_ += ']';
-  return std::move(text_);
-}
 
 std::optional<std::size_t> itemCount(const HttpResponse& response, const std::string& member) {
   const auto items = pageItems(response.body, member);
@@ -121,14 +133,14 @@ HttpResponse readPages(const PageSender& send, int64_t limit, int64_t perPage, c
         if (onPage && *onPage > 0 && *onPage <= wanted) {
           held = *onPage;
         } else {
-          onPage = merged.add(text, wanted, true);  // empty or null (written as []), or cut to the limit
+          onPage = merged.add(text, wanted);  // empty or null (written as []), or cut to the limit
         }
       } else {
         if (held > 0) {
-          merged.add(firstText(), wanted, true);
+          merged.add(firstText(), wanted);
           held = 0;
         }
-        onPage = merged.add(text, wanted, true);
+        onPage = merged.add(text, wanted);
       }
     }
     if (!onPage) {

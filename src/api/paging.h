@@ -12,23 +12,6 @@
 
 namespace vorl::api {
 
-/// The items of a listing's pages merged into one JSON array, each item as the server wrote it.
-class MergedItems {
- public:
-  /// Appends the items of the JSON array `page`, at most as many as make `limit` in all; a
-  /// `null` page counts as empty when `nullIsEmpty`. The number of items the page had, or
-  /// nothing when it is not an array.
-  std::optional<std::size_t> add(std::string_view page, std::size_t limit = SIZE_MAX, bool nullIsEmpty = false);
-  /// The items appended so far.
-  std::size_t count() const { return count_; }
-  /// The array's text.
-  std::string text() &&;
-
- private:
-  std::string text_ = "[";
-  std::size_t count_ = 0;
-};
-
 /// The request of page `page` (from 1) of a listing with `perPage` items a page.
 using PageRequest = std::function<Request(int64_t page, int64_t perPage)>;
 

@@ -149,8 +149,9 @@ def test_create_with_notes_flag_and_files(forge, vorl, repo, tool, tmp_path):
     result = vorl("release", "create", "v2.0", str(tmp_path / "a.bin"), f"{tmp_path / 'b.txt'}#notes.txt",
                   "--title", "Two", "--notes", "What changed", "--target", "main", cwd=repo)
     assert result.code == 0, result.err
-    assert result.out == ("Created release v2.0: https://forge.example/team/tool/releases/tag/v2.0\n"
-                          "Uploaded a.bin (3 B)\nUploaded notes.txt (6 B)\n")
+    assert result.out == ("Created release v2.0 as a draft: https://forge.example/team/tool/releases/tag/v2.0\n"
+                          "Uploaded a.bin (3 B)\nUploaded notes.txt (6 B)\n"
+                          "Published release v2.0: https://forge.example/team/tool/releases/tag/v2.0\n")
     assert result.err == ""  # no progress bar: standard error is not a terminal
     requests = sent(forge)
     # A draft first, its files, then published: never a published release without its files.
@@ -229,7 +230,7 @@ def test_create_upload_failure_says_what_exists(forge, vorl, repo, tool, tmp_pat
                 message="disk quota exceeded")
     result = vorl("release", "create", "v2.0", str(tmp_path / "one.bin"), str(tmp_path / "two.bin"), cwd=repo)
     assert result.code == 1
-    assert result.out == ("Created release v2.0: https://forge.example/team/tool/releases/tag/v2.0\n"
+    assert result.out == ("Created release v2.0 as a draft: https://forge.example/team/tool/releases/tag/v2.0\n"
                           "Uploaded one.bin (7 B)\n")
     two = str(tmp_path / "two.bin")
     assert result.err == ("Error: uploading two.bin: 500 Internal Server Error: disk quota exceeded; release v2.0 "

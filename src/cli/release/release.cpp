@@ -296,7 +296,9 @@ Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& a
   const WhatIsLeft left = [&](std::size_t uploaded) { return keptAsDraft(release.TagName, typed, uploaded, publishLater); };
   std::optional<base::InterruptNote> note;
   if (!files.empty()) note.emplace("\nInterrupted: " + left(0) + "\n");
-  ctx.textOut() << "Created release " << release.TagName << ": " << release.HTMLURL << "\n" << std::flush;
+  // Until its files are on it, a release to be published is a draft, and says so.
+  ctx.textOut() << "Created release " << release.TagName << (publishLater ? " as a draft" : "") << ": "
+                << release.HTMLURL << "\n" << std::flush;
   const std::vector<std::string> records =
       uploadAll(ctx, client, release, files, false, o.quiet, left, note ? &*note : nullptr);
   if (publishLater) {
@@ -305,7 +307,8 @@ Outcome releaseCreate(Context& ctx, const ReleaseCreateOptions& o, const Args& a
       api::ReleaseChanges publish;
       publish.draft = false;
       const api::HttpResponse published = client.send(api::editRelease(ctx.repo(), release.ID, publish));
-      api::Result<api::Release>(published);
+      const auto record = api::Result<api::Release>(published);
+      ctx.textOut() << "Published release " << record.TagName << ": " << record.HTMLURL << "\n";
       return {published.body};
     } catch (const std::exception& e) {
       throw base::Error("publishing release " + release.TagName + ": " + e.what() + "; " + left(files.size()));
