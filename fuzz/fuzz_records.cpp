@@ -1,6 +1,7 @@
 // Record decoding: any server body decodes into each record kind or fails with base::Error, and
 // reading it from the index of its text gives the records (or the failure) that reading it
-// from the JSON library's whole document gives.
+// from the JSON library's whole document gives; so do both ways with members left unread (the
+// listings' records).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,17 +14,17 @@
 namespace {
 
 template <typename T>
-void decode(std::string_view body) {
+void decode(std::string_view body, vorl::api::SkippedMembers skipped = {}) {
   using namespace vorl::api;
   std::optional<T> reference;
   try {
-    reference = decodeJSONDocument<T>(body);
+    reference = decodeJSONDocument<T>(body, skipped);
   } catch (const vorl::base::Error&) {
   }
-  const std::optional<T> indexed = decodeJSONIndexed<T>(body);
+  const std::optional<T> indexed = decodeJSONIndexed<T>(body, skipped);
   if (indexed.has_value() != reference.has_value() || (indexed && !(*indexed == *reference))) std::abort();
   try {
-    (void)decodeJSON<T>(body);
+    (void)decodeJSON<T>(body, skipped);
   } catch (const vorl::base::Error&) {
   }
 }
@@ -35,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view body(reinterpret_cast<const char*>(data), size);
   decode<Issue>(body);
   decode<std::vector<Issue>>(body);
+  decode<std::vector<Issue>>(body, kUnlisted);
+  decode<std::vector<PullRequest>>(body, kUnlisted);
   decode<PullRequest>(body);
   decode<std::vector<Label>>(body);
   decode<std::vector<Milestone>>(body);
