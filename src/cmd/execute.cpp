@@ -1,5 +1,6 @@
 #include "cmd/command.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "base/error.h"
@@ -19,6 +20,20 @@ void checkRequiredFlags(Command& cmd) {
     }
   }
   if (!missing.empty()) throw base::Error("required flag(s) " + missing + " not set");
+}
+
+// "--web cannot be used with --json": the first given flag that excludes another given one.
+void checkExclusiveFlags(Command& cmd) {
+  const std::vector<Flag*> flags = cmd.allFlags();
+  for (const Flag* flag : flags) {
+    if (!flag->given()) continue;
+    for (const std::string& other : flag->excludes) {
+      const auto found = std::find_if(flags.begin(), flags.end(), [&](const Flag* f) { return f->name == other; });
+      if (found != flags.end() && (*found)->given()) {
+        throw base::Error("--" + flag->name + " cannot be used with --" + other);
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -72,6 +87,7 @@ void Command::dispatch(const std::vector<std::string>& args) {
     throw base::Error(withSuggestions(cmd, positionals.front(), e.what()));
   }
   checkRequiredFlags(cmd);
+  checkExclusiveFlags(cmd);
   cmd.run(cmd, positionals);
 }
 

@@ -27,6 +27,7 @@ struct Flag {
   int64_t defInt = 0;
   bool commaSeparated = true;  // a list flag's value is split at commas
   bool required = false;
+  std::vector<std::string> excludes;  // flags it cannot be given with ("web" excludes "json")
   bool hidden = false;  // parsed as usual, left out of help and completion
   CompletionFunc completion;  // completes the flag's value; may be empty
   std::function<void(const Flag&)> bind;  // copies the value to a bound variable; may be empty
@@ -37,6 +38,8 @@ struct Flag {
   std::vector<std::string> listValue;
   bool changed = false;  // given on the command line, even with an empty value
 
+  /// Given: a boolean set true, any other kind named on the command line.
+  bool given() const { return type == FlagType::Bool ? boolValue : changed; }
   /// True for every kind but booleans, which need no value word.
   bool takesValue() const { return type != FlagType::Bool; }
   /// Parses `text` as this flag's value (a list accumulates); throws base::Error when invalid.

@@ -130,14 +130,19 @@ def test_a_bad_interval_sends_nothing(forge, vorl, repo, interval):
     assert sent(forge) == []
 
 
-def test_watch_on_a_terminal_redraws_in_place(forge, env, repo, tool):
+def watch_docs_turning_green(forge, env, repo, tool, **terminal):
+    """`pr checks --watch` on a terminal while ci/docs is pending, then built after one reading."""
     store = forge.store()
     report(forge, tool, BUILD_OK, DOCS_PENDING)
     store.after_status_read(lambda: store.set_status(tool, "retry-sync", "ci/docs", "success",
                                                      description="Built",
                                                      target_url="https://ci.example/4"))
-    run = run_on_terminal(env, ["pr", "checks", "4", "--watch", "--interval", "0.05"], repo,
-                          extra_env={"NO_COLOR": "1"})
+    return run_on_terminal(env, ["pr", "checks", "4", "--watch", "--interval", "0.05"], repo,
+                           extra_env={"NO_COLOR": "1"}, **terminal)
+
+
+def test_watch_on_a_terminal_redraws_in_place(forge, env, repo, tool):
+    run = watch_docs_turning_green(forge, env, repo, tool)
     assert (run.code, run.err) == (0, "")
     first = ("✓  ci/build  Build passed  https://ci.example/1\n"
              "•  ci/docs   Queued        https://ci.example/4\n"
@@ -149,13 +154,7 @@ def test_watch_on_a_terminal_redraws_in_place(forge, env, repo, tool):
 
 
 def test_watch_on_a_narrow_terminal_cuts_rows_so_that_the_redraw_erases_them(forge, env, repo, tool):
-    store = forge.store()
-    report(forge, tool, BUILD_OK, DOCS_PENDING)
-    store.after_status_read(lambda: store.set_status(tool, "retry-sync", "ci/docs", "success",
-                                                     description="Built",
-                                                     target_url="https://ci.example/4"))
-    run = run_on_terminal(env, ["pr", "checks", "4", "--watch", "--interval", "0.05"], repo,
-                          size=(24, 30), extra_env={"NO_COLOR": "1"})
+    run = watch_docs_turning_green(forge, env, repo, tool, size=(24, 30))
     assert (run.code, run.err) == (0, "")
     # Each row of a reading that is redrawn is one line of the terminal: three lines erased.
     first = ("✓  ci/build  Build passed  ht…\n"

@@ -227,6 +227,25 @@ TEST(CmdFlags, RequiredFlagsListedInDefinitionOrder) {
   }
 }
 
+TEST(CmdFlags, AFlagGivenWithOneItExcludesIsAnError) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--json", "issue", "list", "--yes"}, "Error: --yes cannot be used with --json\n"},
+      {{"issue", "list", "-y", "--json"}, "Error: --yes cannot be used with --json\n"},
+      {{"--json", "issue", "list", "--yes=false"}, ""},
+      {{"issue", "list", "--yes"}, ""},
+  };
+  for (const auto& c : cases) {
+    TestTree tree;
+    tree.root.findChild("issue")->findChild("list")->flags().find("yes")->excludes = {"json"};
+    const auto result = tree.run(c.args);
+    EXPECT_EQ(result.err, c.err) << join(c.args);
+    EXPECT_EQ(result.status, c.err.empty() ? 0 : 1) << join(c.args);
+  }
+}
+
 }  // namespace
 }  // namespace vorl::cmd
 

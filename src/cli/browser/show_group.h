@@ -42,7 +42,6 @@ CommandEntry showGroup(std::string parent, std::string use, std::string shortTex
               Context ctx(session, self);
               if (args.size() == 1) return runDeclared(ctx, *declared, *options, args);
               ctx.applyJsonRule(declared->json);
-              checkWebAndJson(ctx);
               if (wantsWeb(ctx, options->web)) openListPage(ctx, listPage, "");
             };
             addDeclared(group, session, show);

@@ -10,6 +10,7 @@ void defineYesFlag(cmd::Command& command, bool& yes) {
 
 void defineWebFlag(cmd::Command& command, bool& web, const std::string& usage) {
   command.flags().boolVar(&web, "web", 'w', false, usage);
+  command.flags().find("web")->excludes = {"json"};  // a browser page has no JSON to print
 }
 
 void defineLimitFlag(cmd::Command& command, int64_t& limit, int64_t def, const std::string& usage) {

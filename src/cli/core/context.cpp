@@ -79,13 +79,6 @@ int Context::screenLines(const std::string& text) {
 
 std::ostream& Context::err() { return command_.err(); }
 
-void checkWebAndJson(Context& ctx) {
-  const cmd::Flag* web = const_cast<cmd::Command&>(ctx.command()).findFlag("web");
-  if (web != nullptr && web->type == cmd::FlagType::Bool && web->boolValue && ctx.json()) {
-    throw base::Error("--web cannot be used with --json");
-  }
-}
-
 std::ostream& Context::textOut() { return json() ? discard_ : out(); }
 
 std::istream& Context::in() { return command_.in(); }

@@ -163,7 +163,4 @@ class Context {
   std::unique_ptr<api::Client> instanceClient_;
 };
 
-/// Refuses --web together with --json: a page opened is no document to print.
-void checkWebAndJson(Context& ctx);
-
 }  // namespace vorl::cli

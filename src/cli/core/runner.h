@@ -136,7 +136,6 @@ void runCall(Context& ctx, const CommandDecl<Options, Record>& decl, const CallF
 template <typename Options, typename Record>
 void runDeclared(Context& ctx, const CommandDecl<Options, Record>& decl, const Options& o, const Args& args) {
   ctx.applyJsonRule(decl.json);
-  checkWebAndJson(ctx);
   if (decl.run) return wordingNotFound(ctx, decl.notFound, args, [&] { decl.run(ctx, o, args); });
   if (decl.produce) {
     Outcome outcome;
