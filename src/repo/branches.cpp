@@ -1,7 +1,6 @@
 #include "repo/branches.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "base/error.h"
 #include "base/quote.h"
@@ -9,40 +8,62 @@
 #include "repo/git.h"
 
 namespace vorl::repo {
+namespace {
+
+/// git's complaint as "WHAT: CAUSE[: git's standard error]", carrying its exit status.
+base::Error gitFailure(const std::string& what, const base::ProcessResult& r) {
+  std::string message = what + ": " + r.error().what();
+  if (const std::string why = base::trimSpace(r.err); !why.empty()) message += ": " + why;
+  return base::Error(message, r.exitStatus);
+}
+
+/// The lines of `text`, without their line ends.
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const std::string_view line = text.substr(0, text.find('\n'));
+    text.remove_prefix(std::min(text.size(), line.size() + 1));
+    out.push_back(line);
+  }
+  return out;
+}
+
+}  // namespace
 
 void checkBranchName(const std::string& name) {
-  if (!runGit("", {"check-ref-format", "--branch", name}).ok()) {
-    throw base::Error("invalid branch name: " + base::quote(name));
+  // check-ref-format --branch expands "@{-N}" and "@" instead of refusing them: a name it
+  // prints back changed was such a shorthand.
+  bool valid = !name.starts_with('-') && name != "@" && name.find("@{") == std::string::npos;
+  if (valid) {
+    const base::ProcessResult r = runGit("", {"check-ref-format", "--branch", name});
+    valid = r.ok() && r.out == name + "\n";
   }
+  if (!valid) throw base::Error("invalid branch name: " + base::quote(name));
 }
 
 bool isAncestor(const std::string& ancestor, const std::string& descendant) {
-  return runGit("", {"merge-base", "--is-ancestor", ancestor, descendant}).ok();
+  return runGit("", {"merge-base", "--is-ancestor", "--end-of-options", ancestor, descendant}).ok();
 }
 
 std::optional<std::string> remoteBranchCommit(const std::string& remote, const std::string& branch) {
   const std::string ref = "refs/heads/" + branch;
-  const base::ProcessResult r = runGit("", {"ls-remote", "--exit-code", remote, ref});
+  const base::ProcessResult r = runGit("", {"ls-remote", "--exit-code", "--", notOption(remote, "remote"), ref});
   if (r.exitStatus == 2) return std::nullopt;  // 2: asked, and no such ref
-  if (!r.ok()) {
-    std::string message = "git ls-remote " + remote + ": " + r.error().what();
-    if (const std::string why = base::trimSpace(r.err); !why.empty()) message += ": " + why;
-    throw base::Error(message, r.exitStatus);
-  }
+  if (!r.ok()) throw gitFailure("git ls-remote " + remote, r);
   // One line per matching ref: "<commit>\t<ref>"; a pattern may also match longer names.
-  std::string_view rest = r.out;
-  while (!rest.empty()) {
-    const std::string_view line = rest.substr(0, rest.find('\n'));
-    rest.remove_prefix(std::min(rest.size(), line.size() + 1));
+  for (const std::string_view line : lines(r.out)) {
     const auto tab = line.find('\t');
     if (tab != std::string_view::npos && line.substr(tab + 1) == ref) return std::string(line.substr(0, tab));
   }
   return std::nullopt;
 }
 
-void pushShowingProgress(const std::vector<std::string>& args, std::ostream& messages) {
+void pushShowingProgress(const std::vector<std::string>& options, const std::string& remote,
+                         const std::vector<std::string>& refspecs, std::ostream& messages) {
   std::vector<std::string> argv{"push"};
-  argv.insert(argv.end(), args.begin(), args.end());
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"--", notOption(remote, "remote")});
+  for (const std::string& refspec : refspecs) argv.push_back(notOption(refspec, "refspec"));
   GitIo io;
   io.err = base::StreamMode::Inherit;
   const base::ProcessResult r = runGit("", argv, io);
@@ -52,14 +73,44 @@ void pushShowingProgress(const std::vector<std::string>& args, std::ostream& mes
 }
 
 std::string commitOf(const std::string& rev) {
-  return gitOutput("", {"rev-parse", "--verify", "--quiet", rev + "^{commit}"});
+  return gitOutput("", {"rev-parse", "--verify", "--quiet", "--end-of-options", rev + "^{commit}"});
 }
 
 std::string fetchCommit(const std::string& source, const std::string& ref) {
-  gitRun({"fetch", "--quiet", "--no-tags", source, ref});
+  // A ":" would make it a refspec that writes the ref after it.
+  if (!ref.starts_with("refs/") || ref.find(':') != std::string::npos) {
+    throw base::Error("refusing to fetch " + base::quote(ref) + ": not a full ref");
+  }
+  gitRun({"fetch", "--quiet", "--no-tags", "--", notOption(source, "fetch source"), ref});
   const std::string fetched = commitOf("FETCH_HEAD");
   if (fetched.empty()) throw base::Error("git fetch " + source + " " + ref + ": no commit fetched");
   return fetched;
+}
+
+void fetchRemoteBranch(const std::string& remote, const std::string& branch) {
+  checkBranchName(branch);
+  gitRun({"fetch", "--quiet", "--no-tags", "--", notOption(remote, "remote"),
+          "+refs/heads/" + branch + ":refs/remotes/" + remote + "/" + branch});
+}
+
+std::optional<std::string> worktreeWithBranch(const std::string& branch) {
+  const base::ProcessResult r = runGit("", {"worktree", "list", "--porcelain"});
+  if (!r.ok()) throw gitFailure("git worktree list", r);
+  return worktreeWithBranch(r.out, branch);
+}
+
+std::optional<std::string> worktreeWithBranch(std::string_view porcelain, std::string_view branch) {
+  // Records of "worktree PATH", "HEAD ...", "branch refs/heads/NAME" (or "detached", "bare"),
+  // parted by empty lines.
+  std::optional<std::string_view> tree;
+  for (const std::string_view line : lines(porcelain)) {
+    if (line.starts_with("worktree ")) {
+      tree = line.substr(9);
+    } else if (tree && line.starts_with("branch refs/heads/") && line.substr(18) == branch) {
+      return std::string(*tree);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace vorl::repo

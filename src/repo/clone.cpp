@@ -13,7 +13,7 @@ void clone(const std::string& url, const std::string& dir, const std::vector<std
   const bool existed = std::filesystem::exists(std::filesystem::symlink_status(dir, ignored));
   std::vector<std::string> args = {"clone"};
   args.insert(args.end(), gitFlags.begin(), gitFlags.end());
-  args.insert(args.end(), {"--", url, dir});
+  args.insert(args.end(), {"--", notOption(url, "clone URL"), dir});
   GitIo io;
   io.out = base::StreamMode::Inherit;
   io.err = base::StreamMode::Inherit;  // git's progress and its own reason for a failure
@@ -32,7 +32,8 @@ std::optional<std::string> remoteURL(const std::string& dir, const std::string& 
 }
 
 void addRemote(const std::string& dir, const std::string& name, const std::string& url) {
-  const base::ProcessResult r = runGit(dir, {"remote", "add", "--", name, url});
+  const base::ProcessResult r =
+      runGit(dir, {"remote", "add", "--", notOption(name, "remote name"), notOption(url, "remote URL")});
   if (!r.ok()) {
     std::string reason = r.err;
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();

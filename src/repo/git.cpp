@@ -1,5 +1,7 @@
 #include "repo/git.h"
 
+#include "base/error.h"
+#include "base/quote.h"
 #include "base/utf8.h"
 
 namespace vorl::repo {
@@ -20,6 +22,13 @@ base::ProcessResult runGit(const std::string& dir, const std::vector<std::string
 std::string gitOutput(const std::string& dir, const std::vector<std::string>& args) {
   const base::ProcessResult r = runGit(dir, args);
   return r.ok() ? base::trimSpace(r.out) : std::string();
+}
+
+const std::string& notOption(const std::string& value, std::string_view what) {
+  if (value.starts_with('-')) {
+    throw base::Error("refusing " + std::string(what) + " " + base::quote(value) + ": git would read it as an option");
+  }
+  return value;
 }
 
 void gitRun(const std::vector<std::string>& args) {

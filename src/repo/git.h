@@ -3,6 +3,7 @@
 // runGit, the one place that starts it.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/process.h"
@@ -22,6 +23,12 @@ base::ProcessResult runGit(const std::string& dir, const std::vector<std::string
 
 /// git's trimmed standard output; empty when git cannot start or exits non-zero.
 std::string gitOutput(const std::string& dir, const std::vector<std::string>& args);
+
+/// `value` itself, when git cannot read it as an option: a name, address or revision that comes
+/// from a server's answer, the command line or the configuration and begins with "-" is refused
+/// ("refusing remote %q: git would read it as an option", `what` naming it) before git runs.
+/// Callers still put such values after "--" (or "--end-of-options" for revisions).
+const std::string& notOption(const std::string& value, std::string_view what);
 
 /// Runs git in our working directory, output discarded; a failure reads
 /// "git <args>: <cause>[: <git's standard error>]" and carries git's exit status.

@@ -82,8 +82,9 @@ namespace {
 // from git itself.
 RemoteURLs urlsOf(const RepoSettings& settings, const std::string& dir, const std::string& remote) {
   if (auto urls = remoteURLs(settings.config, remote)) return *urls;
-  return RemoteURLs{gitOutput(dir, {"remote", "get-url", "--push", remote}),
-                    gitOutput(dir, {"remote", "get-url", remote})};
+  notOption(remote, "remote");
+  return RemoteURLs{gitOutput(dir, {"remote", "get-url", "--push", "--", remote}),
+                    gitOutput(dir, {"remote", "get-url", "--", remote})};
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ bool gitSucceeds(const std::vector<std::string>& args) {
 }  // namespace
 
 std::string defaultBranch(const std::string& url) {
-  const base::ProcessResult r = runGit("", {"ls-remote", "--symref", url, "HEAD"});
+  const base::ProcessResult r = runGit("", {"ls-remote", "--symref", "--", notOption(url, "source"), "HEAD"});
   if (!r.ok()) throw base::wrap("git ls-remote", r.error());
   return defaultBranchFromLsRemote(r.out);
 }
@@ -42,8 +42,8 @@ std::string defaultBranchFromLsRemote(std::string_view output) {
 base::TempDir shallowClone(const std::string& url, const std::string& ref) {
   base::TempDir dir("vorl-clone-");
   std::vector<std::string> args = {"clone", "--quiet", "--depth=1"};
-  if (!ref.empty()) args.insert(args.end(), {"--branch", ref});
-  args.insert(args.end(), {url, dir.path()});
+  if (!ref.empty()) args.push_back("--branch=" + ref);
+  args.insert(args.end(), {"--", notOption(url, "source"), dir.path()});
   GitIo io;
   io.out = base::StreamMode::Discard;
   io.err = base::StreamMode::Inherit;  // the user reads git's own reason for a failed clone

@@ -6,6 +6,7 @@
 #include "api/issues.h"
 #include "api/repositories.h"
 #include "base/error.h"
+#include "base/integer.h"
 #include "cli/completion/completion.h"
 #include "cli/core/families.h"
 #include "cli/core/runner.h"
@@ -48,9 +49,8 @@ std::string branchNameFor(int64_t number, const std::string& title) {
 /// Fetches `branch` from `remote` and switches to it, the local branch tracking the remote one.
 void checkOutTracking(Context& ctx, const std::string& remote, const std::string& branch) {
   const std::string tracking = remote + "/" + branch;
-  // An explicit destination: a clone made with --single-branch would not keep the remote branch.
-  repo::gitRun({"fetch", "--quiet", "--no-tags", remote, "+refs/heads/" + branch + ":refs/remotes/" + tracking});
-  if (!repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch}).empty()) {
+  repo::fetchRemoteBranch(remote, branch);
+  if (!repo::commitOf("refs/heads/" + branch).empty()) {
     repo::gitRun({"switch", "--quiet", branch});
   } else {
     repo::gitRun({"switch", "--quiet", "-c", branch, "--track", tracking});
@@ -62,16 +62,28 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   if (!o.name.empty()) repo::checkBranchName(o.name);
   if (!o.base.empty()) repo::checkBranchName(o.base);
   api::Client& client = ctx.client();
+  // The branch is checked out from the remote: one git would read as an option stops us here,
+  // before the server is changed.
+  if (o.checkout) repo::notOption(client.Remote, "remote");
+  const std::string& number = args[0];
+  const int64_t asked = base::parseDigits(number).value;
   api::Issue issue;
   // Only the issue's own 404 is "not found": the branch requests word theirs (a missing base).
   wordingNotFound(ctx, argumentNotFound("issue #"), args,
-                  [&] { issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), args[0])); });
-  const std::string number = std::to_string(issue.Number);
-  if (issue.PullRequest) throw base::Error("#" + number + " is a pull request");
-  const std::string branch = o.name.empty() ? branchNameFor(issue.Number, issue.Title) : o.name;
+                  [&] { issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), number)); });
+  // The branch goes on the issue asked for, whatever the answer says it is about.
+  if (issue.Number != asked) {
+    throw base::Error("the server answered with issue #" + std::to_string(issue.Number) + " when asked for #" +
+                      std::to_string(asked));
+  }
+  if (issue.PullRequest) throw base::Error("#" + std::to_string(asked) + " is a pull request");
+  const std::string branch = o.name.empty() ? branchNameFor(asked, issue.Title) : o.name;
   repo::checkBranchName(branch);
-  const std::string base =
-      o.base.empty() ? api::fetch<api::Repo>(client, api::getRepo(ctx.repo().owner, ctx.repo().name)).DefaultBranch : o.base;
+  std::string base = o.base;
+  if (base.empty()) {
+    base = api::fetch<api::Repo>(client, api::getRepo(ctx.repo().owner, ctx.repo().name)).DefaultBranch;
+    repo::checkBranchName(base);
+  }
 
   const api::HttpResponse created = client.send(api::createBranch(ctx.repo(), branch, "refs/heads/" + base));
   if (created.status == 409 && o.checkout) {
@@ -81,7 +93,7 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   if (created.status == 409) throw base::Error("branch " + branch + " already exists");
   api::checkedBody(created);
   api::checkedBody(client.send(api::editIssue(ctx.repo(), number, {{"ref", "refs/heads/" + branch}})));
-  ctx.out() << "Created branch " << branch << " for issue #" << number << "\n";
+  ctx.out() << "Created branch " << branch << " for issue #" << asked << "\n";
   if (o.checkout) checkOutTracking(ctx, client.Remote, branch);
 }
 

@@ -24,19 +24,16 @@ void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o
   repo::checkBranchName(branch);
   const std::string number = std::to_string(pr.Number);
   const std::string pullRef = "refs/pull/" + number + "/head";
-  repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, pullRef});
-  const std::string fetched = repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "FETCH_HEAD^{commit}"});
-  if (fetched.empty()) throw base::Error("git fetch " + client.Remote + " " + pullRef + ": no commit fetched");
-
-  const std::string existing = repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch});
+  const std::string fetched = repo::fetchCommit(client.Remote, pullRef);
+  const std::string existing = repo::commitOf("refs/heads/" + branch);
   if (!existing.empty() && !o.force && !repo::isAncestor(existing, fetched)) {
     throw base::Error("branch \"" + branch + "\" has diverged from pull request #" + number +
                       "; use --force to reset it");
   }
   // -C creates the branch or moves it; like any switch it refuses to overwrite local changes.
   repo::gitRun({"switch", "--quiet", "-C", branch, fetched});
-  repo::gitRun({"config", "branch." + branch + ".remote", client.Remote});
-  repo::gitRun({"config", "branch." + branch + ".merge", pullRef});
+  repo::gitRun({"config", "--", "branch." + branch + ".remote", client.Remote});
+  repo::gitRun({"config", "--", "branch." + branch + ".merge", pullRef});
 }
 
 }  // namespace

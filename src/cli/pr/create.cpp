@@ -48,14 +48,20 @@ nlohmann::json newPR(const std::string& title, const std::string& head, const st
 bool isOwnBranch(const std::string& head) { return head != "HEAD" && head.find(':') == std::string::npos; }
 
 /// The branch the pull request goes into, for reading commits: --base, else the remote's
-/// default branch as the clone recorded it, else as the server says.
-std::string baseBranch(Context& ctx, const std::string& base) {
-  if (!base.empty()) return base;
-  api::Client& client = ctx.client();
-  const std::string recorded = repo::gitOutput("", {"symbolic-ref", "--quiet", "refs/remotes/" + client.Remote + "/HEAD"});
-  const std::string prefix = "refs/remotes/" + client.Remote + "/";
-  if (recorded.starts_with(prefix)) return recorded.substr(prefix.size());
-  return api::fetch<api::Repo>(client, api::getRepo(ctx.repo().owner, ctx.repo().name)).DefaultBranch;
+/// default branch as the clone recorded it, else as the server says; a name git takes as a
+/// branch's.
+std::string baseBranch(Context& ctx, const std::string& given) {
+  std::string base = given;
+  if (base.empty()) {
+    api::Client& client = ctx.client();
+    const std::string prefix = "refs/remotes/" + client.Remote + "/";
+    const std::string recorded = repo::gitOutput("", {"symbolic-ref", "--quiet", prefix + "HEAD"});
+    base = recorded.starts_with(prefix)
+               ? recorded.substr(prefix.size())
+               : api::fetch<api::Repo>(client, api::getRepo(ctx.repo().owner, ctx.repo().name)).DefaultBranch;
+  }
+  repo::checkBranchName(base);
+  return base;
 }
 
 /// The title and body that --fill or --fill-first make from the commits between the remote's
@@ -63,23 +69,23 @@ std::string baseBranch(Context& ctx, const std::string& base) {
 FilledText fillText(Context& ctx, const PRCreateOptions& o, const std::string& head) {
   const api::Client& client = ctx.client();
   if (head.empty()) throw base::Error("--head is required (could not detect current branch)");
+  repo::notOption(client.Remote, "remote");
   const std::string base = baseBranch(ctx, o.base);
   const std::string remoteBase = client.Remote + "/" + base;
-  if (repo::commitOf("refs/remotes/" + remoteBase).empty()) {
-    repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, "+refs/heads/" + base + ":refs/remotes/" + remoteBase});
-  }
+  if (repo::commitOf("refs/remotes/" + remoteBase).empty()) repo::fetchRemoteBranch(client.Remote, base);
   return fillFromCommits(commitsBetween(remoteBase, head), head, o.fillFirst);
 }
 
 /// Pushes `head` to the remote unless the remote's branch is already at the local commit.
 void pushHead(Context& ctx, const std::string& remote, const std::string& head) {
   if (!isOwnBranch(head)) throw base::Error("--push needs a branch of this repository, not " + head);
+  repo::checkBranchName(head);
   const std::string local = repo::commitOf("refs/heads/" + head);
   if (local.empty()) throw base::Error("--push: no local branch " + head);
   if (repo::remoteBranchCommit(remote, head) == local) return;
   ctx.err().flush();
   const bool current = repo::currentBranch(ctx.dir()) == head;
-  repo::pushShowingProgress({"--set-upstream", remote, (current ? "HEAD" : "refs/heads/" + head) + ":refs/heads/" + head},
+  repo::pushShowingProgress({"--set-upstream"}, remote, {(current ? "HEAD" : "refs/heads/" + head) + ":refs/heads/" + head},
                             ctx.err());
 }
 

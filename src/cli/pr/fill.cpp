@@ -11,7 +11,7 @@ namespace vorl::cli {
 std::vector<CommitMessage> commitsBetween(const std::string& base, const std::string& head) {
   // One NUL-ended record per commit, subject and body parted by a unit separator.
   const base::ProcessResult r =
-      repo::runGit("", {"log", "-z", "--reverse", "--format=%s%x1f%b", base + ".." + head, "--"});
+      repo::runGit("", {"log", "-z", "--reverse", "--format=%s%x1f%b", "--end-of-options", base + ".." + head, "--"});
   if (!r.ok()) {
     std::string message = "git log " + base + ".." + head + ": " + r.error().what();
     if (const std::string why = base::trimSpace(r.err); !why.empty()) message += ": " + why;
