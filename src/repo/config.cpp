@@ -9,7 +9,7 @@ namespace vorl::repo {
 std::string globalConfig(const std::string& key) { return gitOutput("", {"config", "--global", "--get", key}); }
 
 void setGlobalConfig(const std::string& key, const std::string& value) {
-  gitRun({"config", "--global", "--", key, value});
+  gitRun({"config", "--global", key, value});
 }
 
 void unsetGlobalConfig(const std::string& key) {
