@@ -21,7 +21,21 @@ def answer_with(forge, path, doc):
 
 
 def refs(env, clone):
-    return git(env, clone, "for-each-ref", "--format=%(refname) %(objectname)") + git(env, clone, "status", "-sb")
+    """The clone's refs, remotes and working-tree state (untracked files too)."""
+    return (git(env, clone, "for-each-ref", "--format=%(refname) %(objectname)") + git(env, clone, "remote", "-v")
+            + git(env, clone, "status", "-sb"))
+
+
+def assert_nothing_done(forge, vorl, env, clone, args, error, sent):
+    """Runs vorl with `args` in `clone`: the one error line, only the API requests `sent`, no git
+    request to the double, every ref of the clone as it was."""
+    before = refs(env, clone)
+    forge.clear_log()
+    r = vorl(*args, cwd=clone)
+    assert (r.code, r.out, r.err) == (1, "", error)
+    assert api_requests(forge) == sent
+    assert [q.path for q in forge.requests if q.api_path is None] == []
+    assert refs(env, clone) == before
 
 
 @pytest.fixture
@@ -96,13 +110,11 @@ def test_repo_sync_with_a_hostile_fork_record(forge, vorl, env, fork_clone, priv
     git(env, fork_clone, "switch", "-q", "-c", "topic")  # the last branch: what @{-1} would be
     git(env, fork_clone, "switch", "-q", "main")
     answer_with(forge, "/repos/alice/tool", fork_record(forge, **changes(marker, private_work)))
-    before, private_before = refs(env, fork_clone), refs(env, private_work)
-    forge.clear_log()
-    r = vorl("repo", "sync", cwd=fork_clone)
-    assert (r.code, r.out, r.err) == (1, "", error(marker, private_work))
+    private_before = refs(env, private_work)
+    assert_nothing_done(forge, vorl, env, fork_clone, ["repo", "sync"], error(marker, private_work),
+                        [("GET", "/repos/alice/tool", b"")])
     assert not marker.exists()
-    assert [q.path for q in forge.requests if q.api_path is None] == []  # git asked the double nothing
-    assert refs(env, fork_clone) == before and refs(env, private_work) == private_before
+    assert refs(env, private_work) == private_before
     assert forge.store().repo("alice/tool").pushed == {}
 
 
@@ -119,33 +131,33 @@ def hostile_remote(env, tmp_path, marker):
     return clone, remote
 
 
-@pytest.mark.parametrize("args, sent", [
-    (["pr", "create", "--fill", "--no-edit"], []),
-    (["pr", "create", "--push", "--no-edit", "--title", "Topic"], []),
-    (["issue", "develop", "1", "--checkout"], []),
-    (["pr", "checkout", "4"], [("GET", "/repos/team/tool/pulls/4", b"")]),
+@pytest.mark.parametrize("args, what, sent", [
+    (["pr", "create", "--fill", "--no-edit"], "remote", []),
+    (["pr", "create", "--push", "--no-edit", "--title", "Topic"], "remote", []),
+    (["issue", "develop", "1", "--checkout"], "remote", []),
+    (["pr", "checkout", "4"], "fetch source", [("GET", "/repos/team/tool/pulls/4", b"")]),
 ], ids=["pr-create-fill", "pr-create-push", "issue-develop-checkout", "pr-checkout"])
-def test_a_remote_that_reads_as_an_option(forge, vorl, env, hostile_remote, marker, tool, args, sent):
+def test_a_remote_that_reads_as_an_option(forge, vorl, env, hostile_remote, marker, tool, args, what, sent):
     clone, remote = hostile_remote
-    before = refs(env, clone)
-    forge.clear_log()
-    r = vorl(*args, cwd=clone)
-    assert (r.code, r.out) == (1, "")
-    assert r.err in (option_like("remote", remote), option_like("fetch source", remote))
+    assert_nothing_done(forge, vorl, env, clone, args, option_like(what, remote), sent)
     assert not marker.exists()
-    assert api_requests(forge) == sent
-    assert [q.path for q in forge.requests if q.api_path is None] == []
-    assert refs(env, clone) == before
     assert tool.pushed == {} and tool.issue(1).ref == ""
 
 
-def pull_head_named(name):
-    """Arranges that the answer about pull request 4 names its head branch `name`."""
+def answer_about(path, record, **changes):
+    """Arranges that GETs of `path` are answered with `record(store, tool)`, its members
+    changed by `changes` (a dict value changes members of the member)."""
     def arrange(forge, tool):
-        doc = render.pull(forge.store(), tool.issue(4), "alice")
-        doc["head"]["ref"] = name
-        answer_with(forge, "/repos/team/tool/pulls/4", doc)
+        doc = record(forge.store(), tool)
+        for name, value in changes.items():
+            doc[name] = dict(doc[name], **value) if isinstance(value, dict) else value
+        answer_with(forge, path, doc)
     return arrange
+
+
+def pull_head_named(name):
+    return answer_about("/repos/team/tool/pulls/4", lambda store, tool: render.pull(store, tool.issue(4), "alice"),
+                        head={"ref": name})
 
 
 def default_branch_named(name):
@@ -154,27 +166,46 @@ def default_branch_named(name):
     return arrange
 
 
+GET_ISSUE = ("GET", "/repos/team/tool/issues/1", b"")
 GET_PULL = ("GET", "/repos/team/tool/pulls/4", b"")
 
 
-@pytest.mark.parametrize("args, arrange, error, sent", [
-    (["issue", "develop", "1", "--name", "@{-1}"], None, invalid_branch("@{-1}"), []),
-    (["issue", "develop", "1", "--base", "@{-1}"], None, invalid_branch("@{-1}"), []),
-    (["issue", "develop", "1", "--name", "x", "--checkout"], default_branch_named("@{-1}"),
-     invalid_branch("@{-1}"), [("GET", "/repos/team/tool/issues/1", b""), ("GET", "/repos/team/tool", b"")]),
-    (["pr", "checkout", "4"], pull_head_named("@{-1}"), invalid_branch("@{-1}"), [GET_PULL]),
-    (["pr", "checkout", "4"], pull_head_named("--upload-pack=x"), invalid_branch("--upload-pack=x"), [GET_PULL]),
-], ids=["develop-name", "develop-base", "develop-default-branch", "checkout-head-ref", "checkout-option-head"])
-def test_branch_names_that_git_would_expand(forge, vorl, env, tmp_path, tool, args, arrange, error, sent):
+# (arguments, arrangement of the double, error, API requests sent)
+ANSWERS_AND_NAMES = [
+    pytest.param(["issue", "develop", "1", "--name", "@{-1}"], None, invalid_branch("@{-1}"), [], id="develop-name"),
+    pytest.param(["issue", "develop", "1", "--base", "@{-1}"], None, invalid_branch("@{-1}"), [], id="develop-base"),
+    pytest.param(["issue", "develop", "1", "--name", "x", "--checkout"], default_branch_named("@{-1}"),
+                 invalid_branch("@{-1}"), [GET_ISSUE, ("GET", "/repos/team/tool", b"")],
+                 id="develop-default-branch"),
+    pytest.param(["pr", "checkout", "4"], pull_head_named("@{-1}"), invalid_branch("@{-1}"), [GET_PULL],
+                 id="checkout-head-ref"),
+    pytest.param(["pr", "checkout", "4"], pull_head_named("--upload-pack=x"), invalid_branch("--upload-pack=x"),
+                 [GET_PULL], id="checkout-option-head"),
+    # An answer about another issue or pull request than the one asked for.
+    pytest.param(["issue", "develop", "1", "--checkout"],
+                 answer_about("/repos/team/tool/issues/1", lambda store, tool: render.issue(store, tool.issue(2))),
+                 "Error: the server answered with issue #2 when asked for #1\n", [GET_ISSUE], id="develop-other-issue"),
+    pytest.param(["pr", "checkout", "4"],
+                 answer_about("/repos/team/tool/pulls/4", lambda store, tool: render.pull(store, tool.issue(5), "alice")),
+                 "Error: the server answered with pull request #5 when asked for #4\n", [GET_PULL],
+                 id="checkout-other-pull"),
+    # Remote names and clone addresses ("ran" would be made in the clone, an untracked file).
+    pytest.param(["repo", "create", "mirror", "--remote=--upload-pack=x"], None,
+                 'Error: invalid remote name "--upload-pack=x"\n', [], id="create-remote"),
+    pytest.param(["repo", "clone", "team/tool"],
+                 answer_about("/repos/team/tool", lambda store, tool: render.repository(store, tool, "alice"),
+                              clone_url="--upload-pack=touch ran;"),
+                 option_like("clone URL", "--upload-pack=touch ran;"), [("GET", "/repos/team/tool", b"")],
+                 id="clone-url"),
+]
+
+
+@pytest.mark.parametrize("args, arrange, error, sent", ANSWERS_AND_NAMES)
+def test_names_and_answers_refused(forge, vorl, env, tmp_path, tool, args, arrange, error, sent):
     clone = clone_from_forge(env, tmp_path / "clone")
     git(env, clone, "switch", "-q", "-c", "topic")  # the last branch: what @{-1} would be
     git(env, clone, "switch", "-q", "main")
     if arrange:
         arrange(forge, tool)
-    before = refs(env, clone)
-    forge.clear_log()
-    r = vorl(*args, cwd=clone)
-    assert (r.code, r.out, r.err) == (1, "", error)
-    assert api_requests(forge) == sent
-    assert [q.path for q in forge.requests if q.api_path is None] == []
-    assert refs(env, clone) == before
+    assert_nothing_done(forge, vorl, env, clone, args, error, sent)
+    assert tool.issue(1).ref == "" and tool.issue(2).ref == ""

@@ -1,11 +1,8 @@
 """`vorl issue develop`: a branch for an issue made on the double from the base branch, recorded on
 the issue, and with --checkout fetched over the double's smart HTTP and switched to."""
-import json
-
 import pytest
 
 from command_helpers import api_requests, clone_from_forge, json_body
-from forge import render
 from forge.harness import git
 
 GET_1 = ("GET", "/repos/team/tool/issues/1", b"")
@@ -85,13 +82,3 @@ def test_checkout_of_a_branch_that_exists_only_checks_it_out(forge, vorl, env, t
                                       "Branch retry already exists\n")
     assert api_requests(forge) == [GET_1, GET_REPO, creation("retry")]
     assert git(env, clone, "rev-parse", "--abbrev-ref", "@{upstream}").strip() == "origin/retry"
-
-
-def test_an_answer_about_another_issue_changes_nothing(forge, vorl, repo, tool):
-    """Asked for #1, the server answers with #2: no branch is made and no issue is changed."""
-    doc = render.issue(forge.store(), tool.issue(2))
-    forge.fault("bad_json", method="GET", path="/repos/team/tool/issues/1", status=200, body=json.dumps(doc))
-    r = vorl("issue", "develop", "1", cwd=repo)
-    assert (r.code, r.out, r.err) == (1, "", "Error: the server answered with issue #2 when asked for #1\n")
-    assert api_requests(forge) == [GET_1]
-    assert tool.issue(1).ref == "" and tool.issue(2).ref == ""

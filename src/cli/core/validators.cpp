@@ -15,6 +15,15 @@ std::string checkedNumber(std::string_view text, std::string_view what) {
   return std::string(text);
 }
 
+int64_t answeredNumber(std::string_view typed, int64_t answered, std::string_view kind) {
+  const int64_t asked = base::parseDigits(typed).value;
+  if (answered != asked) {
+    throw base::Error("the server answered with " + std::string(kind) + " #" + std::to_string(answered) +
+                      " when asked for #" + std::to_string(asked));
+  }
+  return asked;
+}
+
 cmd::ArgValidator numberArg(std::string what) {
   return [what = std::move(what)](const std::string& arg) { checkedNumber(arg, what); };
 }

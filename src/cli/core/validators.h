@@ -12,6 +12,10 @@ namespace vorl::cli {
 /// path as typed: "007" stays "007"); otherwise throws "invalid <what>: <parser's error>".
 std::string checkedNumber(std::string_view text, std::string_view what);
 
+/// The number `typed` (as checkedNumber takes it) when the server's answer is about it: throws
+/// "the server answered with KIND #N when asked for #M" when `answered` is another.
+int64_t answeredNumber(std::string_view typed, int64_t answered, std::string_view kind);
+
 /// An argument validator for checkedNumber(arg, what): "issue number", "pull request number",
 /// "comment id", "time id".
 cmd::ArgValidator numberArg(std::string what);

@@ -6,7 +6,6 @@
 #include "api/issues.h"
 #include "api/repositories.h"
 #include "base/error.h"
-#include "base/integer.h"
 #include "cli/completion/completion.h"
 #include "cli/core/families.h"
 #include "cli/core/runner.h"
@@ -66,16 +65,12 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   // before the server is changed.
   if (o.checkout) repo::notOption(client.Remote, "remote");
   const std::string& number = args[0];
-  const int64_t asked = base::parseDigits(number).value;
   api::Issue issue;
   // Only the issue's own 404 is "not found": the branch requests word theirs (a missing base).
   wordingNotFound(ctx, argumentNotFound("issue #"), args,
                   [&] { issue = api::fetch<api::Issue>(client, api::getIssue(ctx.repo(), number)); });
   // The branch goes on the issue asked for, whatever the answer says it is about.
-  if (issue.Number != asked) {
-    throw base::Error("the server answered with issue #" + std::to_string(issue.Number) + " when asked for #" +
-                      std::to_string(asked));
-  }
+  const int64_t asked = answeredNumber(number, issue.Number, "issue");
   if (issue.PullRequest) throw base::Error("#" + std::to_string(asked) + " is a pull request");
   const std::string branch = o.name.empty() ? branchNameFor(asked, issue.Title) : o.name;
   repo::checkBranchName(branch);

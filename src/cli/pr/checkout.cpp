@@ -18,11 +18,12 @@ struct CheckoutOptions {
 
 /// Makes `branch` (default: the head branch's name) point at the pull request's head and track
 /// its pull ref.
-void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o, const Args&) {
+void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o, const Args& args) {
   const api::Client& client = ctx.client();
+  // The pull ref fetched is the one asked for, whatever the answer says it is about.
+  const std::string number = std::to_string(answeredNumber(args[0], pr.Number, "pull request"));
   const std::string branch = o.branch.empty() ? pr.Head.Ref : o.branch;
   repo::checkBranchName(branch);
-  const std::string number = std::to_string(pr.Number);
   const std::string pullRef = "refs/pull/" + number + "/head";
   const std::string fetched = repo::fetchCommit(client.Remote, pullRef);
   const std::string existing = repo::commitOf("refs/heads/" + branch);

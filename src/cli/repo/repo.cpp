@@ -176,7 +176,7 @@ Outcome createRepo(Context& ctx, const CreateOptions& o, const Args& args) {
   if (!o.org.empty()) checkOwner(o.org, "organization");
   if (o.clone && !o.remote.empty()) throw base::Error("--clone and --remote cannot be used together");
   if (!o.remote.empty()) {
-    if (!repo::runGit("", {"check-ref-format", "refs/remotes/" + o.remote + "/x"}).ok()) {
+    if (o.remote.starts_with('-') || !repo::runGit("", {"check-ref-format", "refs/remotes/" + o.remote + "/x"}).ok()) {
       throw base::Error("invalid remote name " + base::quote(o.remote));
     }
     if (repo::remoteURL("", o.remote)) throw base::Error("remote " + base::quote(o.remote) + " already exists");
