@@ -4,18 +4,10 @@
 
 #include "base/error.h"
 #include "base/quote.h"
-#include "base/utf8.h"
 #include "repo/git.h"
 
 namespace vorl::repo {
 namespace {
-
-/// git's complaint as "WHAT: CAUSE[: git's standard error]", carrying its exit status.
-base::Error gitFailure(const std::string& what, const base::ProcessResult& r) {
-  std::string message = what + ": " + r.error().what();
-  if (const std::string why = base::trimSpace(r.err); !why.empty()) message += ": " + why;
-  return base::Error(message, r.exitStatus);
-}
 
 /// The lines of `text`, without their line ends.
 std::vector<std::string_view> lines(std::string_view text) {
@@ -31,8 +23,8 @@ std::vector<std::string_view> lines(std::string_view text) {
 }  // namespace
 
 void checkBranchName(const std::string& name) {
-  // check-ref-format --branch expands "@{-N}" and "@" instead of refusing them: a name it
-  // prints back changed was such a shorthand.
+  // check-ref-format --branch expands "@{-N}" instead of refusing it (a name it prints back
+  // changed was such a shorthand) and takes "@", which git reads as HEAD.
   bool valid = !name.starts_with('-') && name != "@" && name.find("@{") == std::string::npos;
   if (valid) {
     const base::ProcessResult r = runGit("", {"check-ref-format", "--branch", name});

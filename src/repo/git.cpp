@@ -24,6 +24,12 @@ std::string gitOutput(const std::string& dir, const std::vector<std::string>& ar
   return r.ok() ? base::trimSpace(r.out) : std::string();
 }
 
+base::Error gitFailure(const std::string& what, const base::ProcessResult& r) {
+  std::string message = what + ": " + r.error().what();
+  if (const std::string why = base::trimSpace(r.err); !why.empty()) message += ": " + why;
+  return base::Error(message, r.exitStatus);
+}
+
 const std::string& notOption(const std::string& value, std::string_view what) {
   if (value.starts_with('-')) {
     throw base::Error("refusing " + std::string(what) + " " + base::quote(value) + ": git would read it as an option");
@@ -36,11 +42,9 @@ void gitRun(const std::vector<std::string>& args) {
   io.out = base::StreamMode::Discard;
   const base::ProcessResult r = runGit("", args, io);
   if (r.ok()) return;
-  std::string message = "git ";
-  for (std::size_t i = 0; i < args.size(); ++i) message += (i == 0 ? "" : " ") + args[i];
-  message += ": " + std::string(r.error().what());
-  if (const std::string stderrText = base::trimSpace(r.err); !stderrText.empty()) message += ": " + stderrText;
-  throw base::Error(message, r.exitStatus);
+  std::string command = "git";
+  for (const std::string& arg : args) command += " " + arg;
+  throw gitFailure(command, r);
 }
 
 }  // namespace vorl::repo

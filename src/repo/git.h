@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.h"
 #include "base/process.h"
 
 namespace vorl::repo {
@@ -29,6 +30,9 @@ std::string gitOutput(const std::string& dir, const std::vector<std::string>& ar
 /// ("refusing remote %q: git would read it as an option", `what` naming it) before git runs.
 /// Callers still put such values after "--" (or "--end-of-options" for revisions).
 const std::string& notOption(const std::string& value, std::string_view what);
+
+/// git's failure as "WHAT: CAUSE[: git's standard error]", carrying its exit status.
+base::Error gitFailure(const std::string& what, const base::ProcessResult& r);
 
 /// Runs git in our working directory, output discarded; a failure reads
 /// "git <args>: <cause>[: <git's standard error>]" and carries git's exit status.

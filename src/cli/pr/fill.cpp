@@ -12,11 +12,7 @@ std::vector<CommitMessage> commitsBetween(const std::string& base, const std::st
   // One NUL-ended record per commit, subject and body parted by a unit separator.
   const base::ProcessResult r =
       repo::runGit("", {"log", "-z", "--reverse", "--format=%s%x1f%b", "--end-of-options", base + ".." + head, "--"});
-  if (!r.ok()) {
-    std::string message = "git log " + base + ".." + head + ": " + r.error().what();
-    if (const std::string why = base::trimSpace(r.err); !why.empty()) message += ": " + why;
-    throw base::Error(message, r.exitStatus);
-  }
+  if (!r.ok()) throw repo::gitFailure("git log " + base + ".." + head, r);
   std::vector<CommitMessage> commits;
   std::string_view rest = r.out;
   while (!rest.empty()) {
