@@ -1,6 +1,8 @@
 """`vorl repo sync` in a clone of alice/tool, a fork of team/tool on the double: the parent's
 branch fetched from its clone URL and pushed to the fork over the double's smart HTTP, and the
 local branch fast-forwarded when that loses nothing."""
+import shutil
+
 import pytest
 
 from command_helpers import api_requests, clone_from_forge, commit_file
@@ -98,30 +100,33 @@ def test_not_a_fork(forge, vorl, parent_clone):
     assert api_requests(forge) == [("GET", "/repos/team/tool", b"")]
 
 
-@pytest.mark.parametrize("dirty", [False, True], ids=["clean", "uncommitted-work"])
+@pytest.mark.parametrize("state", ["clean", "uncommitted-work", "removed"])
 def test_a_branch_checked_out_in_another_working_tree(forge, vorl, env, tmp_path, fork, parent_clone, fork_clone,
-                                                      dirty):
+                                                      state):
     """Run on topic while main is checked out in a second working tree: main moves only in that
     tree, and only when nothing there would be lost."""
     before = git(env, fork_clone, "rev-parse", "main").strip()
     git(env, fork_clone, "switch", "-q", "-c", "topic")
     second = tmp_path / "second"
     git(env, fork_clone, "worktree", "add", "-q", str(second), "main")
-    if dirty:
+    if state == "uncommitted-work":
         (second / "README.md").write_text("work in progress\n")
+    if state == "removed":
+        shutil.rmtree(second)
     head = advance(env, parent_clone, ["a.txt"])
     r = vorl("repo", "sync", cwd=fork_clone)
     assert (r.code, r.out) == (0, "Synced alice/tool:main from team/tool (1 commit)\n")
     assert fork.pushed["main"] == head
-    if dirty:
-        assert r.err == (f"Local branch main not fast-forwarded: the working tree {second} "
-                         "has uncommitted changes\n")
-        assert git(env, second, "rev-parse", "HEAD").strip() == before
-        assert (second / "README.md").read_text() == "work in progress\n"
-        assert git(env, second, "diff", "--cached", "--name-only") == ""
-    else:
+    assert git(env, fork_clone, "symbolic-ref", "--short", "HEAD").strip() == "topic"
+    if state == "clean":
         assert r.err == ""
         assert git(env, second, "rev-parse", "HEAD").strip() == head
         assert git(env, second, "status", "--porcelain") == ""
         assert (second / "a.txt").exists()
-    assert git(env, fork_clone, "symbolic-ref", "--short", "HEAD").strip() == "topic"
+        return
+    why = "has uncommitted changes" if state == "uncommitted-work" else "cannot be read"
+    assert r.err == f"Local branch main not fast-forwarded: the working tree {second} {why}\n"
+    assert git(env, fork_clone, "rev-parse", "main").strip() == before
+    if state == "uncommitted-work":
+        assert (second / "README.md").read_text() == "work in progress\n"
+        assert git(env, second, "diff", "--cached", "--name-only") == ""

@@ -60,7 +60,9 @@ void fastForwardLocal(Context& ctx, const std::string& branch, const std::string
   const std::string which = ours ? "the working tree" : "the working tree " + *tree;
   const base::ProcessResult status = repo::runGit(*tree, {"status", "--porcelain", "--untracked-files=no"});
   if (!status.ok() || !base::trimSpace(status.out).empty()) {
-    ctx.err() << "Local branch " << branch << " not fast-forwarded: " << which << " has uncommitted changes\n";
+    // A tree git cannot read (moved or removed without `git worktree remove`) is left alone too.
+    ctx.err() << "Local branch " << branch << " not fast-forwarded: " << which
+              << (status.ok() ? " has uncommitted changes\n" : " cannot be read\n");
     return;
   }
   const base::ProcessResult merged = repo::runGit(*tree, {"merge", "--ff-only", "--quiet", target});
