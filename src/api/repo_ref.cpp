@@ -1,11 +1,12 @@
 #include "api/repo_ref.h"
 
+#include "api/path_segment.h"
 #include "base/url.h"
 
 namespace vorl::api {
 
 std::string repoPath(const RepoRef& repo, std::string_view rest) {
-  std::string path = "repos/" + base::pathEscape(repo.owner) + "/" + base::pathEscape(repo.name);
+  std::string path = "repos/" + segment("owner", repo.owner) + "/" + segment("repository name", repo.name);
   path += rest;
   return path;
 }

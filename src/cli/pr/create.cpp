@@ -68,7 +68,9 @@ FilledText fillText(Context& ctx, const PRCreateOptions& o, const std::string& h
   if (repo::commitOf("refs/remotes/" + remoteBase).empty()) {
     repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, "+refs/heads/" + base + ":refs/remotes/" + remoteBase});
   }
-  return fillFromCommits(commitsBetween(remoteBase, head), head, o.fillFirst);
+  FilledText filled = fillFromCommits(commitsBetween(remoteBase, head), head, o.fillFirst);
+  dropControlCharacters(filled, ctx.err());
+  return filled;
 }
 
 /// Pushes `head` to the remote unless the remote's branch is already at the local commit.
