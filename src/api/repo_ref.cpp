@@ -6,7 +6,8 @@
 namespace vorl::api {
 
 std::string repoPath(const RepoRef& repo, std::string_view rest) {
-  std::string path = "repos/" + segment("owner", repo.owner) + "/" + segment("repository name", repo.name);
+  std::string path = "repos/" + segment("owner", repo.owner);  // the owner is named first when both are bad
+  path += "/" + segment("repository name", repo.name);
   path += rest;
   return path;
 }

@@ -267,7 +267,7 @@ TEST(Requests, SegmentsThatLeaveTheirLevelAreRefused) {
     for (const std::string bad : {"", ".", ".."}) {
       EXPECT_EQ(errorOf([&] { t.build(bad); }), "invalid " + t.what + " \"" + bad + "\"") << t.what;
     }
-    EXPECT_EQ(errorOf([&] { t.build("..."); }), "<no error>") << t.what;  // only the two dot segments
+    EXPECT_EQ(errorOf([&] { t.build("..."); }), "(no error)") << t.what;  // only the two dot segments
   }
   // a placeholder that is not used does not need its value
   EXPECT_EQ(endpointPath("version", "", ""), "version");

@@ -101,6 +101,9 @@ TEST(WithoutUserinfo, DropsWhatPrecedesTheAuthoritysLastAt) {
       {"https://lab.test/team/t@ol", "https://lab.test/team/t@ol"},  // an '@' of the path stays
       {"https://lab.test?u=a@b", "https://lab.test?u=a@b"},
       {"git@lab.test:team/tool.git", "git@lab.test:team/tool.git"},  // an SSH login is no password
+      {"ssh://git@lab.test:2222/team/tool.git", "ssh://git@lab.test:2222/team/tool.git"},
+      {"SSH://git:pw@lab.test/x", "SSH://lab.test/x"},
+      {"http://TOKEN@lab.test/x", "http://lab.test/x"},  // over http a user name may be a token
       {"ht tp://bob:x@h o", "ht tp://h o"},                          // whether or not it parses
       {"", ""},
   };
