@@ -1,13 +1,14 @@
 #include "api/actions.h"
 
+#include "api/path_segment.h"
 #include "api/record_decoding.h"
 #include "base/url.h"
 
 namespace vorl::api {
 namespace {
 
-std::string actionsPath(const RepoRef& repo, std::string_view kind, std::string_view name) {
-  return repoPath(repo, "/actions/" + std::string(kind) + "/" + base::pathEscape(name));
+std::string actionsPath(const RepoRef& repo, std::string_view kind, std::string_view what, std::string_view name) {
+  return repoPath(repo, "/actions/" + std::string(kind) + "/" + segment(what, name));
 }
 
 }  // namespace
@@ -22,7 +23,7 @@ Request dispatchWorkflow(const RepoRef& repo, std::string_view file, const std::
                          const std::map<std::string, std::string>& inputs) {
   nlohmann::json body{{"ref", ref}};
   if (!inputs.empty()) body["inputs"] = inputs;
-  return {"POST", actionsPath(repo, "workflows", file) + "/dispatches", std::move(body)};
+  return {"POST", actionsPath(repo, "workflows", "workflow", file) + "/dispatches", std::move(body)};
 }
 
 Request listSecrets(const RepoRef& repo) {
@@ -30,11 +31,11 @@ Request listSecrets(const RepoRef& repo) {
 }
 
 Request setSecret(const RepoRef& repo, std::string_view name, const std::string& value) {
-  return {"PUT", actionsPath(repo, "secrets", name), nlohmann::json{{"data", value}}};
+  return {"PUT", actionsPath(repo, "secrets", "secret", name), nlohmann::json{{"data", value}}};
 }
 
 Request deleteSecret(const RepoRef& repo, std::string_view name) {
-  return {"DELETE", actionsPath(repo, "secrets", name), std::nullopt};
+  return {"DELETE", actionsPath(repo, "secrets", "secret", name), std::nullopt};
 }
 
 Request listVariables(const RepoRef& repo) {
@@ -42,19 +43,19 @@ Request listVariables(const RepoRef& repo) {
 }
 
 Request getVariable(const RepoRef& repo, std::string_view name) {
-  return {"GET", actionsPath(repo, "variables", name), std::nullopt};
+  return {"GET", actionsPath(repo, "variables", "variable", name), std::nullopt};
 }
 
 Request createVariable(const RepoRef& repo, std::string_view name, const std::string& value) {
-  return {"POST", actionsPath(repo, "variables", name), nlohmann::json{{"value", value}}};
+  return {"POST", actionsPath(repo, "variables", "variable", name), nlohmann::json{{"value", value}}};
 }
 
 Request updateVariable(const RepoRef& repo, std::string_view name, const std::string& value) {
-  return {"PUT", actionsPath(repo, "variables", name), nlohmann::json{{"value", value}}};
+  return {"PUT", actionsPath(repo, "variables", "variable", name), nlohmann::json{{"value", value}}};
 }
 
 Request deleteVariable(const RepoRef& repo, std::string_view name) {
-  return {"DELETE", actionsPath(repo, "variables", name), std::nullopt};
+  return {"DELETE", actionsPath(repo, "variables", "variable", name), std::nullopt};
 }
 
 namespace decoding {

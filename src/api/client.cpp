@@ -119,10 +119,21 @@ void Client::awaitToken() {
   if (!pending_) return;
   std::lock_guard<std::mutex> guard(pending_->lock);
   if (pending_->taken) return;
-  const TokenGrant& grant = pending_->grant.get();  // a failure stays for every later caller
-  Token = grant.token;
-  CredentialHost = grant.host;
+  grant(pending_->grant.get());  // a failure stays for every later caller
   pending_->taken = true;
+}
+
+void Client::grant(const TokenGrant& granted) {
+  Token = granted.token;
+  CredentialHost = granted.host;
+  const std::string host = base::toLowerUnicode(granted.host);
+  if (!host.empty() && host != hostOf(BaseURL)) BaseURL = "https://" + granted.host + "/api/v1";
+}
+
+std::string Client::baseNow() {
+  if (!pending_) return BaseURL;
+  std::lock_guard<std::mutex> guard(pending_->lock);
+  return BaseURL;
 }
 
 bool Client::tokenSettled() {
@@ -172,7 +183,7 @@ bool isAbsolute(const std::string& target) {
 
 HttpResponse Client::exchange(const std::string& method, const std::string& path, const HeaderList& headers,
                               const std::optional<std::string>& body) {
-  HttpRequest request{method, BaseURL + "/" + path, headersWithDefaults(headers, body.has_value()), body};
+  HttpRequest request{method, baseNow() + "/" + path, headersWithDefaults(headers, body.has_value()), body};
   const std::string host = hostOf(request.url);
   if (!SlowAnswers) return follow(std::move(request), true, host);
   // The transport reports progress now and then while it waits: the first report past the
@@ -197,18 +208,27 @@ HttpResponse Client::exchange(const std::string& method, const std::string& path
 HttpResponse Client::stream(const std::string& method, const std::string& target, const HeaderList& headers,
                             const Streaming& streaming) {
   const bool absolute = isAbsolute(target);
-  HttpRequest request{method, absolute ? target : BaseURL + "/" + target,
+  if (absolute) awaitToken();  // whether the address may see the token depends on the credential's host
+  const std::string base = baseNow();
+  HttpRequest request{method, absolute ? target : base + "/" + target,
                       headersWithDefaults(headers, streaming.source.has_value()), std::nullopt};
   request.source = streaming.source;
   request.sink = streaming.sink;
   request.progress = streaming.progress;
-  const std::string apiHost = hostOf(BaseURL);
-  if (absolute) awaitToken();  // whether the address may see the token depends on the credential's host
+  const std::string apiHost = hostOf(base);
   const bool tokenFirst = !absolute || tokenMayFollow(request.url, apiHost, CredentialHost);
   return follow(std::move(request), tokenFirst, apiHost);
 }
 
-HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::string& tokenHost) {
+namespace {
+
+/// Thrown from the late headers when the token turned out to belong to another host: the
+/// connection made meanwhile is dropped with nothing sent.
+struct TokenElsewhere {};
+
+}  // namespace
+
+HttpResponse Client::follow(HttpRequest request, bool tokenFirst, std::string tokenHost) {
   const HeaderList fixed = request.headers;
   for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
     if (Debug) {
@@ -220,12 +240,24 @@ HttpResponse Client::follow(HttpRequest request, bool tokenFirst, const std::str
     }
     request.headers = fixed;
     HttpResponse response;
-    if (attempt == 1 && tokenFirst && !tokenSettled()) {
-      // The connection is made while the token is looked up; the request leaves once it is known.
-      response = hc_->sendWithLateHeaders(request, [this] {
-        awaitToken();
-        return Token.empty() ? HeaderList{} : HeaderList{{"Authorization", "token " + Token}};
-      });
+    const std::string base = baseNow();
+    std::optional<HttpResponse> early;
+    if (attempt == 1 && tokenFirst && !tokenSettled() && request.url.starts_with(base)) {
+      // The connection is made while the token is looked up; the request leaves once it is
+      // known, unless the token moved the client to its own host: then it goes there instead.
+      try {
+        early = hc_->sendWithLateHeaders(request, [this, &base] {
+          awaitToken();
+          if (BaseURL != base) throw TokenElsewhere{};
+          return Token.empty() ? HeaderList{} : HeaderList{{"Authorization", "token " + Token}};
+        });
+      } catch (const TokenElsewhere&) {
+        request.url = BaseURL + request.url.substr(base.size());
+        tokenHost = hostOf(BaseURL);
+      }
+    }
+    if (early) {
+      response = std::move(*early);
     } else {
       awaitToken();  // a redirect's terms need the credential's host
       const bool mayCarry = attempt == 1 ? tokenFirst : tokenMayFollow(request.url, tokenHost, CredentialHost);

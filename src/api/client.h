@@ -35,6 +35,8 @@ struct Streaming {
 };
 
 /// A token and the host whose stored credential supplied it (empty: the base address's host).
+/// A token stored for another host (the one the API root redirects to) is that host's: the
+/// client that takes it sends its requests there.
 struct TokenGrant {
   std::string token;
   std::string host;
@@ -70,6 +72,10 @@ class Client {
   /// A client sending through `transport`.
   Client(std::string baseURL, std::string token, std::unique_ptr<Transport> transport);
 
+  /// Takes the token and the host that supplied it. When that host is not BaseURL's, BaseURL
+  /// becomes that host's API ("https://" + host + "/api/v1"): a token never goes to a host
+  /// it was not stored for, not even to the one that redirected to it.
+  void grant(const TokenGrant& granted);
   /// Takes Token and CredentialHost from a look-up still running: until it ends, requests open
   /// their connection and wait for it just before sending; its failure fails them unsent.
   void setPendingToken(std::shared_future<TokenGrant> pending);
@@ -103,7 +109,8 @@ class Client {
  private:
   /// Sends `first` (its url absolute) and follows redirects: the token goes with the first
   /// attempt when `tokenFirst`, with a redirect on the terms of tokenMayFollow for `tokenHost`.
-  HttpResponse follow(HttpRequest first, bool tokenFirst, const std::string& tokenHost);
+  /// A first request below BaseURL follows the client when its token moves it (see grant).
+  HttpResponse follow(HttpRequest first, bool tokenFirst, std::string tokenHost);
 
   /// A token look-up that has not been waited for yet.
   struct PendingToken {
@@ -113,6 +120,8 @@ class Client {
   };
   /// Whether Token may be read without waiting.
   bool tokenSettled();
+  /// BaseURL, read under the look-up's lock while a pending token may still move it.
+  std::string baseNow();
 
   std::unique_ptr<Transport> hc_;
   std::unique_ptr<PendingToken> pending_;

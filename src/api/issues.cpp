@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/path_segment.h"
 #include "base/error.h"
 #include "base/timefmt.h"
 #include "base/url.h"
@@ -9,7 +10,7 @@
 namespace vorl::api {
 
 std::string issuePath(const RepoRef& repo, std::string_view number, std::string_view rest) {
-  return repoPath(repo, "/issues/" + base::pathEscape(number) + std::string(rest));
+  return repoPath(repo, "/issues/" + segment("issue number", number) + std::string(rest));
 }
 
 Request listIssues(const RepoRef& repo, const IssueQuery& q) {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/path_segment.h"
 #include "api/record_decoding.h"
 #include "base/url.h"
 
@@ -28,11 +29,11 @@ Request listRepoNotifications(const RepoRef& repo, const NotificationQuery& quer
 Request countUnreadNotifications() { return {"GET", "notifications/new", std::nullopt}; }
 
 Request getNotification(std::string_view id) {
-  return {"GET", "notifications/threads/" + base::pathEscape(id), std::nullopt};
+  return {"GET", "notifications/threads/" + segment("notification thread", id), std::nullopt};
 }
 
 Request markNotificationRead(std::string_view id) {
-  return {"PATCH", "notifications/threads/" + base::pathEscape(id) + "?to-status=read", std::nullopt};
+  return {"PATCH", "notifications/threads/" + segment("notification thread", id) + "?to-status=read", std::nullopt};
 }
 
 Request markAllNotificationsRead() { return {"PUT", "notifications?to-status=read", std::nullopt}; }

@@ -1,5 +1,6 @@
 #include "api/passthrough.h"
 
+#include "api/path_segment.h"
 #include "base/error.h"
 #include "base/integer.h"
 #include "base/url.h"
@@ -46,8 +47,9 @@ std::string endpointPath(std::string_view endpoint, const std::string& owner, co
   if (endpoint.starts_with("/")) endpoint.remove_prefix(1);
   if (endpoint.empty() || endpoint.starts_with("/")) throw base::Error("empty endpoint: give a path below /api/v1");
   std::string path(endpoint);
-  replaceAll(path, "{owner}", base::pathEscape(owner));
-  replaceAll(path, "{repo}", base::pathEscape(repo));
+  // The placeholders come from the repository's remote, never from what was typed here.
+  if (path.find("{owner}") != std::string::npos) replaceAll(path, "{owner}", segment("owner", owner));
+  if (path.find("{repo}") != std::string::npos) replaceAll(path, "{repo}", segment("repository name", repo));
   return path;
 }
 

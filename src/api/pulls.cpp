@@ -2,13 +2,14 @@
 
 #include <map>
 
+#include "api/path_segment.h"
 #include "base/url.h"
 
 namespace vorl::api {
 namespace {
 
 std::string pullPath(const RepoRef& repo, std::string_view number, std::string_view rest = "") {
-  return repoPath(repo, "/pulls/" + base::pathEscape(number) + std::string(rest));
+  return repoPath(repo, "/pulls/" + segment("pull request number", number) + std::string(rest));
 }
 
 }  // namespace

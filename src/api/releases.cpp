@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "api/path_segment.h"
 #include "api/record_decoding.h"
 #include "base/url.h"
 
@@ -22,7 +23,7 @@ Request listReleases(const RepoRef& repo, int64_t limit, int64_t page, bool draf
 Request getLatestRelease(const RepoRef& repo) { return {"GET", releasesPath(repo, "/latest"), std::nullopt}; }
 
 Request getReleaseByTag(const RepoRef& repo, std::string_view tag) {
-  return {"GET", releasesPath(repo, "/tags/" + base::pathEscape(tag)), std::nullopt};
+  return {"GET", releasesPath(repo, "/tags/" + segment("tag", tag)), std::nullopt};
 }
 
 Request createRelease(const RepoRef& repo, const ReleaseDraft& d) {
@@ -61,7 +62,7 @@ Request deleteReleaseAsset(const RepoRef& repo, int64_t id, int64_t assetID) {
 }
 
 Request deleteTag(const RepoRef& repo, std::string_view tag) {
-  return {"DELETE", repoPath(repo, "/tags/" + base::pathEscape(tag)), std::nullopt};
+  return {"DELETE", repoPath(repo, "/tags/" + segment("tag", tag)), std::nullopt};
 }
 
 namespace decoding {

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "api/path_segment.h"
 #include "base/url.h"
 
 namespace vorl::api {
@@ -18,7 +19,7 @@ Request listContents(const RepoRef& repo, std::string_view dir, std::string_view
   std::string path = "/contents";
   while (!dir.empty()) {
     const auto slash = dir.find('/');
-    path += "/" + base::pathEscape(dir.substr(0, slash));
+    path += "/" + segment("directory name", dir.substr(0, slash));
     dir = slash == std::string_view::npos ? std::string_view() : dir.substr(slash + 1);
   }
   if (!ref.empty()) path += "?ref=" + base::queryEscape(ref);
@@ -36,20 +37,20 @@ Request deleteRepo(std::string_view owner, std::string_view name) {
 Request listMyRepos(int64_t page, int64_t limit) { return {"GET", "user/repos" + pageQuery(page, limit), std::nullopt}; }
 
 Request listOrgRepos(std::string_view org, int64_t page, int64_t limit) {
-  return {"GET", "orgs/" + base::pathEscape(org) + "/repos" + pageQuery(page, limit), std::nullopt};
+  return {"GET", "orgs/" + segment("organization", org) + "/repos" + pageQuery(page, limit), std::nullopt};
 }
 
 Request listUserRepos(std::string_view user, int64_t page, int64_t limit) {
-  return {"GET", "users/" + base::pathEscape(user) + "/repos" + pageQuery(page, limit), std::nullopt};
+  return {"GET", "users/" + segment("user", user) + "/repos" + pageQuery(page, limit), std::nullopt};
 }
 
-Request getOrg(std::string_view org) { return {"GET", "orgs/" + base::pathEscape(org), std::nullopt}; }
+Request getOrg(std::string_view org) { return {"GET", "orgs/" + segment("organization", org), std::nullopt}; }
 
 Request createRepo(std::string_view org, const NewRepo& repo) {
   nlohmann::json body{{"name", repo.name}, {"private", repo.isPrivate}, {"auto_init", repo.init}};
   if (!repo.description.empty()) body["description"] = repo.description;
   if (!repo.defaultBranch.empty()) body["default_branch"] = repo.defaultBranch;
-  const std::string path = org.empty() ? "user/repos" : "orgs/" + base::pathEscape(org) + "/repos";
+  const std::string path = org.empty() ? "user/repos" : "orgs/" + segment("organization", org) + "/repos";
   return {"POST", path, std::move(body)};
 }
 

@@ -1,5 +1,6 @@
 #include "api/reviews.h"
 
+#include "api/path_segment.h"
 #include "api/record_decoding.h"
 #include "base/url.h"
 
@@ -7,7 +8,7 @@ namespace vorl::api {
 namespace {
 
 std::string reviewsPath(const RepoRef& repo, std::string_view number) {
-  return repoPath(repo, "/pulls/" + base::pathEscape(number) + "/reviews");
+  return repoPath(repo, "/pulls/" + segment("pull request number", number) + "/reviews");
 }
 
 }  // namespace

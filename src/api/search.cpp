@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "api/repo_ref.h"
 #include "base/error.h"
 #include "base/url.h"
 
@@ -59,9 +60,7 @@ Request searchIssues(const IssueSearchQuery& query) {
 }
 
 Request searchRepoIssues(std::string_view owner, std::string_view name, const IssueSearchQuery& query) {
-  return {"GET",
-          "repos/" + base::pathEscape(owner) + "/" + base::pathEscape(name) + "/issues?" +
-              base::encodeQuery(searchParams(query, false)),
+  return {"GET", repoPath({std::string(owner), std::string(name)}, "/issues?" + base::encodeQuery(searchParams(query, false))),
           std::nullopt};
 }
 

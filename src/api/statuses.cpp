@@ -1,5 +1,6 @@
 #include "api/statuses.h"
 
+#include "api/path_segment.h"
 #include "api/record_decoding.h"
 #include "base/url.h"
 
@@ -7,7 +8,7 @@ namespace vorl::api {
 
 Request getCombinedStatus(const RepoRef& repo, std::string_view sha) {
   // The server's page size holds 30 contexts unless asked for its maximum.
-  return {"GET", repoPath(repo, "/commits/" + base::pathEscape(sha) + "/status?limit=50"), std::nullopt};
+  return {"GET", repoPath(repo, "/commits/" + segment("commit", sha) + "/status?limit=50"), std::nullopt};
 }
 
 namespace decoding {

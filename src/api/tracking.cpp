@@ -1,6 +1,7 @@
 #include "api/tracking.h"
 
 #include "api/issues.h"
+#include "api/path_segment.h"
 #include "base/url.h"
 
 namespace vorl::api {
@@ -42,7 +43,7 @@ Request listIssueTrackedTimes(const RepoRef& repo, std::string_view number) {
 Request listMyTrackedTimes() { return {"GET", "user/times", std::nullopt}; }
 
 Request deleteTrackedTime(const RepoRef& repo, std::string_view number, std::string_view id) {
-  return {"DELETE", issuePath(repo, number, "/times/" + base::pathEscape(id)), std::nullopt};
+  return {"DELETE", issuePath(repo, number, "/times/" + segment("tracked time", id)), std::nullopt};
 }
 
 }  // namespace vorl::api

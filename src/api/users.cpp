@@ -1,5 +1,6 @@
 #include "api/users.h"
 
+#include "api/path_segment.h"
 #include "api/record_decoding.h"
 #include "base/url.h"
 
@@ -7,7 +8,7 @@ namespace vorl::api {
 
 Request currentUser() { return {"GET", "user", std::nullopt}; }
 
-Request getUser(std::string_view name) { return {"GET", "users/" + base::pathEscape(name), std::nullopt}; }
+Request getUser(std::string_view name) { return {"GET", "users/" + segment("user", name), std::nullopt}; }
 
 Request listAssignees(const RepoRef& repo) { return {"GET", repoPath(repo, "/assignees"), std::nullopt}; }
 

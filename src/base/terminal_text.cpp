@@ -35,33 +35,63 @@ std::string verbatim(std::string_view s) {
   return out;
 }
 
-std::string escapeControls(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+/// Hands the runs of `text` between control characters to `keep` and each control character
+/// (its code: C0, DEL, or C1 from U+0080-U+009F or such a byte outside valid UTF-8) to
+/// `control`, in order. Tab and line feed are never control characters here, nor a carriage
+/// return directly before a line feed when `crlf` is set.
+template <typename Keep, typename Control>
+void splitControls(std::string_view text, bool crlf, Keep keep, Control control) {
+  std::size_t run = 0;
+  const auto controlAt = [&](std::size_t i, std::size_t size, unsigned code) {
+    if (i > run) keep(text.substr(run, i - run));
+    control(code);
+    run = i + size;
+  };
   for (std::size_t i = 0; i < text.size();) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
-      const bool keep = byte == '\t' || byte == '\n' || (byte >= 0x20 && byte != 0x7f) ||
-                        (byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
-      if (keep) {
-        out += text[i];
-      } else {
-        appendCaret(out, byte);
-      }
+      const bool plain = byte == '\t' || byte == '\n' || (byte >= 0x20 && byte != 0x7f) ||
+                         (crlf && byte == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+      if (!plain) controlAt(i, 1, byte);
       ++i;
       continue;
     }
     const CodePoint cp = decodeAt(text, i);
     const char32_t c1 = cp.valid ? cp.value : byte;
-    if (c1 >= 0x80 && c1 <= 0x9f) {
-      out += "^[";
-      out += static_cast<char>(c1 - 0x40);
-    } else {
-      out.append(text.substr(i, cp.size));
-    }
+    if (c1 >= 0x80 && c1 <= 0x9f) controlAt(i, cp.size, static_cast<unsigned>(c1));
     i += cp.size;
   }
+  if (run < text.size()) keep(text.substr(run));
+}
+
+}  // namespace
+
+std::string escapeControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  splitControls(
+      text, true, [&out](std::string_view kept) { out += kept; },
+      [&out](unsigned code) {
+        if (code >= 0x80) {
+          out += "^[";
+          out += static_cast<char>(code - 0x40);
+        } else {
+          appendCaret(out, code);
+        }
+      });
   return out;
+}
+
+std::size_t dropControls(std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t dropped = 0;
+  splitControls(
+      text, false, [&out](std::string_view kept) { out += kept; }, [&dropped](unsigned) { ++dropped; });
+  text = std::move(out);
+  return dropped;
 }
 
 std::string terminalText(std::string_view text) {

@@ -22,6 +22,11 @@ std::string verbatim(std::string_view s);
 /// Tab and line feed stay; a carriage return stays only directly before a line feed.
 std::string escapeControls(std::string_view text);
 
+/// Removes from `text` what escapeControls would show in caret notation, and carriage returns
+/// too: text bound for a server keeps only line feeds and tabs of the control characters.
+/// Returns how many characters went.
+std::size_t dropControls(std::string& text);
+
 /// escapeControls outside kVerbatim brackets; a bracketed run that is our own colour codes
 /// (one or more ESC [ digits/semicolons m) is kept as it is, any other run is escaped too.
 /// The brackets are removed.

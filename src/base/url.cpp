@@ -273,8 +273,24 @@ Url parseUrl(std::string_view raw) {
     if (hash != std::string_view::npos) url.fragment = unescape(raw.substr(hash + 1), Part::Fragment);
     return url;
   } catch (const Error& e) {
-    throw wrap("parse " + quote(raw), e);
+    throw wrap("parse " + quote(withoutUserinfo(raw)), e);
   }
+}
+
+std::string withoutUserinfo(std::string_view raw) {
+  const std::size_t schemeEnd = raw.find("://");
+  if (schemeEnd == std::string_view::npos) return std::string(raw);
+  const std::size_t start = schemeEnd + 3;
+  const std::string_view authority = raw.substr(start, raw.find_first_of("/?#", start) - start);
+  const std::size_t at = authority.rfind('@');
+  if (at == std::string_view::npos) return std::string(raw);
+  // The login name of an SSH address is no secret (SSH takes no password there); over http a
+  // user name alone may well be a token.
+  std::string scheme(raw.substr(0, schemeEnd));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool ssh = scheme == "ssh" || scheme == "git+ssh" || scheme == "ssh+git";
+  if (ssh && authority.substr(0, at).find(':') == std::string_view::npos) return std::string(raw);
+  return std::string(raw.substr(0, start)) + std::string(raw.substr(start + at + 1));
 }
 
 std::string encodeQuery(const std::map<std::string, std::string>& query) {

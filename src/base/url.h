@@ -32,6 +32,12 @@ struct Url {
 /// Parses `raw`; throws Error `parse "<raw>": <reason>`.
 Url parseUrl(std::string_view raw);
 
+/// `raw` without the user information of its authority ("https://bob:TOKEN@lab.test/x" gives
+/// "https://lab.test/x"), found as the parser finds it, whether or not the rest parses: the
+/// form in which an address is shown, since a password may be part of it. An SSH address keeps
+/// a login name without a password ("ssh://git@host/x").
+std::string withoutUserinfo(std::string_view raw);
+
 /// Whether `hostname` (no port, no brackets) names this machine itself: "localhost" in any
 /// letter case, an IPv4 address in 127.0.0.0/8 or the IPv6 address ::1. Traffic to it never
 /// leaves the machine.

@@ -1,5 +1,6 @@
 #include "base/error.h"
 #include "base/quote.h"
+#include "base/url.h"
 #include "cli/core/families.h"
 #include "cli/core/runner.h"
 #include "repo/repo.h"
@@ -25,12 +26,12 @@ void remoteShowRun(Context& ctx, const NoOptions&, const Args&) {
   try {
     info = repo::parseRemoteURL(effective);
   } catch (const std::exception& e) {
-    throw base::wrap("parsing remote URL " + base::quote(effective), e);
+    throw base::wrap("parsing remote URL " + base::quote(base::withoutUserinfo(effective)), e);
   }
   const std::string address = info.url();
   std::string line = remote + " " + address;
   if (!configured.empty() && withoutGitSuffix(configured) != withoutGitSuffix(address)) {
-    line += " (git: " + configured + ")";
+    line += " (git: " + base::withoutUserinfo(configured) + ")";  // a remote's address may carry a token
   }
   ctx.out() << line << "\n";
 }

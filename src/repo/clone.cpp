@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/url.h"
 #include "repo/git.h"
 
 namespace vorl::repo {
@@ -20,7 +21,7 @@ void clone(const std::string& url, const std::string& dir, const std::vector<std
   const base::ProcessResult r = runGit("", args, io);
   if (r.ok()) return;
   if (!existed) std::filesystem::remove_all(dir, ignored);
-  throw base::wrap("git clone " + url, r.error());
+  throw base::wrap("git clone " + base::withoutUserinfo(url), r.error());
 }
 
 std::optional<std::string> remoteURL(const std::string& dir, const std::string& name) {

@@ -81,3 +81,20 @@ def test_aliases_in_help_and_completion(vorl, env, repo):
     assert "co\tpr checkout" in vorl("__complete", "c", cwd=repo).out.splitlines()
     # The alias's own arguments complete as the command's: `co` stands for `pr checkout`.
     assert vorl("__complete", "co", "--f", cwd=repo).out.splitlines()[0].startswith("--force")
+
+
+def test_an_alias_is_never_an_instance(vorl, env, forge, outside, registered):
+    """vorl.alias.url (an alias named url) shares the key of an instance named "alias": the
+    registry leaves the aliases' subsection alone, and no instance may take that name."""
+    assert vorl("alias", "set", "url", "status", cwd=outside).code == 0
+    assert vorl("alias", "set", "default", "status", cwd=outside).code == 0
+    listed = vorl("login", "--list", cwd=outside)
+    assert (listed.code, listed.out) == (0, "work  https://forge.example/  (default)\n")
+    result = vorl("status", "--global", cwd=outside)
+    assert result.code == 0, result.err
+    assert {r.host for r in forge.requests} == {"forge.example"}
+    for args, error in [(["status", "--instance", "alias"], 'unknown instance alias "alias"'),
+                        (["logout", "alias"], 'no instance "alias" in the global git config')]:
+        refused = vorl(*args, cwd=outside)
+        assert refused.code == 1 and refused.err.startswith(f"Error: {error} (see `vorl login --list`)"), args
+    assert aliases(env, outside) == {"vorl.alias.url": "status", "vorl.alias.default": "status"}

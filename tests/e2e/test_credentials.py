@@ -72,16 +72,22 @@ def test_no_stored_credential_fails_after_the_redirect_check(probe, ssh_checkout
     assert "Authorization" not in head.headers
 
 
-def test_credential_of_the_host_the_api_root_redirects_to(probe, ssh_checkout, forge, store_credential):
+@pytest.mark.parametrize("debug", [["--debug"], []])
+def test_credential_of_the_host_the_api_root_redirects_to(probe, ssh_checkout, forge, store_credential, debug):
+    """That host's token is for that host: the requests go there, never to the one that
+    redirected (also while the look-up runs beside the connection made for the first request)."""
     forge.redirect_api_root("code.example")
+    forge.state.host("code.example").add_user("alice", token=ALICE)
     store_credential("code.example", "alice", ALICE)
-    result = probe("--debug", "get", "user", cwd=ssh_checkout)
+    result = probe(*debug, "get", "user", cwd=ssh_checkout)
     assert result.code == 0, result.err
-    assert result.err.splitlines()[0] == (
-        f"debug: credential source: git credential fill (host=forge.example) (token length={len(ALICE)})")
+    if debug:
+        assert result.err.splitlines() == [
+            f"debug: credential source: git credential fill (host=forge.example) (token length={len(ALICE)})",
+            "debug: GET https://code.example/api/v1/user"]
     head, get = forge.requests
-    assert head.method == "HEAD" and "debug: HEAD" not in result.err
-    assert (get.method, get.host, get.headers["Authorization"]) == ("GET", "forge.example", f"token {ALICE}")
+    assert (head.method, head.host, head.headers.get("Authorization")) == ("HEAD", "forge.example", None)
+    assert (get.method, get.host, get.headers["Authorization"]) == ("GET", "code.example", f"token {ALICE}")
 
 
 def test_one_connection_carries_all_requests_of_a_client(probe, ssh_checkout, env, forge):

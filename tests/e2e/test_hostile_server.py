@@ -107,3 +107,20 @@ def test_an_unreachable_proxy_is_named_beside_the_forge(vorl, repo):
     assert (result.code, result.out) == (1, "")
     assert result.err == (f"Error: connecting to forge.example (through proxy 127.0.0.1:{port}): "
                           "Couldn't connect to server\n")
+
+
+@pytest.mark.parametrize("args, error", [
+    (["release", "view", ".."], 'invalid tag ".."'),
+    (["release", "view", "."], 'invalid tag "."'),
+    (["release", "delete", "..", "-y"], 'invalid tag ".."'),
+    (["search", "repos", "x", "--owner", ".."], 'looking up owner "..": invalid user ".."'),
+    (["api", "repos/{owner}/{repo}/labels", "-R", "team/.."], None),  # -R refuses it itself
+])
+def test_dot_segments_never_steer_a_request(vorl, env, forge, repo, args, error):
+    """`releases/tags/..` would be GET releases/ : a segment that would leave its level is
+    refused before anything is sent."""
+    result = vorl(*args, cwd=repo)
+    assert_one_error_line(result, env, error or "")
+    if error:
+        assert result.err == f"Error: {error}\n"
+    assert forge.requests == []

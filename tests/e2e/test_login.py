@@ -13,6 +13,8 @@ VERSION = "11.0.1+gitea-1.22.0"
 NO_CREDENTIALS = ("no credentials for forge.example found via git credential fill; --global needs a "
                   "token: vorl login --with-token https://forge.example < token-file")
 
+ALIAS_SECTION = ("invalid alias \"alias\": vorl.alias holds command aliases; choose another name with --alias")
+
 
 def registry(env):
     """The vorl.* entries of the global git configuration."""
@@ -76,11 +78,16 @@ class TestRegistration:
         (["ftp://forge.example"], 'invalid instance URL "ftp://forge.example": scheme must be https or http'),
         (["https://forge.example/?x=1"], 'invalid instance URL "https://forge.example/?x=1": want https://host[/path]'),
         (["https://forge.example/#top"], 'invalid instance URL "https://forge.example/#top": want https://host[/path]'),
-        (["https://me@forge.example"], 'invalid instance URL "https://me@forge.example": want https://host[/path]'),
+        (["https://me@forge.example"],
+         'invalid instance URL "https://forge.example": want https://host[/path] without user name or password'),
+        (["https://me:TOKEN@forge.example"],
+         'invalid instance URL "https://forge.example": want https://host[/path] without user name or password'),
         (["https://forge.example/%zz"], 'invalid instance URL "https://forge.example/%zz": parse '
                                         '"https://forge.example/%zz": invalid URL escape "%zz"'),
         (["https://[::1]:3000"], "invalid alias \"::1\": use letters, digits, '.', '_' or '-'"),
         (["--alias", "my alias", "forge.example"], "invalid alias \"my alias\": use letters, digits, '.', '_' or '-'"),
+        (["--alias", "alias", "forge.example"], ALIAS_SECTION),
+        (["alias"], ALIAS_SECTION),  # the host name as the alias
         ([], "missing instance URL (e.g. vorl login https://forge.example.org)"),
         (["--list", "forge.example"], "--list takes no URL"),
         (["--with-token", "http://forge.example"],

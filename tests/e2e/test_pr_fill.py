@@ -60,6 +60,29 @@ def test_fill_and_push(forge, vorl, env, clone, tool, commits, flags, title, bod
     assert git(env, clone, "rev-parse", "--abbrev-ref", "@{upstream}").strip() == f"origin/{BRANCH}"
 
 
+HOSTILE = ("Read \x1b]52;c;aGk=\x07an empty\x1b[2J config", "It\x08\x08crashed\u009b31m\r.\n\tFixes #1.")
+
+
+@pytest.mark.parametrize("commits, flags, title, body, notes", [
+    ([HOSTILE], ["--fill"], "Read ]52;c;aGk=an empty[2J config", "Itcrashed31m.\n\tFixes #1.",
+     "removed 3 control characters from the title\nremoved 4 control characters from the body\n"),
+    ([HOSTILE, SECOND], ["--fill"], "12 crash on empty config",
+     f"- Read ]52;c;aGk=an empty[2J config\n- {SECOND[0]}", "removed 3 control characters from the body\n"),
+    ([SECOND, HOSTILE], ["--fill-first"], SECOND[0], None, ""),
+])
+def test_control_characters_of_commits_never_reach_the_server(forge, vorl, env, clone, commits, flags, title, body,
+                                                              notes):
+    commit_all(env, clone, commits)
+    git(env, clone, "push", "-q", "-u", "origin", BRANCH)
+    forge.clear_log()
+    r = vorl("pr", "create", "--no-edit", *flags, cwd=clone)
+    assert (r.code, r.out, r.err) == (0, created(title), notes)
+    want = {"title": title, "head": BRANCH}
+    if body is not None:
+        want["body"] = body
+    assert posted(forge) == [want]
+
+
 def test_a_pushed_branch_is_not_pushed_again(forge, vorl, env, clone):
     commit_all(env, clone, [FIRST])
     git(env, clone, "push", "-q", "-u", "origin", BRANCH)

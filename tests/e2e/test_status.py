@@ -140,6 +140,63 @@ class TestToken:
         assert [r for r in forge.requests if r.host == "other.example" and r.method == "GET"] == []
 
 
+class TestTokenHost:
+    """A registered instance's token comes from its own host's credential, else from the host
+    its API root redirects to; a token is only ever sent to the host it is stored for, so in
+    the second case the requests go to that host (the heading keeps the registered one)."""
+
+    @pytest.mark.parametrize("stored, asked, token", [
+        ({"forge.example": "alice-token-0123456789", "code.example": "alice-at-oss"},
+         "forge.example", "alice-token-0123456789"),
+        ({"code.example": "alice-at-oss"}, "code.example", "alice-at-oss"),
+        ({}, None, None),
+    ], ids=["own-token", "redirect-host-token", "no-token"])
+    def test_a_token_goes_only_to_its_host(self, vorl, forge, env, outside, store_credential, world,
+                                           stored, asked, token):
+        oss_store(forge)
+        git(env, env["HOME"], "config", "--global", "vorl.work.url", "https://forge.example")
+        forge.redirect_api_root("code.example")
+        for host, secret in stored.items():
+            store_credential(host, "alice", secret)
+        result = vorl("status", "--global", cwd=outside)
+        gets = [r for r in forge.requests if r.method == "GET"]
+        assert {(r.host, r.headers.get("Authorization")) for r in gets} == (
+            {(asked, f"token {token}")} if asked else set())
+        assert not any(r.headers.get("Authorization") for r in forge.requests if r.host != asked)
+        assert result.out.startswith("work (forge.example)\n")
+        if asked:
+            assert (result.code, result.err) == (0, "")
+            assert ("Write it down" in result.out) == (asked == "code.example")
+        else:
+            assert result.code == 1 and "status needs a token for forge.example" in result.out
+
+    def test_a_plain_command_follows_its_token_to_the_redirect_host(self, vorl, forge, git_repo, store_credential):
+        """Outside --global: the repository's forge moved, and only the new host has a token."""
+        oss_store(forge)
+        forge.redirect_api_root("code.example")
+        store_credential("code.example", "alice", "alice-at-oss")
+        repo = git_repo("https://forge.example/team/tool.git")
+        result = vorl("api", "user", cwd=repo)
+        assert result.code == 0, result.err
+        assert json.loads(result.out)["login"] == "alice"
+        head, get = forge.requests
+        assert (head.method, head.host, head.headers.get("Authorization")) == ("HEAD", "forge.example", None)
+        assert (get.method, get.host, get.headers.get("Authorization")) == ("GET", "code.example", "token alice-at-oss")
+
+
+class TestSecretsInAddresses:
+    def test_a_registered_url_with_a_password_never_shows_it(self, vorl, forge, env, outside):
+        git(env, env["HOME"], "config", "--global", "vorl.lab.url", "https://bob:SECRET@lab.test")
+        for args in (["status", "--global"], ["--json", "status", "--global"], ["login", "--list"]):
+            result = vorl(*args, cwd=outside)
+            assert "SECRET" not in result.out + result.err, args
+            assert "lab.test" in result.out + result.err, args
+        result = vorl("status", "--global", cwd=outside)
+        assert result.out == ("lab (lab.test)\n  Error: git config vorl.lab.url: invalid instance URL "
+                              "\"https://lab.test\": want https://host[/path] without user name or password\n")
+        assert forge.requests == []
+
+
 @pytest.fixture
 def two_instances(env, registered, store_credential, world):
     """"work" (forge.example) and "oss" (code.example, where alice has one assigned issue)."""

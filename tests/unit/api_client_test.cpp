@@ -244,15 +244,36 @@ class PendingTokenTest : public ClientTest {
   Client pending{kBase, "", fake.transport()};
 };
 
+// A token stored for the host the API root redirects to belongs to that host: the requests go
+// there, and the host that redirected never sees it (not even the one opened meanwhile).
 TEST_F(PendingTokenTest, TokenAndItsHostArriveWithTheFirstRequest) {
-  grant.set_value({kToken, "git.example"});
-  // The token follows a redirect to the host whose credential supplied it.
-  fake.expect("GET", kBase + "/a").reply(302, "", {{"Location", "https://git.example/api/v1/a"}});
-  fake.expect("GET", "https://git.example/api/v1/a");
-  fake.expect("GET", kBase + "/b");
+  grant.set_value({kToken, "code.example"});
+  fake.expect("GET", "https://code.example/api/v1/a");
+  fake.expect("GET", "https://code.example/api/v1/b?x=1");
   pending.send("GET", "a");
-  pending.send("GET", "b");
+  pending.send("GET", "b?x=1");
   for (const auto& request : fake.requests()) EXPECT_EQ(headerOf(request, "Authorization"), kAuth);
+}
+
+TEST_F(ClientTest, GrantedTokenMovesTheClientOnlyToAnotherHost) {
+  const struct {
+    std::string host, url;
+  } cases[] = {
+      {"", kBase + "/a"},                                   // vorl.token: no host of its own
+      {"forge.example", kBase + "/a"},                      // the client's own host
+      {"FORGE.example", kBase + "/a"},                      // in any letter case
+      {"code.example", "https://code.example/api/v1/a"},  // the redirect host's
+  };
+  for (const auto& c : cases) {
+    FakeTransport f;
+    Client moved{kBase, "", f.transport()};
+    moved.grant({kToken, c.host});
+    f.expect("GET", c.url);
+    moved.send("GET", "a");
+    ASSERT_EQ(f.requests().size(), 1u) << c.host;
+    EXPECT_EQ(headerOf(f.requests()[0], "Authorization"), kAuth) << c.host;
+    f.verify();
+  }
 }
 
 TEST_F(PendingTokenTest, FailedLookUpFailsEveryRequestUnsent) {

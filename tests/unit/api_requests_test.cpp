@@ -14,7 +14,9 @@
 #include "api/labels.h"
 #include "api/milestones.h"
 #include "api/notifications.h"
+#include "api/passthrough.h"
 #include "api/pulls.h"
+#include "api/releases.h"
 #include "api/repositories.h"
 #include "api/reviews.h"
 #include "api/search.h"
@@ -229,6 +231,46 @@ TEST(Requests, MethodsPathsAndBodies) {
     EXPECT_EQ(t.request.method + " " + t.request.path, t.method + " " + t.path);
     EXPECT_EQ(t.request.body ? encodeJSONBody(*t.request.body) : "", t.body) << t.path;
   }
+}
+
+// A segment that is empty, "." or ".." would make the path name another endpoint
+// ("releases/tags/.." is "releases/"): refused before anything is sent, naming what it is.
+TEST(Requests, SegmentsThatLeaveTheirLevelAreRefused) {
+  const RepoRef c{"team", "tool"};
+  const struct {
+    std::string what;
+    std::function<void(const std::string&)> build;
+  } cases[] = {
+      {"tag", [&](const std::string& v) { getReleaseByTag(c, v); }},
+      {"tag", [&](const std::string& v) { deleteTag(c, v); }},
+      {"owner", [&](const std::string& v) { listLabels(RepoRef{v, "tool"}); }},
+      {"repository name", [&](const std::string& v) { getRepo("team", v); }},
+      {"owner", [&](const std::string& v) { searchRepoIssues(v, "tool", everyFilter()); }},
+      {"owner", [&](const std::string& v) { endpointPath("repos/{owner}/{repo}/labels", v, "tool"); }},
+      {"issue number", [&](const std::string& v) { getIssue(c, v); }},
+      {"pull request number", [&](const std::string& v) { getPull(c, v); }},
+      {"pull request number", [&](const std::string& v) { listReviews(c, v); }},
+      {"variable", [&](const std::string& v) { getVariable(c, v); }},
+      {"variable", [&](const std::string& v) { deleteVariable(c, v); }},
+      {"secret", [&](const std::string& v) { setSecret(c, v, "s"); }},
+      {"workflow", [&](const std::string& v) { dispatchWorkflow(c, v, "main", {}); }},
+      {"user", [&](const std::string& v) { getUser(v); }},
+      {"user", [&](const std::string& v) { listUserRepos(v, 1, 30); }},
+      {"organization", [&](const std::string& v) { getOrg(v); }},
+      {"organization", [&](const std::string& v) { listOrgRepos(v, 1, 30); }},
+      {"notification thread", [&](const std::string& v) { markNotificationRead(v); }},
+      {"commit", [&](const std::string& v) { getCombinedStatus(c, v); }},
+      {"tracked time", [&](const std::string& v) { deleteTrackedTime(c, "5", v); }},
+      {"directory name", [&](const std::string& v) { listContents(c, ".forgejo/" + v + "/x", ""); }},
+  };
+  for (const auto& t : cases) {
+    for (const std::string bad : {"", ".", ".."}) {
+      EXPECT_EQ(errorOf([&] { t.build(bad); }), "invalid " + t.what + " \"" + bad + "\"") << t.what;
+    }
+    EXPECT_EQ(errorOf([&] { t.build("..."); }), "(no error)") << t.what;  // only the two dot segments
+  }
+  // a placeholder that is not used does not need its value
+  EXPECT_EQ(endpointPath("version", "", ""), "version");
 }
 
 // ---- the deadline rule -----------------------------------------------------------------

@@ -29,6 +29,26 @@ TEST(EscapeControls, CaretNotation) {
   for (const auto& c : cases) EXPECT_EQ(escapeControls(c.in), c.want) << c.name;
 }
 
+TEST(DropControls, KeepsOnlyLineFeedsAndTabs) {
+  const struct {
+    const char* name;
+    std::string in, want;
+    std::size_t dropped;
+  } cases[] = {
+      {"plain text", "caf\xc3\xa9\tok\nnext", "caf\xc3\xa9\tok\nnext", 0},
+      {"an escape sequence loses its ESC", "\x1b[2Jx", "[2Jx", 1},
+      {"BEL, backspaces and DEL", "a\x07" "b\b\bc\x7f", "abc", 4},
+      {"every carriage return", "line\r\nover\rwrite", "line\noverwrite", 2},
+      {"C1 as UTF-8 and as a lone byte", "\xc2\x9b" "31m\xc3\xa9x\x9by", "31m\xc3\xa9xy", 2},
+      {"NUL", std::string("a\0b", 3), "ab", 1},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.in;
+    EXPECT_EQ(dropControls(text), c.dropped) << c.name;
+    EXPECT_EQ(text, c.want) << c.name;
+  }
+}
+
 TEST(TerminalText, OnlyOurColourCodesPass) {
   const std::string red = "\x1b[31m", reset = "\x1b[0m";
   const struct {

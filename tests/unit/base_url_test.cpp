@@ -76,7 +76,9 @@ TEST(ParseUrl, RejectsWithQuotedInput) {
       {"https://[::1/", R"(parse "https://[::1/": missing ']' in host)"},
       {"https://h o/", R"(parse "https://h o/": invalid character " " in host name)"},
       {"https://h%41/", R"(parse "https://h%41/": invalid URL escape "%41")"},
-      {"https://u\"x@h/", R"(parse "https://u\"x@h/": invalid userinfo)"},
+      // the error shows the address without its user information, which may be a password
+      {"https://u\"x@h/", R"(parse "https://h/": invalid userinfo)"},
+      {"https://bob:TOKEN@h o/", R"(parse "https://h o/": invalid character " " in host name)"},
       {"https://h/a\nb", R"(parse "https://h/a\nb": invalid control character in URL)"},
   };
   for (const auto& c : cases) {
@@ -87,6 +89,25 @@ TEST(ParseUrl, RejectsWithQuotedInput) {
       EXPECT_EQ(std::string(e.what()), c.want);
     }
   }
+}
+
+TEST(WithoutUserinfo, DropsWhatPrecedesTheAuthoritysLastAt) {
+  const struct {
+    std::string in, want;
+  } cases[] = {
+      {"https://bob:TOKEN@lab.test", "https://lab.test"},
+      {"https://bob:TO@KEN@lab.test:8443/x?y#z", "https://lab.test:8443/x?y#z"},
+      {"https://@lab.test", "https://lab.test"},
+      {"https://lab.test/team/t@ol", "https://lab.test/team/t@ol"},  // an '@' of the path stays
+      {"https://lab.test?u=a@b", "https://lab.test?u=a@b"},
+      {"git@lab.test:team/tool.git", "git@lab.test:team/tool.git"},  // an SSH login is no password
+      {"ssh://git@lab.test:2222/team/tool.git", "ssh://git@lab.test:2222/team/tool.git"},
+      {"SSH://git:pw@lab.test/x", "SSH://lab.test/x"},
+      {"http://TOKEN@lab.test/x", "http://lab.test/x"},  // over http a user name may be a token
+      {"ht tp://bob:x@h o", "ht tp://h o"},                          // whether or not it parses
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutUserinfo(c.in), c.want) << c.in;
 }
 
 TEST(UrlToString, ReEscapesThePath) {

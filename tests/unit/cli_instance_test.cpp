@@ -48,8 +48,14 @@ TEST(NormalizeInstanceURL, Refusals) {
       {"forge.example?", "invalid instance URL \"https://forge.example?\": want https://host[/path]"},
       {"https://forge.example#top", "invalid instance URL \"https://forge.example#top\": want https://host[/path]"},
       {"https://forge.example#", "invalid instance URL \"https://forge.example#\": want https://host[/path]"},
-      {"https://me:pw@forge.example", "invalid instance URL \"https://me:pw@forge.example\": want https://host[/path]"},
-      {"https://@forge.example", "invalid instance URL \"https://@forge.example\": want https://host[/path]"},
+      // user information, perhaps a password, is never shown
+      {"https://me:pw@forge.example",
+       "invalid instance URL \"https://forge.example\": want https://host[/path] without user name or password"},
+      {"https://@forge.example",
+       "invalid instance URL \"https://forge.example\": want https://host[/path] without user name or password"},
+      {"https://me:pw@forge.example/%zz",
+       "invalid instance URL \"https://forge.example/%zz\": parse \"https://forge.example/%zz\": "
+       "invalid URL escape \"%zz\""},
       {"https://", "invalid instance URL \"https://\": want https://host[/path]"},
       {"", "invalid instance URL \"https://\": want https://host[/path]"},
       {"https:///path", "invalid instance URL \"https:///path\": want https://host[/path]"},

@@ -63,7 +63,9 @@ TEST(IssueSearchRequest, OneRepository) {
        "GET repos/acme/tools/issues?limit=20&page=1&q=q&state=closed&type=issues"},
       // Each part is one path segment, whatever it holds.
       {{"q", "--repo", "my tools", "--owner", "a?c%"}, "GET repos/a%3Fc%25/my%20tools/issues?limit=20&page=1&q=q&state=open&type=issues"},
-      {{"q", "--repo", "..", "--owner", ".."}, "GET repos/../../issues?limit=20&page=1&q=q&state=open&type=issues"},
+      // ... that stays at its level: ".." would climb one
+      {{"q", "--repo", "..", "--owner", ".."}, "invalid owner \"..\""},
+      {{"q", "--repo", "acme/."}, "invalid repository name \".\""},
   };
   for (const auto& c : cases) EXPECT_EQ(searchRequest(c.args), c.want) << c.args[2];
 }

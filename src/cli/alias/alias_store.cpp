@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "cli/core/instance.h"
 #include "repo/config.h"
 #include "repo/git.h"
 
 namespace vorl::cli {
 namespace {
 
-constexpr char kPrefix[] = "vorl.alias.";
-
-std::string keyOf(const std::string& name) { return kPrefix + name; }
+/// vorl.alias.NAME: the section is the instance registry's too, which leaves this subsection alone.
+std::string keyOf(const std::string& name) { return "vorl." + std::string(kCommandAliasSection) + "." + name; }
 
 /// git's flag for the configuration file of that scope.
 const char* scopeFlag(bool local) { return local ? "--local" : "--global"; }
@@ -20,8 +20,9 @@ const char* scopeFlag(bool local) { return local ? "--local" : "--global"; }
 
 std::vector<Alias> readAliases() {
   std::vector<Alias> aliases;
-  for (const auto& [key, value] : repo::configRegexp("", "^vorl\\.alias\\.")) {
-    aliases.push_back({key.substr(sizeof(kPrefix) - 1), value});
+  const std::string prefix = keyOf("");
+  for (const auto& [key, value] : repo::configRegexp("", "^vorl\\." + std::string(kCommandAliasSection) + "\\.")) {
+    aliases.push_back({key.substr(prefix.size()), value});
   }
   std::sort(aliases.begin(), aliases.end(), [](const Alias& a, const Alias& b) { return a.name < b.name; });
   return aliases;

@@ -45,8 +45,7 @@ void grantToken(Context& ctx, api::Client& client, const std::string& host, cons
   } catch (const std::exception& e) {
     throw failure(e);
   }
-  client.Token = found.token;
-  client.CredentialHost = found.credentialHost;
+  client.grant({found.token, found.credentialHost});
 }
 
 /// A failed token look-up of `step`, with how to store a token for the forge at `url`.

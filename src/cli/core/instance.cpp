@@ -56,10 +56,21 @@ bool validAlias(std::string_view alias) {
   return std::regex_match(alias.begin(), alias.end(), kAliasPattern);
 }
 
+std::string instanceAliasRefusal(std::string_view alias) {
+  const std::string quoted = base::quote(alias);
+  if (!validAlias(alias)) return "invalid alias " + quoted + ": use letters, digits, '.', '_' or '-'";
+  if (alias == kCommandAliasSection) {
+    return "invalid alias " + quoted + ": vorl." + std::string(alias) +
+           " holds command aliases; choose another name with --alias";
+  }
+  return {};
+}
+
 std::string normalizeInstanceURL(std::string_view text) {
   std::string raw = base::trimSpace(text);
   if (raw.find("://") == std::string::npos) raw = "https://" + raw;
-  const std::string prefix = "invalid instance URL " + base::quote(raw) + ": ";
+  // A password may be part of it: never shown.
+  const std::string prefix = "invalid instance URL " + base::quote(base::withoutUserinfo(raw)) + ": ";
   base::Url url;
   try {
     url = base::parseUrl(raw);
@@ -68,8 +79,9 @@ std::string normalizeInstanceURL(std::string_view text) {
   }
   url.scheme = base::toLowerUnicode(url.scheme);
   if (url.scheme != "https" && url.scheme != "http") throw base::Error(prefix + "scheme must be https or http");
+  if (url.hasUserinfo) throw base::Error(prefix + "want https://host[/path] without user name or password");
   // A lone "?" or "#" counts: the stored URL must read back as exactly this base address.
-  if (url.host.empty() || url.hasUserinfo || !url.rawQuery.empty() || url.forceQuery || !url.fragment.empty() ||
+  if (url.host.empty() || !url.rawQuery.empty() || url.forceQuery || !url.fragment.empty() ||
       raw.find('#') != std::string::npos) {
     throw base::Error(prefix + "want https://host[/path]");
   }
@@ -79,6 +91,7 @@ std::string normalizeInstanceURL(std::string_view text) {
 }
 
 std::string aliasURL(const std::string& dir, const std::string& alias) {
+  if (alias == kCommandAliasSection) return {};
   return repo::gitConfig(dir, "vorl." + alias + ".url");
 }
 
@@ -125,7 +138,8 @@ std::map<std::string, std::string> registeredInstances(const std::string& dir) {
   for (const auto& [key, value] : repo::configRegexp(dir, "^vorl\\..+\\.url$")) {
     constexpr std::string_view kPrefix = "vorl.", kSuffix = ".url";
     if (key.size() <= kPrefix.size() + kSuffix.size()) continue;
-    instances[key.substr(kPrefix.size(), key.size() - kPrefix.size() - kSuffix.size())] = value;
+    std::string alias = key.substr(kPrefix.size(), key.size() - kPrefix.size() - kSuffix.size());
+    if (alias != kCommandAliasSection) instances[std::move(alias)] = value;
   }
   return instances;
 }
@@ -133,7 +147,7 @@ std::map<std::string, std::string> registeredInstances(const std::string& dir) {
 cmd::Completion completeInstances(cmd::Command&, const std::vector<std::string>&, const std::string&) {
   cmd::Completion result{{}, cmd::DirectiveNoFileComp};
   for (const auto& [alias, url] : registeredInstances(currentDirOrEmpty())) {
-    result.candidates.push_back(alias + "\t" + url);
+    result.candidates.push_back(alias + "\t" + base::withoutUserinfo(url));
   }
   return result;  // the map's order is byte order already
 }

@@ -31,6 +31,12 @@ struct Instance {
 /// Whether `alias` is a letter or digit followed by letters, digits, '.', '_' or '-'.
 bool validAlias(std::string_view alias);
 
+/// The subsection of vorl.* that holds command aliases (vorl.alias.NAME): never an instance,
+/// or `vorl alias set url ...` would register one.
+inline constexpr std::string_view kCommandAliasSection = "alias";
+/// The refusal of `alias` as an instance's name, or empty when it may be one.
+std::string instanceAliasRefusal(std::string_view alias);
+
 /// An http(s) base URL in canonical form: scheme lower-cased ("https://" added when there is
 /// none), no user information, query, fragment or trailing "/", path re-escaped.
 std::string normalizeInstanceURL(std::string_view text);

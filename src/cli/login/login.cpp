@@ -11,6 +11,7 @@
 #include "base/quote.h"
 #include "base/stream_read.h"
 #include "base/tabwriter.h"
+#include "base/url.h"
 #include "base/utf8.h"
 #include "cli/completion/completion.h"
 #include "cli/core/instance.h"
@@ -65,9 +66,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
   const std::string host = inst.host();
   std::string alias = opts.alias;
   if (alias.empty()) alias = host;
-  if (!validAlias(alias)) {
-    throw base::Error("invalid alias " + base::quote(alias) + ": use letters, digits, '.', '_' or '-'");
-  }
+  if (const std::string refusal = instanceAliasRefusal(alias); !refusal.empty()) throw base::Error(refusal);
 
   const bool withToken = opts.withToken;
   const bool tokenAllowed = tokensAllowed(inst.url);
@@ -96,7 +95,7 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
     try {
       const repo::FoundCredential found = repo::findCredential(repo::Info{host, "", ""}, dir);
       token = found.token;
-      client.CredentialHost = found.host;
+      client.grant({found.token, found.host});  // a redirect host's token is checked there
     } catch (const std::exception&) {
       // no stored credential: the instance is registered all the same
     }
@@ -130,7 +129,8 @@ void loginRun(Context& ctx, const LoginOptions& opts, const Args& args) {
 
 void logoutRun(Context& ctx, const NoOptions&, const Args& args) {
   const std::string& alias = args[0];
-  if (repo::globalConfig("vorl." + alias + ".url").empty()) {
+  // Removing the section of the command aliases would remove every one of them.
+  if (alias == kCommandAliasSection || repo::globalConfig("vorl." + alias + ".url").empty()) {
     throw base::Error("no instance " + base::quote(alias) + " in the global git config (see `vorl login --list`)");
   }
   repo::removeGlobalSection("vorl." + alias);
@@ -168,7 +168,7 @@ void listInstances(std::ostream& out, std::ostream& err, const std::string& dir)
   const std::string def = repo::gitConfig(dir, "vorl.default");
   base::TabWriter tw(out);
   for (const auto& [alias, url] : instances) {
-    tw.write(alias + "\t" + url + "\t" + (alias == def ? "(default)" : "") + "\n");
+    tw.write(alias + "\t" + base::withoutUserinfo(url) + "\t" + (alias == def ? "(default)" : "") + "\n");
   }
   tw.flush();
 }

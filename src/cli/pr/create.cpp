@@ -73,7 +73,9 @@ FilledText fillText(Context& ctx, const PRCreateOptions& o, const std::string& h
   const std::string base = baseBranch(ctx, o.base);
   const std::string remoteBase = client.Remote + "/" + base;
   if (repo::commitOf("refs/remotes/" + remoteBase).empty()) repo::fetchRemoteBranch(client.Remote, base);
-  return fillFromCommits(commitsBetween(remoteBase, head), head, o.fillFirst);
+  FilledText filled = fillFromCommits(commitsBetween(remoteBase, head), head, o.fillFirst);
+  dropControlCharacters(filled, ctx.err());
+  return filled;
 }
 
 /// Pushes `head` to the remote unless the remote's branch is already at the local commit.

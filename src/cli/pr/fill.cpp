@@ -1,8 +1,10 @@
 #include "cli/pr/fill.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/error.h"
+#include "base/terminal_text.h"
 #include "base/utf8.h"
 #include "repo/git.h"
 
@@ -36,6 +38,15 @@ FilledText fillFromCommits(const std::vector<CommitMessage>& commits, const std:
     filled.body += (filled.body.empty() ? "- " : "\n- ") + commit.subject;
   }
   return filled;
+}
+
+void dropControlCharacters(FilledText& filled, std::ostream& err) {
+  for (auto [text, name] : {std::pair{&filled.title, "title"}, std::pair{&filled.body, "body"}}) {
+    if (const std::size_t dropped = base::dropControls(*text); dropped > 0) {
+      err << "removed " << dropped << " control character" << (dropped == 1 ? "" : "s") << " from the " << name
+          << "\n";
+    }
+  }
 }
 
 std::string readableBranchName(const std::string& branch) {

@@ -13,6 +13,7 @@
 #include "api/users.h"
 #include "base/error.h"
 #include "base/quote.h"
+#include "base/url.h"
 #include "base/relative_time.h"
 #include "base/tabwriter.h"
 #include "base/timefmt.h"
@@ -164,7 +165,8 @@ void addRemoteOnce(Context& ctx, const std::string& name, const std::string& url
       ctx.err() << "Remote " << name << " already points to " << url << "\n";
       return;
     }
-    throw base::Error("remote " + base::quote(name) + " already exists and points to " + *existing);
+    throw base::Error("remote " + base::quote(name) + " already exists and points to " +
+                      base::withoutUserinfo(*existing));
   }
   repo::addRemote("", name, url);
   ctx.err() << "Added remote " << name << " (" << url << ")\n";

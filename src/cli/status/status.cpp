@@ -11,6 +11,7 @@
 #include "api/curl_transport.h"
 #include "base/error.h"
 #include "base/json_indent.h"
+#include "base/url.h"
 #include "cli/core/client_setup.h"
 #include "cli/core/instance.h"
 #include "cli/core/families.h"
@@ -76,7 +77,7 @@ std::vector<Target> registeredTargets(Context& ctx) {
     try {
       target.instance = storedInstance(alias, stored, "registered instance");
     } catch (const std::exception& e) {
-      target.instance.url = stored;
+      target.instance.url = base::withoutUserinfo(stored);  // it may hold a password
       target.error = e.what();
     }
     bool merged = false;
