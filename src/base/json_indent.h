@@ -12,7 +12,7 @@ namespace vorl::base {
 
 /// `body` indented by two spaces a level with a final newline; tokens stay as written except
 /// that <, >, &, U+2028 and U+2029 in strings become \u escapes. Throws base::Error for
-/// invalid or empty input.
+/// invalid or empty input, JsonTooDeep (base/json_depth.h) for input nested too deeply.
 std::string indentJSON(std::string_view body);
 
 /// `body` indented as indentJSON does, written to `out` piece by piece (through one buffer)
