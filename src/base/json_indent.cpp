@@ -372,26 +372,32 @@ std::vector<std::string> jsonArrayElements(std::string_view body) {
   return elements;
 }
 
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
 std::string jsonObjectOf(const std::vector<std::pair<std::string, std::string>>& members) {
   std::string object = "{";
   for (const auto& [name, text] : members) {
     if (object.size() > 1) object += ',';
-    object += '"';
-    for (const char c : name) {
-      const auto u = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        object += '\\';
-        object += c;
-      } else if (u < 0x20) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        object += "\\u00";
-        object += kHex[u >> 4];
-        object += kHex[u & 0xF];
-      } else {
-        object += c;
-      }
-    }
-    object += "\":" + text;
+    appendJsonString(object, name);
+    object += ':';
+    object += text;
   }
   return object + "}";
 }

@@ -46,6 +46,10 @@ std::string jsonArrayOf(const std::vector<std::string>& documents);
 /// Throws base::Error for invalid JSON or another kind of value.
 std::vector<std::string> jsonArrayElements(std::string_view body);
 
+/// Appends `text` to `out` as a JSON string (quotes, backslashes and control characters
+/// escaped), as jsonObjectOf writes member names.
+void appendJsonString(std::string& out, std::string_view text);
+
 /// One object whose members are the names and JSON texts of `members`, in their order; the
 /// texts are kept as written, the names written as JSON strings.
 std::string jsonObjectOf(const std::vector<std::pair<std::string, std::string>>& members);
