@@ -30,6 +30,14 @@ TOKEN = "alice-token-0123456789"  # alice's token in the default seed
 HOST = "forge.example"
 
 
+def seeded_server(work):
+    """The forge double with the default seed, its CA made under `work`; not started yet."""
+    os.makedirs(os.path.join(work, "ca"))
+    server = ForgeServer(os.path.join(work, "ca"))
+    server.state.load(DEFAULT_SEED)
+    return server
+
+
 def run_once(argv, env, cwd, pipe=False):
     """(wall seconds, CPU seconds of the process and every child it waited for); with `pipe`,
     standard output is a pipe that this process drains, as a shell pipeline's reader would."""
@@ -279,9 +287,7 @@ def main():
     vorl = os.path.realpath(args.vorl)
 
     with tempfile.TemporaryDirectory(prefix="vorl-bench-") as work:
-        os.makedirs(os.path.join(work, "ca"))
-        server = ForgeServer(os.path.join(work, "ca"))
-        server.state.load(DEFAULT_SEED)
+        server = seeded_server(work)
         for i in range(50):
             server.state.add_issue("team/tool", f"Benchmark issue {i + 1}")
         server.start()

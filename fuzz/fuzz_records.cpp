@@ -10,6 +10,7 @@
 
 #include "api/types.h"
 #include "base/error.h"
+#include "base/json_depth.h"
 
 namespace {
 
@@ -21,7 +22,12 @@ void decode(std::string_view body, vorl::api::SkippedMembers skipped = {}) {
     reference = decodeJSONDocument<T>(body, skipped);
   } catch (const vorl::base::Error&) {
   }
-  const std::optional<T> indexed = decodeJSONIndexed<T>(body, skipped);
+  std::optional<T> indexed;
+  try {
+    indexed = decodeJSONIndexed<T>(body, skipped);
+  } catch (const vorl::base::JsonTooDeep&) {
+    if (reference) std::abort();  // a depth the one way refuses, the other must too
+  }
   if (indexed.has_value() != reference.has_value() || (indexed && !(*indexed == *reference))) std::abort();
   try {
     (void)decodeJSON<T>(body, skipped);

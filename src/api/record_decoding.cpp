@@ -4,6 +4,7 @@
 
 #include "api/json_body.h"
 #include "base/error.h"
+#include "base/json_depth.h"
 #include "base/quote.h"
 #include "base/utf8.h"
 
@@ -157,8 +158,15 @@ void decodeValue(const Value& value, base::Timestamp& out, const Where& where) {
 }
 
 json parseDocument(std::string_view body) {
+  // The JSON library reads any depth: levels are counted as they open, so that the first fault
+  // in the text is the one reported, as by the index.
+  const json::parser_callback_t limit = [](int depth, json::parse_event_t event, json&) {
+    const bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+    if (opens && static_cast<std::size_t>(depth) >= base::kMaxJsonDepth) throw base::JsonTooDeep();
+    return true;
+  };
   try {
-    return json::parse(body);
+    return json::parse(body, limit);
   } catch (const json::exception& e) {
     throw base::Error(jsonErrorMessage(e));
   }

@@ -164,7 +164,8 @@ void Members::operator()(std::string_view key, T& field) const {
   decodeValue(*value, field, Where{where_.record, &where_, key});
 }
 
-/// The whole document parsed; throws Error with the JSON library's message when it is not JSON.
+/// The whole document parsed; throws Error with the JSON library's message when it is not JSON,
+/// base::JsonTooDeep when it nests too deeply.
 json parseDocument(std::string_view body);
 
 template <typename T>

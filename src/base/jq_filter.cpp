@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "base/error.h"
+#include "base/json_depth.h"
 #include "base/jq_library.h"
 
 namespace vorl::base {
@@ -54,6 +55,7 @@ std::string jqFilter(const std::string& expression, const std::string& json) {
     if (compileError.second.empty()) compileError.second = "does not compile";
     throw Error("invalid --jq expression: " + compileError.second);
   }
+  checkJsonDepth(json);  // the program's one limit in its own words; jq refuses past 256 levels itself
   jv input = jq.parse_sized(json.data(), static_cast<int>(json.size()));
   if (jq.get_kind(input) == JV_KIND_INVALID) throw Error("--jq: " + takeMessage(jq, input));
   jq.start(run.state, input, 0);

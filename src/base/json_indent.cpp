@@ -7,6 +7,7 @@
 
 #include "base/byte_scan.h"
 #include "base/error.h"
+#include "base/json_depth.h"
 #include "base/quote.h"
 #include "base/stream_write.h"
 #include "base/utf8.h"
@@ -63,8 +64,8 @@ bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Validates and re-indents in one pass; containers are tracked on an explicit stack so that
-// deep nesting cannot exhaust the call stack.
+// Validates and re-indents in one pass; containers are tracked on an explicit stack, and a
+// text nested deeper than kMaxJsonDepth is refused (each level indents every line inside it).
 template <typename Sink>
 class Indenter {
  public:
@@ -80,7 +81,10 @@ class Indenter {
       if (atEnd()) unexpectedEnd();
       const char open = stack_.back();
       const char c = in_[pos_];
-      if (c == ',') {
+      if (opened_) {
+        opened_ = false;
+        if (open == '{') member(); else value();
+      } else if (c == ',') {
         ++pos_;
         out_.put(',');
         newline();
@@ -122,13 +126,15 @@ class Indenter {
     }
   }
 
-  // One value; a non-empty container is opened and left on the stack for run() to continue.
+  // One value; a non-empty container is opened and left on the stack for run() to read its
+  // first member or element, so that nesting never deepens the call stack.
   void value() {
     skipSpace();
     const char c = next();
     switch (c) {
       case '{':
       case '[': {
+        if (depth_ + stack_.size() >= kMaxJsonDepth) throw JsonTooDeep();
         const char close = c == '{' ? '}' : ']';
         out_.put(c);
         skipSpace();
@@ -139,7 +145,7 @@ class Indenter {
         }
         stack_.push_back(c);
         newline();
-        if (c == '{') member(); else value();
+        opened_ = true;
         return;
       }
       case '"':
@@ -276,8 +282,15 @@ class Indenter {
   Sink& out_;
   std::size_t depth_;
   bool lastNewline_;
-  std::vector<char> stack_;  // '{' or '[' of each open container
+  std::vector<char> stack_;  // '{' or '[' of each open container, at most kMaxJsonDepth
+  bool opened_ = false;      // the innermost open container has no member or element read yet
 };
+
+// Checks `body` as the indenter reads it, writing nothing.
+void check(std::string_view body) {
+  NoSink none;
+  Indenter(body, none).run();
+}
 
 }  // namespace
 
@@ -290,8 +303,7 @@ std::string indentJSON(std::string_view body) {
 }
 
 void writeIndentedJSON(std::ostream& out, std::string_view body) {
-  NoSink check;
-  Indenter(body, check).run();
+  check(body);
   std::string buffer;
   buffer.reserve(kBufferSize);
   StreamSink sink{out, buffer};
@@ -322,7 +334,7 @@ std::string jsonArrayOf(const std::vector<std::string>& documents) {
 }
 
 std::vector<std::string> jsonArrayElements(std::string_view body) {
-  indentJSON(body);  // validates the whole text first: the scan below can trust its structure
+  check(body);  // the whole text first: the scan below can trust its structure
   std::size_t pos = 0;
   const auto skipSpace = [&] {
     while (pos < body.size() && isSpace(body[pos])) ++pos;
@@ -360,26 +372,32 @@ std::vector<std::string> jsonArrayElements(std::string_view body) {
   return elements;
 }
 
+void appendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\u00";
+      out += kHex[u >> 4];
+      out += kHex[u & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
 std::string jsonObjectOf(const std::vector<std::pair<std::string, std::string>>& members) {
   std::string object = "{";
   for (const auto& [name, text] : members) {
     if (object.size() > 1) object += ',';
-    object += '"';
-    for (const char c : name) {
-      const auto u = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        object += '\\';
-        object += c;
-      } else if (u < 0x20) {
-        static constexpr char kHex[] = "0123456789abcdef";
-        object += "\\u00";
-        object += kHex[u >> 4];
-        object += kHex[u & 0xF];
-      } else {
-        object += c;
-      }
-    }
-    object += "\":" + text;
+    appendJsonString(object, name);
+    object += ':';
+    object += text;
   }
   return object + "}";
 }

@@ -12,7 +12,7 @@ namespace vorl::base {
 
 /// `body` indented by two spaces a level with a final newline; tokens stay as written except
 /// that <, >, &, U+2028 and U+2029 in strings become \u escapes. Throws base::Error for
-/// invalid or empty input.
+/// invalid or empty input, JsonTooDeep (base/json_depth.h) for input nested too deeply.
 std::string indentJSON(std::string_view body);
 
 /// `body` indented as indentJSON does, written to `out` piece by piece (through one buffer)
@@ -45,6 +45,10 @@ std::string jsonArrayOf(const std::vector<std::string>& documents);
 /// The elements of the JSON array `body`, each as written (null counts as an empty array).
 /// Throws base::Error for invalid JSON or another kind of value.
 std::vector<std::string> jsonArrayElements(std::string_view body);
+
+/// Appends `text` to `out` as a JSON string (quotes, backslashes and control characters
+/// escaped), as jsonObjectOf writes member names.
+void appendJsonString(std::string& out, std::string_view text);
 
 /// One object whose members are the names and JSON texts of `members`, in their order; the
 /// texts are kept as written, the names written as JSON strings.

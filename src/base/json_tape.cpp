@@ -7,12 +7,13 @@
 #include <limits>
 
 #include "base/byte_scan.h"
+#include "base/json_depth.h"
 #include "base/utf8.h"
 
 namespace vorl::base {
 
-// Builds the entries in one pass; open containers are kept on an explicit stack, so deep
-// nesting cannot exhaust the call stack.
+// Builds the entries in one pass; open containers are kept on an explicit stack, at most
+// kMaxJsonDepth deep.
 class JsonTapeBuilder {
  public:
   explicit JsonTapeBuilder(JsonTape& tape)
@@ -32,7 +33,10 @@ class JsonTapeBuilder {
       if (p_ == end_) return false;
       const std::uint32_t container = open_.back();
       const bool object = tape_.entries_[container].kind == JsonTape::Kind::Object;
-      if (*p_ == ',') {
+      if (opened_) {
+        opened_ = false;
+        if (!(object ? member() : value())) return false;
+      } else if (*p_ == ',') {
         ++p_;
         if (!(object ? member() : value())) return false;
       } else if (*p_ == (object ? '}' : ']')) {
@@ -69,12 +73,14 @@ class JsonTapeBuilder {
     entry.next = static_cast<std::uint32_t>(tape_.entries_.size());
   }
 
-  // One value; a non-empty container is opened and left on the stack for run() to continue.
+  // One value; a non-empty container is opened and left on the stack for run() to read its
+  // first member or element, so that nesting never deepens the call stack.
   bool value() {
     skipSpace();
     switch (at()) {
       case '{':
       case '[': {
+        if (open_.size() >= kMaxJsonDepth) throw JsonTooDeep();
         const bool object = *p_ == '{';
         const std::uint32_t container = add(object ? Kind::Object : Kind::Array);
         ++p_;
@@ -85,7 +91,8 @@ class JsonTapeBuilder {
           return true;
         }
         open_.push_back(container);
-        return object ? member() : value();
+        opened_ = true;
+        return true;
       }
       case '"':
         return string();
@@ -237,6 +244,7 @@ class JsonTapeBuilder {
   const char* p_;
   const char* end_;
   std::vector<std::uint32_t> open_;
+  bool opened_ = false;  // the innermost open container has no member or element read yet
 };
 
 namespace {

@@ -28,7 +28,8 @@ class JsonTape {
   };
 
   /// The index of `text`, which must outlive it; nothing when `text` is not JSON (or is 4 GiB
-  /// or longer).
+  /// or longer). Throws JsonTooDeep (base/json_depth.h) for a text nested deeper than
+  /// kMaxJsonDepth, met before anything wrong after it.
   static std::optional<JsonTape> index(std::string_view text);
 
   std::string_view text() const { return text_; }
@@ -70,7 +71,7 @@ class JsonTape {
 
 /// Calls `f(item)` with the text of each element of the JSON array `text`, as written; `null`
 /// counts as an empty array when `nullIsEmpty`. The number of elements, or nothing when `text`
-/// is not an array.
+/// is not an array; throws as JsonTape::index.
 template <typename F>
 std::optional<std::size_t> forEachArrayItem(std::string_view text, bool nullIsEmpty, F f) {
   const std::optional<JsonTape> tape = JsonTape::index(text);

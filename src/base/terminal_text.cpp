@@ -1,5 +1,7 @@
 #include "base/terminal_text.h"
 
+#include <algorithm>
+
 #include "base/utf8.h"
 
 namespace vorl::base {
@@ -22,6 +24,24 @@ bool isColorCodes(std::string_view run) {
     ++i;
   }
   return true;
+}
+
+// The size of the pieces text is shown in.
+constexpr std::size_t kPiece = 64 * 1024;
+
+// How much of the start of `text` shows on its own as it would in the whole: up to its last line
+// feed (brackets never span lines); in a line of a piece or more, up to a point outside
+// brackets where no character and no CR LF pair is cut. Nothing when there is no such point.
+std::size_t showable(std::string_view text) {
+  if (const std::size_t end = text.rfind('\n'); end != std::string_view::npos) return end + 1;
+  if (text.size() < kPiece) return 0;
+  // The cut goes before a byte that begins a character (its last one may still be coming).
+  std::size_t at = text.size() - 1;
+  if (std::count(text.begin(), text.end(), kVerbatim) % 2 != 0) at = text.rfind(kVerbatim);  // an open bracket
+  for (; at > 0; --at) {
+    if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80 && text[at - 1] != '\r') return at;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -125,13 +145,18 @@ TerminalTextBuf::int_type TerminalTextBuf::overflow(int_type ch) {
 }
 
 std::streamsize TerminalTextBuf::xsputn(const char* s, std::streamsize n) {
-  pending_.append(s, static_cast<std::size_t>(n));
-  const std::size_t end = pending_.rfind('\n');
-  if (end == std::string::npos) return n;
-  // Brackets never span lines, so whole lines can be shown on their own.
-  const bool ok = emit(std::string_view(pending_).substr(0, end + 1));
-  pending_.erase(0, end + 1);
-  return ok ? n : 0;
+  // Taken in pieces, each shown as soon as it can be: a long text is never copied whole.
+  for (std::string_view rest(s, static_cast<std::size_t>(n)); !rest.empty();) {
+    const std::size_t take = std::min(rest.size(), kPiece);
+    pending_.append(rest.substr(0, take));
+    rest.remove_prefix(take);
+    const std::size_t ready = showable(pending_);
+    if (ready == 0) continue;
+    const bool ok = emit(std::string_view(pending_).substr(0, ready));
+    pending_.erase(0, ready);
+    if (!ok) return 0;
+  }
+  return n;
 }
 
 int TerminalTextBuf::sync() {

@@ -63,6 +63,34 @@ def test_broken_answers_to_a_single_record(vorl, env, forge, ssh_repo, fault, co
     assert_one_error_line(vorl("issue", "show", "1", cwd=ssh_repo), env, contains)
 
 
+def nested(levels):
+    return "[" * levels + "]" * levels
+
+
+# Every reader of an answer refuses one nested past the limit before printing anything: the
+# records' decoder (one record, or a listing's pages), the re-indenter of --json (5 000 levels
+# in 10 KB once made 50 MB of output), jq's input, `vorl api`'s output; 100 000 levels once
+# crashed them.
+@pytest.mark.parametrize("argv, path, levels", [
+    (["label", "list"], "/repos/team/tool/labels", 100_000),
+    (["issue", "show", "1"], ISSUES + "/1", 100_000),
+    (["--json", "label", "list"], "/repos/team/tool/labels", 5_000),
+    (["--json", "--jq", ".title", "issue", "show", "1"], ISSUES + "/1", 100_000),
+    (["api", "repos/team/tool/labels"], "/repos/team/tool/labels", 100_000),
+    (["api", "--paginate", "repos/team/tool/labels"], "/repos/team/tool/labels", 513),
+], ids=["list", "record", "json", "jq", "api", "api-paginate"])
+def test_answers_nested_too_deeply(vorl, env, forge, ssh_repo, argv, path, levels):
+    forge.fault("bad_json", method="GET", path=path, body=nested(levels), times=None)
+    assert_one_error_line(vorl(*argv, cwd=ssh_repo), env, "the server's answer is nested too deeply")
+
+
+def test_answers_nested_to_the_limit_are_read(vorl, forge, ssh_repo):
+    forge.fault("bad_json", method="GET", path="/repos/team/tool/labels", body=nested(512), times=None)
+    result = vorl("api", "repos/team/tool/labels", cwd=ssh_repo)
+    assert result.code == 0, result.err
+    assert result.stdout.count(b"[") == 512
+
+
 @pytest.mark.parametrize("kind, words", [
     ("wrong_host", "forge.example"),
     ("expired", "expired"),

@@ -15,6 +15,7 @@
 #include "api/releases.h"
 #include "api/reviews.h"
 #include "api/statuses.h"
+#include "base/json_depth.h"
 #include "error_of.h"
 #include "test_data_dir.h"
 
@@ -31,7 +32,12 @@ std::string sameAnswer(std::string_view body, const std::string& what) {
   } catch (const base::Error& e) {
     outcome = e.what();
   }
-  const std::optional<T> indexed = decodeJSONIndexed<T>(body);
+  std::optional<T> indexed;
+  try {
+    indexed = decodeJSONIndexed<T>(body);
+  } catch (const base::JsonTooDeep& e) {
+    EXPECT_EQ(e.what(), outcome) << what;  // refused by both ways alike
+  }
   EXPECT_EQ(indexed.has_value(), reference.has_value()) << what << ": " << outcome;
   if (indexed && reference) {
     EXPECT_TRUE(*indexed == *reference) << what;
@@ -117,6 +123,7 @@ TEST(RecordDecoding, RecordedAnswersDecodeAsBefore) {
 
 TEST(RecordDecoding, MalformedAndOddAnswersDecodeOrFailAsBefore) {
   const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  const std::string deepest = std::string(512, '[') + std::string(512, ']');
   const std::string bodies[] = {
       // not JSON
       "", "  ", "{", "[1,]", R"({"a":1,})", "[1 2]", "{1:2}", "nul", "tru", "01", "-", "1.", "1e", "+1", ".5",
@@ -125,7 +132,7 @@ TEST(RecordDecoding, MalformedAndOddAnswersDecodeOrFailAsBefore) {
       "-1e400", R"([1] x)", "[\x00]", std::string("{\"a\":\"\0\"}", 9),
       // JSON, odd
       "\xef\xbb\xbf[]", "null", "[]", "{}", "[null, {}]", "\t\r\n [ ] \n", R"("\ud83d\ude00 \u00e9 \u0000 \/ \b")",
-      "\"\xf0\x9f\x98\x80 \xe2\x80\xa8\"", deep,
+      "\"\xf0\x9f\x98\x80 \xe2\x80\xa8\"", deep, deepest, deepest.substr(1), "x" + deep, deep.substr(0, 600) + "x",
       // members: numbers, types, names
       R"({"number": 18446744073709551615})", R"({"number": 9223372036854775807, "id": -9223372036854775808})",
       R"({"number": -9223372036854775809})", R"({"number": 18446744073709551616})", R"({"number": 1.0})",
@@ -152,6 +159,8 @@ TEST(RecordDecoding, ErrorsAreTheDocumentsOwn) {
   EXPECT_EQ(errorOf([] { decodeJSON<Issue>("[1,]"); }),
             "parse error at line 1, column 4: syntax error while parsing value - unexpected ']'; expected '[', "
             "'{', or a literal");
+  EXPECT_EQ(errorOf([] { decodeJSON<std::vector<Issue>>(std::string(513, '[') + std::string(513, ']')); }),
+            "the server's answer is nested too deeply (more than 512 levels)");
 }
 
 // A listing leaves the issues' bodies unread: both ways skip the outermost records' member

@@ -19,7 +19,7 @@ TEST(JsonTape, AcceptsWhatTheJsonLibraryParses) {
       "\"\xf4\x8f\xbf\xbf\"", "\"\xf4\x90\x80\x80\"", "\"\xf5\x80\x80\x80\"", "\"\x80\"", "\"\xe2\x80\"",
       "\xef\xbb\xbf[]", "\xef\xbb", "\xef\xbb\xbf", " \xef\xbb\xbf[]", "[] \xef\xbb\xbf", std::string("[\0]", 3),
       std::string("\"\0\"", 3), "[]\n\t\r ", "\v[]", "[\f]", "{\"a\":{\"b\":[{},[],\"\",0,null]}}",
-      std::string(3000, '[') + std::string(3000, ']'), std::string(3000, '[') + std::string(2999, ']'),
+      std::string(500, '[') + std::string(500, ']'), std::string(500, '[') + std::string(499, ']'),
       // strings longer than the eight bytes looked at together, with their special bytes at each place
       "\"abcdefghijklmnop\"", "\"abcdefg\\\"hijklmnop\"", "\"abcdefghijkl\nmnop\"", "\"abcdefghij\xc3\xa9klmnop\"",
       "\"abcdefghij\xc3klmnop\"", "\"abcdefghijklmnopqrstuvwxyz\\u00e9", "[\"abcdefghijklmnopqrstuvwxyz\x1f\"]",

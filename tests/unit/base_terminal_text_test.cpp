@@ -79,5 +79,24 @@ TEST(TerminalStream, LineByLineAndOnFlush) {
   EXPECT_EQ(target.str(), "first\r\nsecond \x1b[1mb^[");
 }
 
+// A line longer than the pieces the stream shows text in: it goes out before the line ends, and
+// shows as the whole would, however it was written (characters, CR LF pairs and colour codes
+// across the cuts).
+TEST(TerminalStream, LongLinesInPieces) {
+  const std::string unit = "ab\xc3\xa9\r\x1b" + verbatim("\x1b[1m") + "\xc2\x85\xe4\xb8\xad\r";
+  std::string line;
+  while (line.size() < 150 * 1024) line += unit;
+  for (const std::size_t size : {line.size(), std::size_t{7}, std::size_t{65537}}) {
+    std::ostringstream target;
+    {
+      TerminalStream out(target);
+      for (std::size_t at = 0; at < line.size(); at += size) out << std::string_view(line).substr(at, size);
+      EXPECT_GT(target.str().size(), 64u * 1024) << size;  // shown before the line ended
+      out << "\r\n";
+    }
+    EXPECT_EQ(target.str(), terminalText(line + "\r\n")) << size;
+  }
+}
+
 }  // namespace
 }  // namespace vorl::base

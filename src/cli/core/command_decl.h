@@ -64,6 +64,9 @@ struct CallFor : Call {
 struct Outcome {
   /// Empty: --json prints no document (the failures below say why).
   std::string json;
+  /// Builds the document in place of `json`, once and only when --json prints it: for a
+  /// document as large as the answers it is made of, which the text never needs.
+  std::function<std::string()> buildJson = {};
   std::function<void(Context&)> text = {};
   /// Under --json, the parts the document leaves out because they failed, each shown as an
   /// error line (text shows them in place).

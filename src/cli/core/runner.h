@@ -142,7 +142,8 @@ void runDeclared(Context& ctx, const CommandDecl<Options, Record>& decl, const O
     wordingNotFound(ctx, decl.notFound, args, [&] { outcome = decl.produce(ctx, o, args); });
     if (ctx.json()) {
       for (const auto& failure : outcome.jsonFailures) ctx.err() << "Error: " << failure << "\n";
-      if (!outcome.json.empty()) ctx.writeJSON(outcome.json);
+      const std::string document = outcome.buildJson ? outcome.buildJson() : std::move(outcome.json);
+      if (!document.empty()) ctx.writeJSON(document);
     } else if (outcome.text) {
       outcome.text(ctx);
     }

@@ -101,6 +101,41 @@ Target chosenTarget(Context& ctx, const StatusOptions& o) {
   return target;
 }
 
+/// The --json document: for each instance read, its sections' items as the server wrote them
+/// and its unread count. Each answer is let go once copied, so that the document is the one
+/// copy of them.
+std::string statusDocument(std::vector<Target>& targets) {
+  const auto& sections = statusSections();
+  std::size_t size = 2;
+  for (const auto& target : targets) {
+    for (const auto& section : target.result.sections) size += section.answer.size() + 64;
+  }
+  std::string document;
+  document.reserve(size);
+  document += '{';
+  for (auto& target : targets) {
+    if (!target.firstFailure().empty()) continue;
+    if (document.size() > 1) document += ',';
+    base::appendJsonString(document, target.key());
+    document += ":{";
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      SectionResult& section = target.result.sections[i];
+      base::appendJsonString(document, sections[i].key);
+      document += ":[";
+      for (std::size_t item = 0; item < section.records.size(); ++item) {
+        if (item > 0) document += ',';
+        document += section.record(item);
+      }
+      document += "],";
+      std::string().swap(section.answer);
+      section.records.clear();
+    }
+    document += "\"unread_notifications\":" + std::to_string(target.result.unread) + "}";
+  }
+  document += '}';
+  return document;
+}
+
 Outcome statusOutcome(Context& ctx, const StatusOptions& o, const Args&) {
   if (o.limit < 1 || o.limit > 50) throw base::Error("limit must be between 1 and 50");
   if (o.global && o.instance) throw base::Error("--instance cannot be used with --global");
@@ -141,24 +176,16 @@ Outcome statusOutcome(Context& ctx, const StatusOptions& o, const Args&) {
       outcome.status = 1;
     }
   }
-  std::vector<std::pair<std::string, std::string>> hosts;
   for (const auto& target : targets) {
     if (const std::string failure = target.firstFailure(); !failure.empty()) {
       if (o.global) outcome.jsonFailures.push_back(target.heading() + ": " + failure);
       outcome.status = 1;
-      continue;
     }
-    std::vector<std::pair<std::string, std::string>> members;
-    const auto& sections = statusSections();
-    for (std::size_t i = 0; i < sections.size(); ++i) {
-      members.emplace_back(sections[i].key, base::jsonArrayOf(target.result.sections[i].records));
-    }
-    members.emplace_back("unread_notifications", std::to_string(target.result.unread));
-    hosts.emplace_back(target.key(), base::jsonObjectOf(members));
   }
-  if (o.global || outcome.status == 0) outcome.json = base::jsonObjectOf(hosts);
-  // Shared: a Target owns its client, and the text is a copyable function.
-  outcome.text = [shown = std::make_shared<const std::vector<Target>>(std::move(targets)), limit = o.limit](Context& ctx) {
+  // Shared: a Target owns its client, and the text and the document are copyable functions.
+  const auto read = std::make_shared<std::vector<Target>>(std::move(targets));
+  if (o.global || outcome.status == 0) outcome.buildJson = [read] { return statusDocument(*read); };
+  outcome.text = [shown = std::shared_ptr<const std::vector<Target>>(read), limit = o.limit](Context& ctx) {
     const Palette palette = ctx.palette();
     const int64_t now = std::time(nullptr);
     for (std::size_t i = 0; i < shown->size(); ++i) {

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "api/notifications.h"
-#include "base/json_indent.h"
+#include "base/json_tape.h"
 
 namespace vorl::cli {
 namespace {
@@ -20,11 +20,15 @@ api::IssueSearchQuery openItems(std::string type, bool api::IssueSearchQuery::*f
   return query;
 }
 
-SectionResult readSection(const api::HttpResponse& response, int64_t limit) {
+SectionResult readSection(api::HttpResponse response, int64_t limit) {
   SectionResult result;
-  const api::IssueSearch search = api::Result<api::IssueSearch>(response);
-  result.items = search.Issues;
-  result.records = base::jsonArrayElements(response.body);
+  api::IssueSearch search = api::Result<api::IssueSearch>(response);
+  result.items = std::move(search.Issues);
+  // The items are left where they are in the answer: an answer is held once, whatever its size.
+  result.answer = std::move(response.body);
+  base::forEachArrayItem(result.answer, true, [&](std::string_view item) {
+    result.records.emplace_back(static_cast<std::size_t>(item.data() - result.answer.data()), item.size());
+  });
   const auto received = static_cast<int64_t>(result.items.size());
   result.more = received > limit || search.Total > limit;
   if (received > limit) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "api/client.h"
@@ -26,10 +27,17 @@ const std::vector<StatusSection>& statusSections();
 
 /// What one section's request brought.
 struct SectionResult {
-  std::vector<api::Issue> items;     ///< at most the limit, in the server's order
-  std::vector<std::string> records;  ///< the same items as the server wrote them
-  bool more = false;                 ///< the server holds more than the limit
-  std::string error;                 ///< why the section could not be read
+  std::vector<api::Issue> items;  ///< at most the limit, in the server's order, without their bodies
+  std::string answer;             ///< the server's answer, kept for --json only
+  /// The same items as the server wrote them: where each is in `answer` (offset, length).
+  std::vector<std::pair<std::size_t, std::size_t>> records;
+  bool more = false;  ///< the server holds more than the limit
+  std::string error;  ///< why the section could not be read
+
+  /// Item `i` as the server wrote it.
+  std::string_view record(std::size_t i) const {
+    return std::string_view(answer).substr(records[i].first, records[i].second);
+  }
 };
 
 /// What one instance answered.
