@@ -16,6 +16,7 @@
 #include "api/transport.h"
 #include "api/types.h"
 #include "base/error.h"
+#include "base/json_depth.h"
 
 namespace vorl::api {
 
@@ -157,6 +158,8 @@ T Result(const HttpResponse& response, SkippedMembers skipped = {}) {
   if (body.empty()) return T{};
   try {
     return decodeJSON<T>(body, skipped);
+  } catch (const base::JsonTooDeep&) {
+    throw;  // says all there is to say about the answer
   } catch (const std::exception& e) {
     throw base::wrap("unmarshaling response", e);
   }

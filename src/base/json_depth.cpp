@@ -7,7 +7,7 @@
 namespace vorl::base {
 
 JsonTooDeep::JsonTooDeep()
-    : Error("the server's answer is nested too deeply (more than " + std::to_string(kMaxJsonDepth) + " levels)") {}
+    : Error("the server's answer is nested too deeply") {}
 
 void checkJsonDepth(std::string_view text) {
   std::size_t depth = 0;

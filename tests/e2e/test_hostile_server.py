@@ -81,7 +81,9 @@ def nested(levels):
 ], ids=["list", "record", "json", "jq", "api", "api-paginate"])
 def test_answers_nested_too_deeply(vorl, env, forge, ssh_repo, argv, path, levels):
     forge.fault("bad_json", method="GET", path=path, body=nested(levels), times=None)
-    assert_one_error_line(vorl(*argv, cwd=ssh_repo), env, "the server's answer is nested too deeply")
+    result = vorl(*argv, cwd=ssh_repo)
+    assert_one_error_line(result, env)
+    assert result.err == "Error: the server's answer is nested too deeply\n"
 
 
 def test_answers_nested_to_the_limit_are_read(vorl, forge, ssh_repo):

@@ -160,7 +160,7 @@ TEST(RecordDecoding, ErrorsAreTheDocumentsOwn) {
             "parse error at line 1, column 4: syntax error while parsing value - unexpected ']'; expected '[', "
             "'{', or a literal");
   EXPECT_EQ(errorOf([] { decodeJSON<std::vector<Issue>>(std::string(513, '[') + std::string(513, ']')); }),
-            "the server's answer is nested too deeply (more than 512 levels)");
+            "the server's answer is nested too deeply");
 }
 
 // A listing leaves the issues' bodies unread: both ways skip the outermost records' member

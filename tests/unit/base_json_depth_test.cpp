@@ -84,7 +84,7 @@ TEST(JsonDepth, TheRefusalSaysWhatIsWrong) {
     checkJsonDepth(nested(kMaxJsonDepth + 1));
     FAIL();
   } catch (const JsonTooDeep& e) {
-    EXPECT_STREQ(e.what(), "the server's answer is nested too deeply (more than 512 levels)");
+    EXPECT_STREQ(e.what(), "the server's answer is nested too deeply");
   }
 }
 
