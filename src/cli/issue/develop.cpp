@@ -62,6 +62,7 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   if (!o.name.empty()) repo::checkBranchName(o.name);
   if (!o.base.empty()) repo::checkBranchName(o.base);
   api::Client& client = ctx.client();
+  if (o.checkout) ctx.cloneRemote("issue develop --checkout");  // before anything is sent
   api::Issue issue;
   // Only the issue's own 404 is "not found": the branch requests word theirs (a missing base).
   wordingNotFound(ctx, argumentNotFound("issue #"), args,

@@ -19,14 +19,14 @@ struct CheckoutOptions {
 /// Makes `branch` (default: the head branch's name) point at the pull request's head and track
 /// its pull ref.
 void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o, const Args&) {
-  const api::Client& client = ctx.client();
+  const std::string& remote = ctx.cloneRemote("pr checkout");
   const std::string branch = o.branch.empty() ? pr.Head.Ref : o.branch;
   repo::checkBranchName(branch);
   const std::string number = std::to_string(pr.Number);
   const std::string pullRef = "refs/pull/" + number + "/head";
-  repo::gitRun({"fetch", "--quiet", "--no-tags", client.Remote, pullRef});
+  repo::gitRun({"fetch", "--quiet", "--no-tags", remote, pullRef});
   const std::string fetched = repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "FETCH_HEAD^{commit}"});
-  if (fetched.empty()) throw base::Error("git fetch " + client.Remote + " " + pullRef + ": no commit fetched");
+  if (fetched.empty()) throw base::Error("git fetch " + remote + " " + pullRef + ": no commit fetched");
 
   const std::string existing = repo::gitOutput("", {"rev-parse", "--verify", "--quiet", "refs/heads/" + branch});
   if (!existing.empty() && !o.force && !repo::isAncestor(existing, fetched)) {
@@ -35,7 +35,7 @@ void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o
   }
   // -C creates the branch or moves it; like any switch it refuses to overwrite local changes.
   repo::gitRun({"switch", "--quiet", "-C", branch, fetched});
-  repo::gitRun({"config", "branch." + branch + ".remote", client.Remote});
+  repo::gitRun({"config", "branch." + branch + ".remote", remote});
   repo::gitRun({"config", "branch." + branch + ".merge", pullRef});
 }
 
@@ -56,6 +56,7 @@ CommandTable prCheckoutCommands() {
                                   c.flags().boolVar(&o.force, "force", 'f', false, "reset a branch that has diverged");
                                 },
                             .call = [](Context& ctx, const CheckoutOptions&, const Args& args) -> std::optional<Call> {
+                              ctx.cloneRemote("pr checkout");  // before anything is sent
                               return Call{api::getPull(ctx.repo(), args[0]), ""};
                             },
                             .act = checkOut,

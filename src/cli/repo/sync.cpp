@@ -1,9 +1,12 @@
 // `repo sync`: brings a fork's branch up to its parent's with git alone (the server offers no
 // endpoint for it): the parent's branch is fetched from its clone URL and pushed to the fork.
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "api/repositories.h"
 #include "base/error.h"
+#include "base/tempfile.h"
 #include "cli/core/repo_target.h"
 #include "cli/core/families.h"
 #include "cli/core/runner.h"
@@ -55,6 +58,26 @@ void fastForwardLocal(Context& ctx, const std::string& branch, const std::string
   repo::gitRun({"merge", "--ff-only", "--quiet", target});
 }
 
+/// Outside any clone, a temporary bare repository carries the commits from the parent to the
+/// fork: the git calls of the sync find it through GIT_DIR while this lives.
+class ScratchRepository {
+ public:
+  ScratchRepository() {
+    if (!repo::gitOutput("", {"rev-parse", "--git-dir"}).empty()) return;
+    dir_.emplace("vorl-sync-");
+    repo::gitRun({"init", "--quiet", "--bare", dir_->path()});
+    ::setenv("GIT_DIR", dir_->path().c_str(), 1);
+  }
+  ~ScratchRepository() {
+    if (dir_) ::unsetenv("GIT_DIR");
+  }
+  ScratchRepository(const ScratchRepository&) = delete;
+  ScratchRepository& operator=(const ScratchRepository&) = delete;
+
+ private:
+  std::optional<base::TempDir> dir_;
+};
+
 void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   if (!o.branch.empty()) repo::checkBranchName(o.branch);
   api::Client& client = ctx.client();
@@ -66,14 +89,20 @@ void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   const std::string parent = fork.Parent->FullName;
   const std::string ref = "refs/heads/" + branch;
 
-  const std::string before = forkCommit(client.Remote, branch);
+  // With -R the fork need not be a remote of the clone here (nor need there be a clone): its
+  // clone address stands for the remote then, and the local branch is not the fork's.
+  const bool forkIsHere = !client.Remote.empty();
+  const std::string forkRemote = forkIsHere ? client.Remote : chosenCloneURL(ctx, fork.CloneURL, fork.SSHURL);
+  const ScratchRepository scratch;
+  const std::string before = forkCommit(forkRemote, branch);
   // Fetched by URL: syncing adds no remote to the clone.
   const std::string upstream = repo::fetchCommit(chosenCloneURL(ctx, fork.Parent->CloneURL, fork.Parent->SSHURL), ref);
   if (before == upstream) {
     ctx.out() << name << ":" << branch << " is already up to date\n";
-    return fastForwardLocal(ctx, branch, upstream);
+    if (forkIsHere) fastForwardLocal(ctx, branch, upstream);
+    return;
   }
-  std::vector<std::string> push{"--quiet", client.Remote, upstream + ":" + ref};
+  std::vector<std::string> push{"--quiet", forkRemote, upstream + ":" + ref};
   if (!before.empty() && !repo::isAncestor(before, upstream)) {
     if (!o.force) {
       throw base::Error(name + "'s " + branch + " has diverged from " + parent + "'s: use --force to overwrite it");
@@ -85,7 +114,7 @@ void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   ctx.err().flush();
   repo::pushShowingProgress(push, ctx.err());
   ctx.out() << "Synced " << name << ":" << branch << " from " << parent << " (" << count << ")\n";
-  fastForwardLocal(ctx, branch, upstream);
+  if (forkIsHere) fastForwardLocal(ctx, branch, upstream);
 }
 
 }  // namespace
