@@ -124,7 +124,7 @@ def test_drafts_say_so_and_were_never_published(forge, vorl, repo, tool, draft, 
     listed = vorl("release", "list", "--drafts" if draft else "--prereleases", cwd=repo)
     row = next(line.split("  ") for line in listed.out.splitlines() if line.startswith("v2.0-rc"))
     cells = [cell.strip() for cell in row if cell.strip()]
-    assert cells[1] == kind and (cells[2] != "-") == published, cells
+    assert cells[2] == kind and (cells[3] != "-") == published, cells
 
 
 def test_view_defaults_to_the_latest_and_json_is_the_answer(forge, vorl, repo):

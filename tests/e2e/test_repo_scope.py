@@ -80,10 +80,24 @@ def test_no_forge_repository_here(forge, vorl, git_repo, tmp_path, where, error,
 # -R [HOST/]OWNER/NAME over every command whose help lists it, inside a clone of another
 # repository and outside any clone: each works on the repository -R names, on its forge.
 
-# Where a row of the --json table does not fit: a file of this place to upload, and a fork to
-# sync (team/tool is none).
-OWN_ARGS = {"release upload": ["release", "upload", "v1.0", "notes.txt", "--clobber"]}
+# Where a row of the --json table does not fit here: what a command needs on the double
+# beyond the seed, its own arguments, the value it reads, the repository it names (team/tool
+# is no fork to sync), and what else it may ask (the fork a fork makes).
+ARRANGE = {
+    "workflow run": lambda store: store.add_workflow(store.repo("team/tool"), "ci.yml", branch="main"),
+    "secret delete": lambda store: store.set_secret(store.repo("team/tool"), "KEY", "v"),
+    "variable delete": lambda store: store.set_variable(store.repo("team/tool"), "REGION", "eu"),
+    "variable get": lambda store: store.set_variable(store.repo("team/tool"), "REGION", "eu"),
+}
+OWN_ARGS = {
+    "release upload": ["release", "upload", "v1.0", "notes.txt", "--clobber"],
+    "api": ["api", "repos/{owner}/{repo}/labels"],
+}
+INPUT = {"secret set": "s3cret\n"}
 NAMED = {"repo sync": "alice/fork"}
+ALSO_ASKED = {"repo fork": {"alice/tool"}}
+# The user's own on the forge -R names (the stopwatches run in any repository).
+USER_WIDE = {"issue stopwatch list": "/user/stopwatches"}
 # Commands whose work is the clone's own: elsewhere they say so and send nothing.
 CLONE_WORK = {"pr checkout"}
 
@@ -95,20 +109,21 @@ def repo_commands(vorl):
 
 def repositories_asked(forge):
     """OWNER/NAME of every repository request so far."""
-    return {"/".join(r.api_path.split("/")[2:4]) for r in forge.requests if r.api_path.startswith("/repos/")}
+    return {"/".join(r.api_path.split("/")[2:4]) for r in forge.requests if (r.api_path or "").startswith("/repos/")}
 
 
 @pytest.mark.parametrize("where, forge_part", [("own clone", "forge.example/"), ("other clone", ""),
                                                ("outside", "forge.example/"), ("outside", "https://forge.example/")])
-def test_every_repository_command_takes_the_flag(forge, vorl, git_repo, env, outside, store_credential,
+def test_every_repository_command_takes_the_flag(forge, vorl, git_repo, env, outside, store_credential, tmp_path,
                                                  where, forge_part):
     store_credential("forge.example", "alice", ALICE_TOKEN)
     cwd = {"own clone": lambda: token_repo(git_repo, env),
            "other clone": lambda: token_repo(git_repo, env, "https://forge.example/alice/dotfiles.git"),
            "outside": lambda: outside}[where]()
     (cwd / "notes.txt").write_text("notes\n")
-    browser = cwd / "browser.sh"
-    browser.write_text("#!/bin/sh\nexit 0\n")
+    opened = tmp_path / "opened.txt"
+    browser = tmp_path / "browser.sh"
+    browser.write_text(f"#!/bin/sh\necho \"$1\" > {opened}\n")
     browser.chmod(0o755)
     commands = repo_commands(vorl)
     assert len(commands) > 50
@@ -117,19 +132,27 @@ def test_every_repository_command_takes_the_flag(forge, vorl, git_repo, env, out
         forge.reset()
         store = forge.store()
         store.add_repo("alice", "fork", parent="team/tool", files=dict(store.repo("team/tool").files))
+        ARRANGE.get(path, lambda _: None)(store)
         args, _, extra = ROWS[path]
         named = NAMED.get(path, "team/tool")
         if "setup" in extra:
             vorl("-R", forge_part + named, *extra["setup"], cwd=cwd)
         forge.clear_log()
-        run = vorl("-R", forge_part + named, *OWN_ARGS.get(path, args), cwd=cwd, env={"BROWSER": str(browser)})
+        opened.unlink(missing_ok=True)
+        run = vorl("-R", forge_part + named, *OWN_ARGS.get(path, args), cwd=cwd, input=INPUT.get(path),
+                   env={"BROWSER": str(browser)})
+        asked = repositories_asked(forge)
+        if opened.exists():  # a web page instead of a request
+            asked |= {"/".join(opened.read_text().strip().split("/")[3:5])}
+        if path in USER_WIDE and [r.api_path for r in forge.requests] == [USER_WIDE[path]]:
+            asked = {named}
         if path in CLONE_WORK and where != "own clone":
             refusal = f"Error: {path} works in a clone of {named}: run it inside one\n"
             if (run.code, run.err, forge.requests) != (1, refusal, []):
                 failures.append((path, run.code, run.err))
-        elif run.code != 0 or repositories_asked(forge) != {named}:
-            failures.append((path, run.code, run.err, sorted(repositories_asked(forge))))
-    assert failures == []
+        elif run.code != 0 or not asked or asked - ALSO_ASKED.get(path, set()) != {named}:
+            failures.append((path, run.code, run.err, sorted(asked)))
+    assert failures == [], "\n".join(map(str, failures))
 
 def test_a_registered_instance_by_its_name(forge, vorl, outside, registered):
     result = vorl("-R", "work/team/tool", "issue", "list", cwd=outside)
