@@ -1,6 +1,8 @@
 """`vorl repo sync` in a clone of alice/tool, a fork of team/tool on the double: the parent's
 branch fetched from its clone URL and pushed to the fork over the double's smart HTTP, and the
 local branch fast-forwarded when that loses nothing."""
+import os
+
 import pytest
 
 from command_helpers import api_requests, clone_from_forge, commit_file
@@ -96,3 +98,16 @@ def test_not_a_fork(forge, vorl, parent_clone):
     r = vorl("repo", "sync", cwd=parent_clone)
     assert (r.code, r.out, r.err) == (1, "", "Error: team/tool is not a fork\n")
     assert api_requests(forge) == [("GET", "/repos/team/tool", b"")]
+
+
+@pytest.mark.parametrize("where", ["outside", "parent clone"])
+def test_the_fork_named_by_the_flag(forge, vorl, env, fork, parent_clone, outside, store_credential, where):
+    # No clone of the fork here: its clone address stands for the remote, and outside any
+    # clone a scratch repository (removed after) carries the commits.
+    store_credential("forge.example", "alice", "alice-token-0123456789")
+    head = advance(env, parent_clone, ["a.txt"])
+    cwd = outside if where == "outside" else parent_clone
+    r = vorl("repo", "sync", "-R", "forge.example/alice/tool", cwd=cwd)
+    assert (r.code, r.out, r.err) == (0, "Synced alice/tool:main from team/tool (1 commit)\n", "")
+    assert fork.pushed["main"] == head
+    assert os.listdir(env["TMPDIR"]) == []
