@@ -9,8 +9,7 @@ namespace vorl::cli {
 namespace {
 
 constexpr const char* kScopeKey = "scope";
-constexpr const char* kRepoUsage =
-    "repository as `[HOST/]OWNER/NAME` or its web address (default: the one of the working directory)";
+constexpr const char* kRepoUsage = "the repository: `[HOST/]OWNER/NAME` or its web address (default: the clone's)";
 
 const char* scopeName(Scope scope) {
   switch (scope) {
