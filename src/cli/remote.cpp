@@ -28,6 +28,7 @@ void remoteShowRun(Context& ctx, const NoOptions&, const Args&) {
   } catch (const std::exception& e) {
     throw base::wrap("parsing remote URL " + base::quote(base::withoutUserinfo(effective)), e);
   }
+  if (info.Host.empty()) throw base::Error(notForgeAddress(remote, effective));
   const std::string address = info.url();
   std::string line = remote + " " + address;
   if (!configured.empty() && withoutGitSuffix(configured) != withoutGitSuffix(address)) {

@@ -28,6 +28,7 @@ Completion completeFlagNames(Command& cmd, const std::string& toComplete) {
   for (const Flag* flag : flags) {
     // Giving a single-valued flag twice only overrides it; lists accumulate.
     if (flag->hidden || (flag->changed && flag->type != FlagType::StringList)) continue;
+    if (flag->ownHelpOnly && cmd.persistentFlags().find(flag->name) != flag) continue;
     if (startsWith("--" + flag->name, toComplete)) {
       result.candidates.push_back("--" + flag->name + "\t" + flag->usage);
     }

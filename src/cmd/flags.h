@@ -29,6 +29,7 @@ struct Flag {
   bool required = false;
   std::vector<std::string> excludes;  // flags it cannot be given with ("web" excludes "json")
   bool hidden = false;  // parsed as usual, left out of help and completion
+  bool ownHelpOnly = false;  // a persistent flag shown in its own command's help, not in its children's
   CompletionFunc completion;  // completes the flag's value; may be empty
   std::function<void(const Flag&)> bind;  // copies the value to a bound variable; may be empty
 

@@ -90,7 +90,9 @@ void Command::printHelp() {
     if (flags_.find(flag.name) == nullptr) local.push_back(&flag);
   }
   printFlags(o, "Flags", local);
-  printFlags(o, "Global Flags", inheritedFlags());
+  std::vector<Flag*> inherited = inheritedFlags();
+  std::erase_if(inherited, [](const Flag* flag) { return flag->ownHelpOnly; });
+  printFlags(o, "Global Flags", inherited);
 
   if (!children.empty()) {
     o << "\nUse \"" << commandPath() << " [command] --help\" for more information about a command.\n";

@@ -175,20 +175,28 @@ class TestPins:
 # ---- reopen ---------------------------------------------------------------------------------
 
 class TestReopen:
-    @pytest.mark.parametrize("kind, args, path, lines", [
-        ("issue", ["3"], "issues/3", "Reopened issue #3\n"),
-        ("pr", ["4"], "pulls/4", "Reopened PR #4\n"),
+    # Each is read first: only a closed one is changed; "Reopened" only when it happened.
+    @pytest.mark.parametrize("kind, number, state, code, out, err", [
+        ("issue", 3, "closed", 0, "Reopened issue #3\n", ""),
+        ("issue", 1, "open", 0, "", "issue #1 is already open\n"),
+        ("pr", 4, "closed", 0, "Reopened PR #4\n", ""),
+        ("pr", 4, "open", 0, "", "pull request #4 is already open\n"),
+        ("pr", 5, "merged", 1, "", "Error: pull request #5 is merged\n"),
     ])
-    def test_reopens_what_is_closed(self, forge, vorl, repo, tool, kind, args, path, lines):
-        tool.issue(int(args[0])).state = "closed"
-        result = vorl(kind, "reopen", *args, cwd=repo)
-        assert (result.code, result.out, result.err) == (0, lines, "")
-        assert sent(forge) == [("PATCH", f"/repos/team/tool/{path}", json_body(state="open"))]
-        assert tool.issue(int(args[0])).state == "open"
+    def test_reopens_only_what_is_closed(self, forge, vorl, repo, tool, kind, number, state, code, out, err):
+        if state == "closed":
+            tool.issue(number).state = "closed"
+        result = vorl(kind, "reopen", str(number), cwd=repo)
+        assert (result.code, result.out, result.err) == (code, out, err)
+        path = f"/repos/team/tool/{'issues' if kind == 'issue' else 'pulls'}/{number}"
+        changed = [("PATCH", path, json_body(state="open"))] if state == "closed" else []
+        assert sent(forge) == [("GET", path, b"")] + changed
+        assert tool.issue(number).state == ("closed" if state == "merged" else "open")
 
     def test_several_in_turn_until_one_fails(self, forge, vorl, repo, tool):
         result = vorl("issue", "reopen", "3", "999", "1", cwd=repo)
         assert (result.code, result.out, result.err) == (
             1, "Reopened issue #3\n", "Error: issue #999 not found in team/tool\n")
-        assert [r[1] for r in sent(forge)] == ["/repos/team/tool/issues/3", "/repos/team/tool/issues/999"]
+        assert [r[:2] for r in sent(forge)] == [("GET", "/repos/team/tool/issues/3"), ("PATCH", "/repos/team/tool/issues/3"),
+                                                ("GET", "/repos/team/tool/issues/999")]
         assert tool.issue(3).state == "open"

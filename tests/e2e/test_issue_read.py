@@ -95,7 +95,7 @@ class TestList:
     def test_flag_checks_come_after_repository_detection(self, vorl, tmp_path, forge):
         result = vorl("issues", "--page", "0", cwd=tmp_path)
         assert result.err == ("Error: detecting repo: not in a git repository: run inside a clone, "
-                              "or use --repo OWNER/NAME\n")
+                              "or use -R [HOST/]OWNER/NAME\n")
         assert forge.requests == []
 
     def test_milestone_in_another_letter_case_is_accepted(self, vorl, ssh_repo, forge):

@@ -102,11 +102,12 @@ def test_a_limit_the_first_page_holds_sends_one_request(forge, vorl, repo):
 
 @pytest.mark.parametrize("args,path,err", [
     (["issue", "list", "--limit", "60", "--page", "1"], "/repos/team/tool/issues",
-     "showing 50 of 70: the server returns at most 50 per page\n"),
+     "showing 1\u201350 of 70: the server returns at most 50 per page\n"),
     (["pr", "list", "--state", "all", "--limit", "200", "--page", "1"], "/repos/team/tool/pulls",
-     "showing 50 of 70: the server returns at most 50 per page\n"),
+     "showing 1\u201350 of 70: the server returns at most 50 per page\n"),
     (["issue", "list", "--limit", "20", "--page", "2"], "/repos/team/tool/issues", ""),
-    (["issue", "list", "--limit", "60", "--page", "2"], "/repos/team/tool/issues", ""),  # the last page
+    # The last page at the server's 50, not at the 60 asked for: rows 51-70.
+    (["issue", "list", "--limit", "60", "--page", "2"], "/repos/team/tool/issues", "showing 51\u201370 of 70\n"),
 ])
 def test_a_page_of_the_users_own_is_read_alone(forge, vorl, repo, args, path, err):
     store = forge.store()

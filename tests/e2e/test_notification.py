@@ -46,7 +46,7 @@ def test_list_filters(forge, vorl, repo, flags, wanted):
 @pytest.mark.parametrize("flags, error", [
     (["--type", "issues"], "type must be one of: issue, pull, commit, repository"),
     (["--limit", "0"], "limit must be >= 1"),
-    (["--repo", "team/tool/.."], 'invalid --repo "team/tool/..": expected OWNER/NAME'),
+    (["--repo", "team/tool/.."], 'invalid --repo "team/tool/..": expected [HOST/]OWNER/NAME'),
 ])
 def test_list_refuses_bad_flags_before_sending(forge, vorl, repo, flags, error):
     result = vorl("notification", "list", *flags, cwd=repo)

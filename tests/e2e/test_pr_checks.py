@@ -1,6 +1,7 @@
 """`vorl pr checks`: the combined status of a pull request's head, its exit statuses and
 `--watch`."""
 import json
+import re
 
 import pytest
 
@@ -157,10 +158,70 @@ def test_watch_on_a_narrow_terminal_cuts_rows_so_that_the_redraw_erases_them(for
     run = watch_docs_turning_green(forge, env, repo, tool, size=(24, 30))
     assert (run.code, run.err) == (0, "")
     # Each row of a reading that is redrawn is one line of the terminal: three lines erased.
-    first = ("✓  ci/build  Build passed  ht…\n"
-             "•  ci/docs   Queued        ht…\n"
+    # The addresses do not fit beside the descriptions: left out, from every frame.
+    first = ("✓  ci/build  Build passed\n"
+             "•  ci/docs   Queued\n"
              "1 successful, 0 failing, 1 pe…\n")
     assert run.out == first + "\x1b[3F\x1b[J" + (
-        "✓  ci/build  Build passed  https://ci.example/1\n"
-        "✓  ci/docs   Built         https://ci.example/4\n"
+        "✓  ci/build  Build passed\n"
+        "✓  ci/docs   Built\n"
         "2 successful, 0 failing, 0 pending\n")
+
+
+LONG_CHECKS = [
+    ("continuous-integration/forgejo-actions/build (push)", "success",
+     "Build passed after 3 retries on the arm64 runner pool", "https://ci.example.org/team/tool/actions/runs/1234/jobs/5"),
+    ("ci/test", "failure", "2 tests failed", "https://ci.example.org/team/tool/actions/runs/1234/jobs/6"),
+    ("ci/docs", "pending", "Queued", "https://ci.example.org/team/tool/actions/runs/1234/jobs/7"),
+]
+ANSI = re.compile(r"\x1b\[[0-9;]*[A-Za-z]")
+
+
+def rows_of(contexts, descriptions, addresses=None):
+    """The table's rows with these (cut) cells, aligned as the column writer aligns them."""
+    width = max(len(c) for c in contexts)
+    rows = [f"{symbol}  {context:<{width}}  {description}" for symbol, context, description
+            in zip("✓✗•", contexts, descriptions)]
+    if addresses:
+        pad = max(len(d) for d in descriptions)
+        rows = [f"{row}{' ' * (pad - len(d))}  {a}" for row, d, a in zip(rows, descriptions, addresses)]
+    return rows
+
+
+# On a terminal the table fits its width: the context cut first (to a third at most), the
+# address column left out when the descriptions do not fit whole beside it, the descriptions
+# cut to the room left; the symbols coloured.
+@pytest.mark.parametrize("columns, rows", [
+    (120, rows_of(["continuous-integration/forgejo-actions/…", "ci/test", "ci/docs"],
+                  [c[2] for c in LONG_CHECKS])),
+    (60, rows_of(["continuous-integrat…", "ci/test", "ci/docs"],
+                 ["Build passed after 3 retries on th…", "2 tests failed", "Queued"])),
+    (200, rows_of([c[0] for c in LONG_CHECKS], [c[2] for c in LONG_CHECKS], [c[3] for c in LONG_CHECKS])),
+])
+@pytest.mark.parametrize("watch", [False, True], ids=["once", "watch"])
+def test_the_table_fits_the_terminal(forge, env, repo, tool, columns, rows, watch):
+    report(forge, tool, *LONG_CHECKS)
+    store = forge.store()
+    if watch:  # one reading while ci/docs is pending, then the final one
+        store.after_status_read(lambda: store.set_status(tool, "retry-sync", "ci/docs", "failure",
+                                                         description="Queued",
+                                                         target_url=LONG_CHECKS[2][3]))
+    args = ["pr", "checks", "4"] + (["--watch", "--interval", "0.05"] if watch else [])
+    run = run_on_terminal(env, args, repo, size=(24, columns))
+    assert run.code == 1, run.err
+    frames = run.out.split("\x1b[4F\x1b[J")
+    assert len(frames) == (2 if watch else 1)
+    final = frames[-1].splitlines()
+    assert [ANSI.sub("", line) for line in final[:3]] == [
+        row.replace("•", "✗") if watch else row for row in rows]
+    for frame in frames:
+        assert all(len(ANSI.sub("", line)) <= columns for line in frame.splitlines())
+    assert final[1].startswith("\x1b[31m✗\x1b[0m")
+    assert frames[0].splitlines()[0].startswith("\x1b[32m✓\x1b[0m")
+    assert frames[0].splitlines()[2].startswith("\x1b[33m•\x1b[0m")
+
+
+def test_piped_output_keeps_every_column_whole(forge, vorl, repo, tool):
+    report(forge, tool, *LONG_CHECKS)
+    result = vorl("pr", "checks", "4", cwd=repo)
+    assert result.out.splitlines()[0] == "✓  " + "  ".join(LONG_CHECKS[0][i] for i in (0, 2, 3))

@@ -81,7 +81,7 @@ def test_list_empty_and_json(forge, vorl, repo, tool):
 def test_repo_flag_is_checked_before_anything_is_sent(forge, vorl, repo, value):
     result = vorl("release", "list", "--repo", value, cwd=repo)
     assert (result.code, result.out) == (1, "")
-    assert result.err == f'Error: invalid --repo "{value}": expected OWNER/NAME\n'
+    assert result.err == f'Error: invalid --repo "{value}": expected [HOST/]OWNER/NAME\n'
     assert forge.requests == []
 
 
@@ -107,6 +107,24 @@ def test_view_shows_fields_notes_and_files(forge, vorl, repo):
         "https://forge.example/team/tool/releases/download/v1.0/checksums.txt\n"
         "  tool-1.0.tar.gz  17 B  3 downloads  "
         "https://forge.example/team/tool/releases/download/v1.0/tool-1.0.tar.gz\n")
+
+
+@pytest.mark.parametrize("draft, prerelease, kind, published", [
+    (True, False, "Draft", False),
+    (True, True, "Draft", False),  # not published yet, whatever it will be
+    (False, True, "Pre-release", True),
+])
+def test_drafts_say_so_and_were_never_published(forge, vorl, repo, tool, draft, prerelease, kind, published):
+    # The server gives a draft the time it was made as its publishing time.
+    forge.store().add_release(tool, "v2.0-rc", name="RC", draft=draft, prerelease=prerelease)
+    view = vorl("release", "view", "v2.0-rc", cwd=repo)
+    assert view.code == 0, view.err
+    assert f"| Kind | {kind} |\n" in view.out
+    assert ("| Published |" in view.out) == published
+    listed = vorl("release", "list", "--drafts" if draft else "--prereleases", cwd=repo)
+    row = next(line.split("  ") for line in listed.out.splitlines() if line.startswith("v2.0-rc"))
+    cells = [cell.strip() for cell in row if cell.strip()]
+    assert cells[2] == kind and (cells[3] != "-") == published, cells
 
 
 def test_view_defaults_to_the_latest_and_json_is_the_answer(forge, vorl, repo):

@@ -70,3 +70,12 @@ def test_only_the_branch_checked_out_chooses_its_remote(vorl, git_repo, env):
     git(repo, "checkout", "-q", "main", env=env)
     git(repo, "config", "branch.main.remote", "upstream", env=env)
     assert vorl("remote", cwd=repo).out == "upstream https://other.example/up/stream\n"
+
+
+@pytest.mark.parametrize("scheme", ["", "file://"])
+def test_a_local_path_is_not_a_forge(vorl, git_repo, tmp_path, scheme):
+    origin = tmp_path / "x" / "tool"
+    repo = git_repo(f"{scheme}{origin}")
+    result = vorl("remote", "show", cwd=repo)
+    assert (result.code, result.out) == (1, "")
+    assert result.err == f"Error: remote origin ({scheme}{origin}) is not the address of a forge\n"

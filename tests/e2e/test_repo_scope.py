@@ -1,9 +1,11 @@
-"""-R/--repo OWNER/NAME on every repository command: before or after the command's name, inside
+"""-R/--repo [HOST/]OWNER/NAME on every repository command: before or after the command's name, inside
 a clone (that repository on the clone's forge) and outside one (on the default registered
 instance); a malformed value, or -R where no repository is used, is refused with nothing sent."""
 import pytest
 
-from command_helpers import sent
+from command_helpers import ALICE_TOKEN, sent, token_repo
+from forge.harness import git
+from test_json_rules import ROWS
 
 # Repository commands of several families, each with the request -R must send to team/kit.
 COMMANDS = [
@@ -37,10 +39,12 @@ def test_without_the_flag_detection_is_unchanged(forge, vorl, repo):
     assert [p.split("?")[0] for _, p, _ in sent(forge)] == ["/repos/team/tool/labels"]
 
 
-@pytest.mark.parametrize("value", ["tool", "team/", "team/tool/x", "../tool", "team/a b"])
+@pytest.mark.parametrize("value", ["tool", "team/", "team/tool/x", "../tool", "team/a b", "a/b/c", "/team/tool",
+                                   "https://forge.example/tool", "forge.example/team/tool/issues"])
 def test_a_malformed_value_is_refused_with_nothing_sent(forge, vorl, repo, value):
     result = vorl("-R", value, "issue", "list", cwd=repo)
-    assert (result.code, result.out, result.err) == (1, "", f'Error: invalid --repo "{value}": expected OWNER/NAME\n')
+    assert (result.code, result.out, result.err) == \
+        (1, "", f'Error: invalid --repo "{value}": expected [HOST/]OWNER/NAME\n')
     assert forge.requests == []
 
 
@@ -54,7 +58,7 @@ def test_a_command_without_a_repository_refuses_it(forge, vorl, repo, args):
 
 # Where the command cannot tell which repository: one line that says why and what to do.
 @pytest.mark.parametrize("where, error", [
-    ("outside", "detecting repo: not in a git repository: run inside a clone, or use --repo OWNER/NAME"),
+    ("outside", "detecting repo: not in a git repository: run inside a clone, or use -R [HOST/]OWNER/NAME"),
     ("local-path", "detecting repo: remote origin ({path}) is not the address of a forge"),
     ("file-url", "detecting repo: remote origin (file://{path}) is not the address of a forge"),
 ])
@@ -70,3 +74,104 @@ def test_no_forge_repository_here(forge, vorl, git_repo, tmp_path, where, error,
     path = tmp_path / "x" / "tool"
     assert (result.code, result.out, result.err) == (1, "", f"Error: {error.format(path=path)}\n")
     assert forge.requests == []
+
+
+
+# -R [HOST/]OWNER/NAME over every command whose help lists it, inside a clone of another
+# repository and outside any clone: each works on the repository -R names, on its forge.
+
+# Where a row of the --json table does not fit here: what a command needs on the double
+# beyond the seed, its own arguments, the value it reads, the repository it names (team/tool
+# is no fork to sync), and what else it may ask (the fork a fork makes).
+ARRANGE = {
+    "workflow run": lambda store: store.add_workflow(store.repo("team/tool"), "ci.yml", branch="main"),
+    "secret delete": lambda store: store.set_secret(store.repo("team/tool"), "KEY", "v"),
+    "variable delete": lambda store: store.set_variable(store.repo("team/tool"), "REGION", "eu"),
+    "variable get": lambda store: store.set_variable(store.repo("team/tool"), "REGION", "eu"),
+}
+OWN_ARGS = {
+    "release upload": ["release", "upload", "v1.0", "notes.txt", "--clobber"],
+    "api": ["api", "repos/{owner}/{repo}/labels"],
+}
+INPUT = {"secret set": "s3cret\n"}
+NAMED = {"repo sync": "alice/fork"}
+ALSO_ASKED = {"repo fork": {"alice/tool"}}
+# The user's own on the forge -R names (the stopwatches run in any repository).
+USER_WIDE = {"issue stopwatch list": "/user/stopwatches"}
+# Commands whose work is the clone's own: elsewhere they say so and send nothing.
+CLONE_WORK = {"pr checkout"}
+
+
+def repo_commands(vorl):
+    """Every command of the --json table whose help lists -R/--repo."""
+    return [path for path in sorted(ROWS) if "-R, --repo" in vorl(*path.split(), "--help").out]
+
+
+def repositories_asked(forge):
+    """OWNER/NAME of every repository request so far."""
+    return {"/".join(r.api_path.split("/")[2:4]) for r in forge.requests if (r.api_path or "").startswith("/repos/")}
+
+
+@pytest.mark.parametrize("where, forge_part", [("own clone", "forge.example/"), ("other clone", ""),
+                                               ("outside", "forge.example/"), ("outside", "https://forge.example/")])
+def test_every_repository_command_takes_the_flag(forge, vorl, git_repo, env, outside, store_credential, tmp_path,
+                                                 where, forge_part):
+    store_credential("forge.example", "alice", ALICE_TOKEN)
+    cwd = {"own clone": lambda: token_repo(git_repo, env),
+           "other clone": lambda: token_repo(git_repo, env, "https://forge.example/alice/dotfiles.git"),
+           "outside": lambda: outside}[where]()
+    (cwd / "notes.txt").write_text("notes\n")
+    opened = tmp_path / "opened.txt"
+    browser = tmp_path / "browser.sh"
+    browser.write_text(f"#!/bin/sh\necho \"$1\" > {opened}\n")
+    browser.chmod(0o755)
+    commands = repo_commands(vorl)
+    assert len(commands) > 50
+    failures = []
+    for path in commands:
+        forge.reset()
+        store = forge.store()
+        store.add_repo("alice", "fork", parent="team/tool", files=dict(store.repo("team/tool").files))
+        ARRANGE.get(path, lambda _: None)(store)
+        args, _, extra = ROWS[path]
+        named = NAMED.get(path, "team/tool")
+        if "setup" in extra:
+            vorl("-R", forge_part + named, *extra["setup"], cwd=cwd)
+        forge.clear_log()
+        opened.unlink(missing_ok=True)
+        run = vorl("-R", forge_part + named, *OWN_ARGS.get(path, args), cwd=cwd, input=INPUT.get(path),
+                   env={"BROWSER": str(browser)})
+        asked = repositories_asked(forge)
+        if opened.exists():  # a web page instead of a request
+            asked |= {"/".join(opened.read_text().strip().split("/")[3:5])}
+        if path in USER_WIDE and [r.api_path for r in forge.requests] == [USER_WIDE[path]]:
+            asked = {named}
+        if path in CLONE_WORK and where != "own clone":
+            refusal = f"Error: {path} works in a clone of {named}: run it inside one\n"
+            if (run.code, run.err, forge.requests) != (1, refusal, []):
+                failures.append((path, run.code, run.err))
+        elif run.code != 0 or not asked or asked - ALSO_ASKED.get(path, set()) != {named}:
+            failures.append((path, run.code, run.err, sorted(asked)))
+    assert failures == [], "\n".join(map(str, failures))
+
+def test_a_registered_instance_by_its_name(forge, vorl, outside, registered):
+    result = vorl("-R", "work/team/tool", "issue", "list", cwd=outside)
+    assert (result.code, result.err) == (0, "")
+    assert [p.split("?")[0] for _, p, _ in sent(forge)] == ["/repos/team/tool/issues"]
+
+
+def test_without_any_forge_the_error_names_the_ways_that_work(forge, vorl, outside):
+    result = vorl("-R", "team/tool", "issue", "list", cwd=outside)
+    assert (result.code, result.out) == (1, "")
+    assert result.err == ("Error: no Forgejo instance: use -R HOST/OWNER/NAME, run inside a clone, "
+                          "or register a default with `vorl login URL`\n")
+    assert forge.requests == []
+
+
+def test_a_typed_host_gets_no_token_but_its_own(forge, vorl, outside, env):
+    # vorl.token names no host: it must not travel to any host someone types.
+    git(env, outside, "config", "--global", "vorl.token", ALICE_TOKEN)
+    result = vorl("-R", "forge.example/team/tool", "issue", "list", cwd=outside)
+    assert (result.code, result.out) == (1, "")
+    assert result.err.startswith("Error: getting credentials: no credentials for forge.example")
+    assert not [r for r in forge.requests if ALICE_TOKEN in str(r.headers)]

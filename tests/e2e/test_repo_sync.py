@@ -1,6 +1,7 @@
 """`vorl repo sync` in a clone of alice/tool, a fork of team/tool on the double: the parent's
 branch fetched from its clone URL and pushed to the fork over the double's smart HTTP, and the
 local branch fast-forwarded when that loses nothing."""
+import os
 import shutil
 
 import pytest
@@ -130,3 +131,16 @@ def test_a_branch_checked_out_in_another_working_tree(forge, vorl, env, tmp_path
     if state == "uncommitted-work":
         assert (second / "README.md").read_text() == "work in progress\n"
         assert git(env, second, "diff", "--cached", "--name-only") == ""
+
+
+@pytest.mark.parametrize("where", ["outside", "parent clone"])
+def test_the_fork_named_by_the_flag(forge, vorl, env, fork, parent_clone, outside, store_credential, where):
+    # No clone of the fork here: its clone address stands for the remote, and outside any
+    # clone a scratch repository (removed after) carries the commits.
+    store_credential("forge.example", "alice", "alice-token-0123456789")
+    head = advance(env, parent_clone, ["a.txt"])
+    cwd = outside if where == "outside" else parent_clone
+    r = vorl("repo", "sync", "-R", "forge.example/alice/tool", cwd=cwd)
+    assert (r.code, r.out, r.err) == (0, "Synced alice/tool:main from team/tool (1 commit)\n", "")
+    assert fork.pushed["main"] == head
+    assert os.listdir(env["TMPDIR"]) == []

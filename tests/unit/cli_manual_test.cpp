@@ -355,5 +355,48 @@ TEST(Manual, HelpEndsWithTheExamples) {
   processState().manPage = {};
 }
 
+/// The help of `words` as the tree prints it, with the embedded manual's examples.
+std::string helpOf(const std::vector<std::string>& words) {
+  processState().manPage = base::embeddedManPage();
+  Session session;
+  auto root = newRootCommand(session);
+  std::ostringstream out;
+  root->setOut(out);
+  std::vector<std::string> args = words;
+  args.push_back("--help");
+  EXPECT_EQ(root->execute(args), 0);
+  processState().manPage = {};
+  return out.str();
+}
+
+// One Examples block, the manual's, after everything else: none kept in a long text.
+TEST(Manual, EveryHelpHasOneExamplesBlockAtItsEnd) {
+  Session session;
+  auto root = newRootCommand(session);
+  visit(*root, [&](cmd::Command& command) {
+    std::vector<std::string> words = splitWords(command.commandPath());
+    words.erase(words.begin());
+    const std::string help = helpOf(words);
+    const auto at = help.find("Examples:");
+    if (at == std::string::npos) return;
+    EXPECT_EQ(help.rfind("Examples:"), at) << command.commandPath();
+    EXPECT_EQ(help.find("\n\n", at), std::string::npos) << command.commandPath();
+    EXPECT_GT(at, help.rfind("Flags:\n")) << command.commandPath();
+  });
+}
+
+TEST(Manual, AGroupThatRunsShowsAListACreateAndItsOwnUse) {
+  const std::string help = helpOf({"issue"});
+  EXPECT_EQ(help.substr(help.rfind("\nExamples:\n")), "\nExamples:\n"
+                                                      "  vorl issue list --labels bug --assignee alice\n"
+                                                      "  vorl issue create --title 'Crash on empty config' --label bug\n"
+                                                      "  vorl issue 12\n");
+}
+
+TEST(Manual, TheRootsHelpNamesTheRepositoryFlag) {
+  EXPECT_NE(helpOf({}).find("  -R, --repo [HOST/]OWNER/NAME "), std::string::npos);
+  EXPECT_EQ(helpOf({"version"}).find("--repo"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vorl::cli

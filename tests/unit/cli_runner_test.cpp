@@ -57,6 +57,35 @@ TEST(JqRefusal, ByTheDeclaredRule) {
   }
 }
 
+TEST(PageNotice, SaysWhichRowsShowAndNamesACapOnlyWhenMoreFollow) {
+  const std::string next = "<https://f/x?page=3>; rel=\"next\", <https://f/x?page=1>; rel=\"prev\"";
+  const std::string last = "<https://f/x?page=1>; rel=\"prev\"";
+  const struct {
+    int64_t page, limit, count, total;
+    std::string link;
+    std::optional<std::string> want;
+  } cases[] = {
+      // The server's cap of 50 over 75 items: the second page holds the last 25.
+      {2, 60, 25, 75, last, "showing 51\u201375 of 75\n"},
+      {2, 60, 25, 75, "", "showing 51\u201375 of 75\n"},
+      {1, 60, 50, 75, "<https://f/x?page=2>; rel=\"next\"", "showing 1\u201350 of 75: the server returns at most 50 per page\n"},
+      {2, 60, 50, 175, next, "showing 51\u2013100 of 175: the server returns at most 50 per page\n"},
+      {1, 60, 50, 175, "", "showing 1\u201350 of 175: the server returns at most 50 per page\n"},
+      // As asked: a full page, a last page at the size asked, everything on the first page.
+      {2, 20, 20, 75, next, std::nullopt},
+      {3, 30, 10, 70, last, std::nullopt},
+      {3, 30, 10, 70, "", std::nullopt},
+      {1, 60, 12, 12, "", std::nullopt},
+      // Nothing to go by: no items, no total.
+      {2, 60, 0, 75, "", std::nullopt},
+      {2, 60, 25, -1, "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pageNotice(c.page, c.limit, c.count, c.total, c.link), c.want)
+        << c.page << " " << c.limit << " " << c.count << " " << c.total << " " << c.link;
+  }
+}
+
 /// Every command path of the tree below `c`, with its short text.
 void collectPaths(const cmd::Command& c, std::vector<std::string>& into) {
   for (const auto& child : c.commands()) {

@@ -30,12 +30,7 @@ constexpr char kSetHelp[] =
     "Create or change an alias: \"vorl NAME ARGS...\" then runs the expansion's words followed by\n"
     "ARGS. The expansion is split into words as a shell would (quotes respected), but no shell is\n"
     "started; $1, $2... take the positional arguments in their place. It must start with a command,\n"
-    "and NAME may not be the name of one.\n"
-    "\n"
-    "Examples:\n"
-    "  vorl alias set co 'pr checkout'\n"
-    "  vorl alias set mine 'issue list --assignee alice --state all'\n"
-    "  vorl alias set bug 'issue create --label bug --title \"$1\" --no-edit'\n";
+    "and NAME may not be the name of one.\n";
 
 void aliasSetRun(Context& ctx, const ScopeOptions& o, const Args& args) {
   const std::string& name = args[0];

@@ -14,6 +14,14 @@ std::string_view checkSymbol(std::string_view state) {
   return "?";
 }
 
+std::string coloredCheckSymbol(const Palette& palette, std::string_view state) {
+  const std::string_view symbol = checkSymbol(state);
+  if (symbol == "✓") return palette.toned(symbol, Palette::Tone::Green);
+  if (symbol == "✗") return palette.toned(symbol, Palette::Tone::Red);
+  if (symbol == "•") return palette.toned(symbol, Palette::Tone::Yellow);
+  return std::string(symbol);
+}
+
 std::string_view taskSymbol(std::string_view status) {
   if (status == "success") return "✓";
   if (status == "failure") return "✗";

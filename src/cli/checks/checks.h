@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "api/statuses.h"
+#include "cli/core/output.h"
 
 namespace vorl::cli {
 
 /// ✓ success, ✗ failure or error, • pending, - warning, ? anything else.
 std::string_view checkSymbol(std::string_view state);
+/// checkSymbol in colour: ✓ green, ✗ red, • yellow (the others plain).
+std::string coloredCheckSymbol(const Palette& palette, std::string_view state);
 
 /// ✓ success, ✗ failure, • running/waiting/blocked, - cancelled/skipped, ? unknown or other.
 std::string_view taskSymbol(std::string_view status);

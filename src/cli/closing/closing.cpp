@@ -27,12 +27,20 @@ api::Request stateChange(const api::RepoRef& repo, EditRequest edit, const std::
   return edit(repo, number, {{"state", std::string(state)}});
 }
 
-void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const std::string& what,
+void reopenEach(Context& ctx, EditRequest edit, StateRead read, const std::string& kind, const std::string& what,
                 const Args& numbers) {
   for (const std::string& number : numbers) checkedNumber(number, what + " number");
   api::Client& client = ctx.client();
   for (const std::string& number : numbers) {
     const NotFound notFound = argumentNotFound(what + " #");
+    std::string state;
+    wordingNotFound(ctx, notFound, {number}, [&] { state = read(client, ctx.repo(), number); });
+    if (state == "open") {
+      ctx.err() << what << " #" << number << " is already open\n" << std::flush;
+      continue;
+    }
+    // The server would reopen it as a pull request that can never be merged again.
+    if (state == "merged") throw base::Error(what + " #" + number + " is merged");
     wordingNotFound(ctx, notFound, {number}, [&] {
       api::checkedBody(client.send(stateChange(ctx.repo(), edit, number, "open")));
     });
@@ -41,15 +49,15 @@ void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const s
 }
 
 CommandDecl<> reopenDecl(std::string shortText, std::string kind, std::string what, EditRequest edit,
-                         Completer complete) {
+                         StateRead read, Completer complete) {
   return CommandDecl<>{
       .use = "reopen <number>...",
       .shortText = std::move(shortText),
       .json = JsonRule::None,
       .args = cmd::Args::atLeast(1),
       .complete = std::move(complete),
-      .run = [edit, kind, what](Context& ctx, const NoOptions&, const Args& args) {
-        reopenEach(ctx, edit, kind, what, args);
+      .run = [edit, read, kind, what](Context& ctx, const NoOptions&, const Args& args) {
+        reopenEach(ctx, edit, read, kind, what, args);
       },
   };
 }

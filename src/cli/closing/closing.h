@@ -35,10 +35,16 @@ using EditRequest = api::Request (*)(const api::RepoRef&, std::string_view, cons
 /// The request that sets the state ("open" or "closed") of issue or pull request `number`.
 api::Request stateChange(const api::RepoRef& repo, EditRequest edit, const std::string& number, std::string_view state);
 
+/// The state of issue or pull request `number` as reopening sees it: "open", "closed" or
+/// "merged".
+using StateRead = std::string (*)(api::Client&, const api::RepoRef&, const std::string& number);
+
 /// Reopens the issues or pull requests (`what`) `numbers` in turn, each checked to be a number
-/// before the first is sent, printing "Reopened <kind> #<number>" for each; a failure stops
-/// (the ones before it stay reopened), a 404 naming the number.
-void reopenEach(Context& ctx, EditRequest edit, const std::string& kind, const std::string& what,
+/// before the first is sent. Each is read first: an open one is only said to be so ("issue #1
+/// is already open"), a merged one is an error; the others are reopened, printing
+/// "Reopened <kind> #<number>". A failure stops (the ones before it stay reopened), a 404
+/// naming the number.
+void reopenEach(Context& ctx, EditRequest edit, StateRead read, const std::string& kind, const std::string& what,
                 const Args& numbers);
 
 /// The declaration of "close <number>": the closing comment first, then
@@ -67,6 +73,6 @@ CommandDecl<CloseOptions, Record> closeDecl(std::string shortText, std::string k
 
 /// The declaration of "reopen <number>...": reopenEach.
 CommandDecl<> reopenDecl(std::string shortText, std::string kind, std::string what, EditRequest edit,
-                         Completer complete);
+                         StateRead read, Completer complete);
 
 }  // namespace vorl::cli

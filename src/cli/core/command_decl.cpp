@@ -19,6 +19,33 @@ std::optional<std::string> jqRefusal(JsonRule rule, bool json, bool jq, const st
   return std::string("--jq filters JSON output: add --json (or use it with `vorl api`)");
 }
 
+namespace {
+
+/// The page size behind a last page `page` of `count` items out of `total`, or 0 when no size fits.
+int64_t lastPageSize(int64_t page, int64_t count, int64_t total) {
+  if (page < 2 || total < count || (total - count) % (page - 1) != 0) return 0;
+  return (total - count) / (page - 1);
+}
+
+}  // namespace
+
+std::optional<std::string> pageNotice(int64_t page, int64_t limit, int64_t count, int64_t total,
+                                      const std::string& link) {
+  if (count <= 0 || count >= limit || total < 0) return std::nullopt;
+  // Fewer items than asked: either the server cut the page to its own maximum and more follow
+  // (its Link says so), or this is the last page, at the size the server used.
+  const int64_t lastSize = lastPageSize(page, count, total);
+  const bool more = !link.empty() ? link.find("rel=\"next\"") != std::string::npos
+                                  : (page == 1 ? count < total : lastSize < count || lastSize > limit);
+  const int64_t size = more ? count : (page == 1 ? limit : lastSize);
+  int64_t before = 0;
+  if (size == limit || size <= 0 || __builtin_mul_overflow(page - 1, size, &before)) return std::nullopt;
+  std::string notice = "showing " + std::to_string(before + 1) + "\u2013" + std::to_string(before + count) + " of " +
+                       std::to_string(total);
+  if (more) notice += ": the server returns at most " + std::to_string(count) + " per page";
+  return notice + "\n";
+}
+
 Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging paging) {
   if (paging.page) {
     // The user's own page: sent alone, and said when the server gave less than asked.
@@ -29,16 +56,7 @@ Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging
       if (response.status >= 400 || response.bodyError) return response;
       const auto count = static_cast<int64_t>(api::itemCount(response, paging.member).value_or(0));
       const int64_t total = api::listingTotal(response, paging.member);
-      // Cut short: fewer items than asked while more follow this page (the server's Link
-      // says so; without one, the page is not the plain last page at the size asked for).
-      const std::string link = response.header("Link");
-      int64_t before = 0;
-      const bool overflow = __builtin_mul_overflow(page - 1, paging.limit, &before);
-      const bool more = !link.empty() ? link.find("rel=\"next\"") != std::string::npos
-                                      : !overflow && before < total && total - before != count;
-      if (count > 0 && count < paging.limit && more && total >= 0) {
-        err << "showing " << count << " of " << total << ": the server returns at most " << count << " per page\n";
-      }
+      if (const auto notice = pageNotice(page, paging.limit, count, total, response.header("Link"))) err << *notice;
       return response;
     };
     return call;

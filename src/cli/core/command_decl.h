@@ -94,6 +94,13 @@ struct Paging {
 /// `pages` builds it.
 Call pagedCall(Context& ctx, api::Client& client, api::PageRequest pages, Paging paging);
 
+/// What a page of the user's own (`--page`) says on standard error when the server answered
+/// `count` of `limit` items out of `total` (negative: unknown), `link` its Link header: the rows
+/// it shows when they are not the ones asked for ("showing 51–75 of 75"), and the server's
+/// maximum when it cut the page short while more follow.
+std::optional<std::string> pageNotice(int64_t page, int64_t limit, int64_t count, int64_t total,
+                                      const std::string& link);
+
 /// The error of a command whose request was answered 404: what was not found, worded from the
 /// command's arguments and context (empty: the server's words stand).
 using NotFound = std::function<std::string(Context&, const Args&)>;

@@ -9,6 +9,7 @@
 #include "base/terminal_text.h"
 #include "base/error.h"
 #include "base/url.h"
+#include "base/utf8.h"
 #include "base/jq_filter.h"
 #include "base/json_indent.h"
 #include "base/stream_write.h"
@@ -17,6 +18,7 @@
 #include "cli/core/client_setup.h"
 #include "cli/core/scope.h"
 #include "cmd/command.h"
+#include "repo/git.h"
 #include "repo/repo.h"
 
 namespace vorl::cli {
@@ -28,6 +30,10 @@ bool envSet(const char* name) {
 }
 
 }  // namespace
+
+std::string notForgeAddress(const std::string& remote, const std::string& url) {
+  return "remote " + remote + " (" + url + ") is not the address of a forge";
+}
 
 Context::Context(const Session& session, cmd::Command& command, bool completing)
     : session_(session), command_(command), completing_(completing) {}
@@ -165,13 +171,13 @@ const Repository& Context::repository() {
       found.info = repo::detect(found.settings, dir(), found.remote);
     } catch (const std::exception& e) {
       if (!insideWorkingTree(dir())) {
-        throw base::Error("detecting repo: not in a git repository: run inside a clone, or use --repo OWNER/NAME");
+        throw base::Error("detecting repo: not in a git repository: run inside a clone, or use -R [HOST/]OWNER/NAME");
       }
       throw base::wrap("detecting repo", e);
     }
     if (found.info.Host.empty()) {  // a local path or file:// address
-      throw base::Error("detecting repo: remote " + found.remote + " (" +
-                        repo::rawURL(found.settings, dir(), found.remote) + ") is not the address of a forge");
+      throw base::Error("detecting repo: " +
+                        notForgeAddress(found.remote, repo::rawURL(found.settings, dir(), found.remote)));
     }
     repository_ = std::move(found);
   }
@@ -203,10 +209,50 @@ api::Client& Context::client() {
     client_ = std::make_unique<api::Client>(newClient(*this));
     repo_ = {repository().info.Owner, repository().info.Name};
   } else {
-    repo_ = checkedRepoName(named);  // before the instance is looked up
-    client_ = std::make_unique<api::Client>(newInstanceClient(*this, instance()));
+    repo_ = checkedRepoFlag(named).ref;  // before the instance is looked up
+    const Instance& forge = repoInstance();
+    // A host typed in -R may be anyone's: only git's credential helper, which keeps tokens by
+    // host, gives it one; a registered instance gets its token as always.
+    const bool registered = !forge.alias.empty() || checkedRepoFlag(named).forge.empty();
+    client_ = std::make_unique<api::Client>(newInstanceClient(*this, forge, TokenTerms{.byHostOnly = !registered}));
+    client_->Remote = remoteOf(forge.host(), repo_);
   }
   return *client_;
+}
+
+std::string Context::remoteOf(const std::string& host, const api::RepoRef& ref) {
+  try {
+    const Repository& here = repository();
+    const bool same = base::toLowerUnicode(here.info.Host) == base::toLowerUnicode(host) &&
+                      base::toLowerUnicode(here.info.Owner) == base::toLowerUnicode(ref.owner) &&
+                      base::toLowerUnicode(here.info.Name) == base::toLowerUnicode(ref.name);
+    return same ? here.remote : "";
+  } catch (const std::exception&) {
+    return "";  // no clone here, or none of a forge
+  }
+}
+
+const std::string& Context::cloneRemote(std::string_view work) {
+  const api::Client& made = client();
+  if (made.Remote.empty()) {
+    throw base::Error(std::string(work) + " works in a clone of " + repo_.fullName() + ": run it inside one");
+  }
+  return repo::notOption(made.Remote, "remote");
+}
+
+const Instance& Context::repoInstance() {
+  const std::string named = givenRepo(command_);
+  const std::string forge = named.empty() ? "" : checkedRepoFlag(named).forge;
+  if (forge.empty()) {
+    if (!instance_ && !named.empty() && !instanceGiven(command_)) {
+      instance_ = resolveInstance(dir(), "", &settings(),
+                                  "use -R HOST/OWNER/NAME, run inside a clone, or register a default with `vorl login URL`");
+    }
+    return instance();
+  }
+  if (instanceGiven(command_)) throw base::Error("--instance cannot be used with a host in --repo");
+  if (!instance_) instance_ = repoFlagForge(dir(), forge);
+  return *instance_;
 }
 
 const api::RepoRef& Context::repo() {
@@ -217,9 +263,8 @@ const api::RepoRef& Context::repo() {
 std::string Context::pageURL(std::initializer_list<std::string_view> segments) {
   const std::string named = givenRepo(command_);
   if (named.empty()) return repository().info.pageURL(segments);
-  const api::RepoRef ref = checkedRepoName(named);
-  return base::appendPathSegments(base::appendPathSegments(instance().url, {ref.owner, ref.name}),
-                                  segments);
+  const api::RepoRef ref = checkedRepoFlag(named).ref;
+  return base::appendPathSegments(base::appendPathSegments(repoInstance().url, {ref.owner, ref.name}), segments);
 }
 
 }  // namespace vorl::cli

@@ -53,6 +53,9 @@ struct Repository {
   repo::Info info;              ///< host, owner and name
 };
 
+/// "remote <remote> (<url>) is not the address of a forge": a local path or file:// address.
+std::string notForgeAddress(const std::string& remote, const std::string& url);
+
 /// The per-run context of a handler or completion provider.
 class Context {
  public:
@@ -126,9 +129,14 @@ class Context {
   /// The repository in the working directory, detected on first use.
   const Repository& repository();
   /// The client of the command's repository, made on first use: the one -R/--repo names (on
-  /// --instance, else the working directory's forge, else vorl.default), else the working
-  /// directory's.
+  /// the forge it names, else --instance, else the working directory's forge, else
+  /// vorl.default), else the working directory's.
   api::Client& client();
+  /// The git remote through which this clone reaches the command's repository, for the work
+  /// that needs one (`pr checkout`); throws "<work> works in a clone of OWNER/NAME: run it
+  /// inside one" where -R names a repository this is no clone of, and refuses a remote name git
+  /// would read as an option.
+  const std::string& cloneRemote(std::string_view work);
   /// Owner and name of the command's repository (the one client() reaches); makes the client
   /// too, so that libcurl loads while git answers.
   const api::RepoRef& repo();
@@ -139,6 +147,8 @@ class Context {
   const Instance& instance(const std::string& value);
   /// The client of that instance, made on first use.
   api::Client& instanceClient(const std::string& value);
+  /// The forge of the repository -R/--repo names, as client() chooses it.
+  const Instance& repoInstance();
   /// The instance and client of the command's --instance (empty when not given).
   const Instance& instance();
   api::Client& instanceClient();
@@ -146,6 +156,9 @@ class Context {
   std::unique_ptr<api::Transport> newTransport() const;
 
  private:
+  /// The remote of the working directory's repository when it is `ref` on `host`, else empty.
+  std::string remoteOf(const std::string& host, const api::RepoRef& ref);
+
   const Session& session_;
   cmd::Command& command_;
   bool completing_;

@@ -109,7 +109,8 @@ Instance storedInstance(const std::string& alias, const std::string& stored, con
   }
 }
 
-Instance resolveInstance(const std::string& dir, const std::string& value, const repo::RepoSettings* known) {
+Instance resolveInstance(const std::string& dir, const std::string& value, const repo::RepoSettings* known,
+                         std::string_view ways) {
   if (!value.empty()) {
     if (validAlias(value)) {
       if (!aliasURL(dir, value).empty()) return aliasInstance(dir, value, "--instance alias");
@@ -129,8 +130,28 @@ Instance resolveInstance(const std::string& dir, const std::string& value, const
   if (const std::string def = repo::gitConfig(dir, "vorl.default"); !def.empty()) {
     return aliasInstance(dir, def, "vorl.default");
   }
-  throw base::Error(
-      "no Forgejo instance: pass --instance, run inside a repository, or register a default with `vorl login <url>`");
+  throw base::Error("no Forgejo instance: " + std::string(ways));
+}
+
+std::optional<Instance> registeredForge(const std::string& name, const std::string& dir) {
+  const std::string host = base::toLowerUnicode(name);
+  for (const auto& [alias, stored] : registeredInstances(dir)) {
+    Instance inst;
+    try {
+      inst = storedInstance(alias, stored, "-R " + name);
+    } catch (const std::exception&) {
+      continue;  // an entry that does not parse names no forge
+    }
+    if (alias == name || inst.host() == host) return inst;
+  }
+  return std::nullopt;
+}
+
+Instance repoFlagForge(const std::string& dir, const std::string& forge) {
+  const bool url = forge.find("://") != std::string::npos;
+  const std::string host = url ? Instance{"", normalizeInstanceURL(forge), ""}.host() : forge;
+  if (auto registered = registeredForge(host, dir)) return *registered;
+  return Instance{"", normalizeInstanceURL(forge), "-R " + forge};
 }
 
 std::map<std::string, std::string> registeredInstances(const std::string& dir) {

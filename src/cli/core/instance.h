@@ -2,6 +2,7 @@
 // The registry of forge instances in the global git configuration and the choice of an
 // instance for server-wide work.
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -48,9 +49,17 @@ Instance aliasInstance(const std::string& dir, const std::string& alias, const s
 /// The instance `alias` registered with the URL `stored` (as git configuration holds it).
 Instance storedInstance(const std::string& alias, const std::string& stored, const std::string& source);
 /// The instance named by `value` (alias, host or URL); when empty, the repository's host, then
-/// vorl.default. `settings`: the configuration git reports in `dir`, when already read.
+/// vorl.default. `settings`: the configuration git reports in `dir`, when already read. Without
+/// any, the error names `ways` to choose one.
 Instance resolveInstance(const std::string& dir, const std::string& value,
-                         const repo::RepoSettings* settings = nullptr);
+                         const repo::RepoSettings* settings = nullptr,
+                         std::string_view ways = "pass --instance, run inside a repository, or register a default with "
+                                                 "`vorl login <url>`");
+/// The registered instance whose alias or host is `name`, as seen from `dir` (empty: ours).
+std::optional<Instance> registeredForge(const std::string& name, const std::string& dir = "");
+/// The forge that -R names in front of OWNER/NAME: a registered instance (by alias or host, its
+/// alias set), else the host or URL as given (no alias).
+Instance repoFlagForge(const std::string& dir, const std::string& forge);
 /// "instance <url> uses http; tokens are only sent over https".
 std::string cleartextRefusal(const std::string& url);
 /// Whether a token may be sent to the instance at `url`: https, or plain http to this machine

@@ -85,6 +85,24 @@ std::vector<std::string> examplesOf(const cmd::Command& command, const std::vect
   for (const std::string& line : lines) {
     if (commandOfExample(command.root(), line) == &command) mine.push_back(line);
   }
+  if (!mine.empty() && !command.visibleCommands().empty()) {
+    // A group that also runs on its own (`issue 12`): how to list and to create with it first,
+    // then its own use, so that its help starts a newcomer on the usual round.
+    std::vector<std::string> shown;
+    for (const char* usual : {"list", "create"}) {
+      const cmd::Command* child = command.findChild(usual);
+      for (const std::string& line : lines) {
+        if (child != nullptr && commandOfExample(command.root(), line) == child) {
+          shown.push_back(line);
+          break;
+        }
+      }
+    }
+    for (const std::string& line : mine) {
+      if (shown.size() < kGroupExamples) shown.push_back(line);
+    }
+    return shown;
+  }
   if (!mine.empty() || command.run) return mine;
   // A group shows its sub-commands' examples in rounds: the first of each, then the second...
   std::vector<std::vector<const std::string*>> byChild;

@@ -47,6 +47,12 @@ std::string Palette::colorString(std::string_view text, std::string_view hex) co
   return tabwriterEscape(start) + std::string(text) + tabwriterEscape(reset);
 }
 
+std::string Palette::toned(std::string_view text, Tone tone) const {
+  if (!on_) return std::string(text);
+  return tabwriterEscape("\x1b[3" + std::to_string(static_cast<int>(tone)) + "m") + std::string(text) +
+         tabwriterEscape("\x1b[0m");
+}
+
 std::string Palette::coloredState(std::string_view state) const { return colorString(state, stateColor(state)); }
 
 std::string Palette::coloredAuthor(std::string_view login) const { return colorString(login, kAuthorColor); }

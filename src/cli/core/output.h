@@ -29,6 +29,10 @@ class Palette {
   /// `text` between the colour's sequences, each bracketed so that the column writer keeps it
   /// whole and the terminal stream lets it through; `text` unchanged when nothing colours it.
   std::string colorString(std::string_view text, std::string_view hex) const;
+  /// `text` in the terminal's own green, red or yellow (ANSI colours 2, 1, 3; the user's theme
+  /// decides their shades), bracketed as colorString's.
+  enum class Tone { Red = 1, Green = 2, Yellow = 3 };
+  std::string toned(std::string_view text, Tone tone) const;
   /// `state` in its state colour.
   std::string coloredState(std::string_view state) const;
   /// `login` in the author colour.

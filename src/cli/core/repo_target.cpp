@@ -78,7 +78,10 @@ RepoTarget instanceTarget(Context& ctx, const std::string& instance) {
 }
 
 RepoTarget resolveRepoTarget(Context& ctx, const std::optional<std::string>& argument, const std::string& instance) {
-  if (!argument && !givenRepo(ctx.command()).empty()) return resolveRepoTarget(ctx, givenRepo(ctx.command()), instance);
+  if (!argument && !givenRepo(ctx.command()).empty()) {
+    api::Client& client = ctx.client();
+    return RepoTarget{{"", ctx.repo().owner, ctx.repo().name}, &client, ctx.repoInstance().url};
+  }
   if (!argument) {
     const repo::Info& info = ctx.repository().info;
     api::Client& client = ctx.client();

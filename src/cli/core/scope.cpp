@@ -9,7 +9,7 @@ namespace vorl::cli {
 namespace {
 
 constexpr const char* kScopeKey = "scope";
-constexpr const char* kRepoUsage = "repository as `OWNER/NAME` (default: the one of the working directory)";
+constexpr const char* kRepoUsage = "the repository: `[HOST/]OWNER/NAME` or its web address (default: the clone's)";
 
 const char* scopeName(Scope scope) {
   switch (scope) {
@@ -48,7 +48,7 @@ void addScopeFlags(cmd::Command& command, Scope scope) {
 
 void addRootRepoFlag(cmd::Command& root) {
   root.persistentFlags().stringFlag("repo", 'R', "", kRepoUsage);
-  root.persistentFlags().find("repo")->hidden = true;
+  root.persistentFlags().find("repo")->ownHelpOnly = true;
 }
 
 void defineInstanceFlag(cmd::Command& command, const std::string& usage) {
@@ -73,7 +73,7 @@ void checkScope(const cmd::Command& command) {
   const std::string scope = annotation(command);
   const std::string repo = givenRepo(command);
   if (!repo.empty()) {
-    checkedRepoName(repo);
+    checkedRepoFlag(repo);
     return;
   }
   // -R before the command's name lands on the root's flag when the command has no -R of its own.
@@ -84,10 +84,35 @@ void checkScope(const cmd::Command& command) {
   }
 }
 
-api::RepoRef checkedRepoName(std::string_view text) {
-  const std::optional<RepoName> split = splitRepoName(text);
-  if (!split) throw base::Error("invalid --repo " + base::quote(text) + ": expected OWNER/NAME");
-  return {split->owner, split->name};
+base::Error badRepoFlag(std::string_view text) {
+  return base::Error("invalid --repo " + base::quote(text) + ": expected [HOST/]OWNER/NAME");
+}
+
+RepoFlag checkedRepoFlag(std::string_view text) {
+  std::string_view rest = text;
+  std::string scheme;
+  for (const std::string_view prefix : {"https://", "http://"}) {
+    if (rest.starts_with(prefix)) {
+      scheme = prefix;
+      rest.remove_prefix(prefix.size());
+    }
+  }
+  // A web address copied from the browser may end in "/"; a clone address in ".git".
+  if (!scheme.empty() && rest.ends_with('/')) rest.remove_suffix(1);
+  if (!scheme.empty() && rest.ends_with(".git")) rest.remove_suffix(4);
+  const auto last = rest.rfind('/');
+  const auto middle = last == std::string_view::npos || last == 0 ? std::string_view::npos : rest.rfind('/', last - 1);
+  const std::string_view forge = middle == std::string_view::npos ? "" : rest.substr(0, middle);
+  const std::string_view fullName = middle == std::string_view::npos ? rest : rest.substr(middle + 1);
+  const std::optional<RepoName> split = splitRepoName(fullName);
+  const bool forgeNeeded = !scheme.empty() || middle != std::string_view::npos;
+  if (!split || forge.find('/') != std::string_view::npos || (forgeNeeded && forge.empty())) throw badRepoFlag(text);
+  // A host name has a dot; a word without one must be a registered instance.
+  if (scheme.empty() && !forge.empty() && forge.find('.') == std::string_view::npos &&
+      !registeredForge(std::string(forge)).has_value()) {
+    throw badRepoFlag(text);
+  }
+  return {scheme + std::string(forge), {split->owner, split->name}};
 }
 
 }  // namespace vorl::cli

@@ -1,12 +1,13 @@
 #pragma once
-// Where a command works, declared once per command: a repository (`-R/--repo OWNER/NAME`, else
-// the one of the working directory), a registered forge instance (`--instance`), both, or
+// Where a command works, declared once per command: a repository (`-R/--repo [HOST/]OWNER/NAME`,
+// else the one of the working directory), a registered forge instance (`--instance`), both, or
 // neither. The flags come from the declaration; the context reads them (context.h).
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "api/repo_ref.h"
+#include "base/error.h"
 #include "cmd/command.h"
 
 namespace vorl::cli {
@@ -39,10 +40,19 @@ std::string givenInstance(const cmd::Command& command);
 bool instanceGiven(const cmd::Command& command);
 
 /// Refuses, before anything is sent, -R given to a command that works on no repository and a
-/// value that is not OWNER/NAME (`invalid --repo "...": expected OWNER/NAME`).
+/// value of the wrong form (`invalid --repo "...": expected [HOST/]OWNER/NAME`).
 void checkScope(const cmd::Command& command);
 
-/// `text` (a -R value) as OWNER/NAME, or the error above.
-api::RepoRef checkedRepoName(std::string_view text);
+/// A -R/--repo value taken apart.
+struct RepoFlag {
+  std::string forge;  ///< as typed: a registered alias, a host name or "https://host"; empty: none
+  api::RepoRef ref;
+};
+
+/// `text` (a -R value: OWNER/NAME, HOST/OWNER/NAME or the repository's web address) taken apart,
+/// or the error above. Whether HOST names a forge is for the instance registry to say.
+RepoFlag checkedRepoFlag(std::string_view text);
+/// The error for a -R value that names no repository.
+base::Error badRepoFlag(std::string_view text);
 
 }  // namespace vorl::cli

@@ -16,12 +16,7 @@ struct DeadlineOptions {
 };
 
 constexpr const char* kDeadlineHelp =
-    "Set or clear an issue deadline.\n"
-    "\n"
-    "Examples:\n"
-    "  vorl issue deadline 42 2026-12-31       # Set deadline\n"
-    "  vorl issue deadline 42 2026-12-31T15:30:00Z  # RFC3339 format\n"
-    "  vorl issue deadline 42 --clear          # Clear deadline";
+    "Set or clear an issue deadline: a date (2026-12-31) or a time (2026-12-31T15:30:00Z).";
 
 std::optional<Call> issueDeadlineCall(Context& ctx, const DeadlineOptions& o, const Args& args) {
   const std::string number = std::to_string(base::parseDigits(args[0]).value);

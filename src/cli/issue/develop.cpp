@@ -61,9 +61,7 @@ void issueDevelopRun(Context& ctx, const DevelopOptions& o, const Args& args) {
   if (!o.name.empty()) repo::checkBranchName(o.name);
   if (!o.base.empty()) repo::checkBranchName(o.base);
   api::Client& client = ctx.client();
-  // The branch is checked out from the remote: one git would read as an option stops us here,
-  // before the server is changed.
-  if (o.checkout) repo::notOption(client.Remote, "remote");
+  if (o.checkout) ctx.cloneRemote("issue develop --checkout");  // before anything is sent
   const std::string& number = args[0];
   api::Issue issue;
   // Only the issue's own 404 is "not found": the branch requests word theirs (a missing base).

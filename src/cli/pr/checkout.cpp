@@ -19,13 +19,13 @@ struct CheckoutOptions {
 /// Makes `branch` (default: the head branch's name) point at the pull request's head and track
 /// its pull ref.
 void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o, const Args& args) {
-  const api::Client& client = ctx.client();
+  const std::string& remote = ctx.cloneRemote("pr checkout");
   // The pull ref fetched is the one asked for, whatever the answer says it is about.
   const std::string number = std::to_string(answeredNumber(args[0], pr.Number, "pull request"));
   const std::string branch = o.branch.empty() ? pr.Head.Ref : o.branch;
   repo::checkBranchName(branch);
   const std::string pullRef = "refs/pull/" + number + "/head";
-  const std::string fetched = repo::fetchCommit(client.Remote, pullRef);
+  const std::string fetched = repo::fetchCommit(remote, pullRef);
   const std::string existing = repo::commitOf("refs/heads/" + branch);
   if (!existing.empty() && !o.force && !repo::isAncestor(existing, fetched)) {
     throw base::Error("branch \"" + branch + "\" has diverged from pull request #" + number +
@@ -33,7 +33,7 @@ void checkOut(Context& ctx, const api::PullRequest& pr, const CheckoutOptions& o
   }
   // -C creates the branch or moves it; like any switch it refuses to overwrite local changes.
   repo::gitRun({"switch", "--quiet", "-C", branch, fetched});
-  repo::gitRun({"config", "--", "branch." + branch + ".remote", client.Remote});
+  repo::gitRun({"config", "--", "branch." + branch + ".remote", remote});
   repo::gitRun({"config", "--", "branch." + branch + ".merge", pullRef});
 }
 
@@ -54,6 +54,7 @@ CommandTable prCheckoutCommands() {
                                   c.flags().boolVar(&o.force, "force", 'f', false, "reset a branch that has diverged");
                                 },
                             .call = [](Context& ctx, const CheckoutOptions&, const Args& args) -> std::optional<Call> {
+                              ctx.cloneRemote("pr checkout");  // before anything is sent
                               return Call{api::getPull(ctx.repo(), args[0]), ""};
                             },
                             .act = checkOut,

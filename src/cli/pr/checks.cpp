@@ -1,5 +1,7 @@
 // The checks of a pull request: the latest commit status of each context on its head, once or
 // until nothing is pending, with the exit status scripts test.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -10,6 +12,7 @@
 
 #include "api/pulls.h"
 #include "api/statuses.h"
+#include "base/display_width.h"
 #include "base/error.h"
 #include "base/quote.h"
 #include "base/tabwriter.h"
@@ -58,11 +61,45 @@ api::PullRequest checkedPull(Context& ctx, const Args& args) {
   throw base::Error("no open pull request for branch " + branch);
 }
 
-/// Writes one reading: a row per context and the summary.
-void writeChecks(std::ostream& out, const api::CombinedStatus& combined, const CheckCounts& counts) {
+constexpr std::size_t kPadding = 2;  // the column writer's, between cells
+
+/// How wide the cut columns of the checks table may be; unlimited by default.
+struct ChecksLayout {
+  std::size_t context = std::string::npos;
+  std::size_t description = std::string::npos;
+  bool address = true;
+};
+
+/// The table on a terminal `columns` wide: the context cut first, to a third of the width at
+/// most, then the address column left out when the descriptions do not fit whole beside it,
+/// and the descriptions given what is left. 0 columns (not a terminal): every cell whole.
+ChecksLayout checksLayout(const std::vector<api::CommitStatus>& statuses, std::size_t columns) {
+  ChecksLayout layout;
+  if (columns == 0) return layout;
+  std::size_t context = 0, description = 0, address = 0;
+  for (const auto& s : statuses) {
+    context = std::max(context, base::displayWidth(s.Context));
+    description = std::max(description, base::displayWidth(s.Description));
+    address = std::max(address, base::displayWidth(s.TargetURL));
+  }
+  layout.context = std::min(context, columns / 3);
+  const std::size_t used = 1 + kPadding + layout.context + kPadding;  // the symbol, the context
+  const std::size_t room = columns > used ? columns - used : 0;
+  layout.address = address > 0 && description + kPadding + address <= room;
+  layout.description = layout.address ? room - kPadding - address : room;
+  return layout;
+}
+
+/// Writes one reading: a row per context and the summary, fitted to `columns` (0: whole).
+void writeChecks(std::ostream& out, const Palette& palette, const api::CombinedStatus& combined,
+                 const CheckCounts& counts, std::size_t columns) {
+  const ChecksLayout layout = checksLayout(combined.Statuses, columns);
   base::TabWriter tw(out);
   for (const auto& s : combined.Statuses) {
-    tw << checkSymbol(s.Status) << "\t" << s.Context << "\t" << s.Description << "\t" << s.TargetURL << "\n";
+    tw << coloredCheckSymbol(palette, s.Status) << "\t" << base::fitWidth(s.Context, layout.context) << "\t"
+       << base::fitWidth(s.Description, layout.description);
+    if (layout.address) tw << "\t" << s.TargetURL;
+    tw << "\n";
   }
   tw << checksSummary(counts) << "\n";
   tw.flush();
@@ -89,7 +126,9 @@ void renderChecks(Context& ctx, const api::CombinedStatus& combined, const Check
               << ".\n";
     return;
   }
-  writeChecks(ctx.out(), combined, countChecks(combined.Statuses));
+  const int columns = base::terminalColumns(STDOUT_FILENO);
+  writeChecks(ctx.out(), ctx.palette(), combined, countChecks(combined.Statuses),
+              columns > 0 ? static_cast<std::size_t>(columns) : 0);
 }
 
 /// 1 for a failing check, 8 for a pending one, once the last reading was shown.

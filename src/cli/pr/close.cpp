@@ -5,11 +5,19 @@
 #include "cli/core/families.h"
 
 namespace vorl::cli {
+namespace {
+
+std::string pullState(api::Client& client, const api::RepoRef& repo, const std::string& number) {
+  const auto pull = api::fetch<api::PullRequest>(client, api::getPull(repo, number));
+  return pull.MergedAt ? "merged" : pull.State;
+}
+
+}  // namespace
 
 CommandTable prCloseCommands() {
   return {command("pr", closeDecl<api::PullRequest>("Close a pull request", "PR", "pull request number", api::editPull,
                                                     completeOpenPRs)),
-          command("pr", reopenDecl("Reopen pull requests", "PR", "pull request", api::editPull,
+          command("pr", reopenDecl("Reopen pull requests", "PR", "pull request", api::editPull, pullState,
                                    completeClosedPRs))};
 }
 

@@ -112,6 +112,8 @@ Call createCall(Context& ctx, const nlohmann::json& fields) {
 std::optional<Call> prCreateCall(Context& ctx, const PRCreateOptions& o, const Args&) {
   if (o.fill && o.fillFirst) throw base::Error("--fill and --fill-first cannot be used together");
   api::Client& client = ctx.client();
+  // Pushing and reading commits take this clone's remote of the repository.
+  if (o.push || o.fill || o.fillFirst) ctx.cloneRemote(o.push ? "pr create --push" : "pr create --fill");
   // A detached working tree names its head "HEAD"; a repository without commits names none.
   const std::string head = o.head.empty() ? repo::currentBranch(ctx.dir()) : o.head;
   const FilledText filled = o.fill || o.fillFirst ? fillText(ctx, o, head) : FilledText{};

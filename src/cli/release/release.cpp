@@ -109,8 +109,15 @@ std::string kindOf(const api::Release& r, bool latest) {
   return latest ? "Latest" : "";
 }
 
+/// When the release was published. A draft is not, whatever time the server gives it (its
+/// creation's).
+std::optional<base::Timestamp> publishedAt(const api::Release& r) {
+  return r.Draft ? std::nullopt : r.PublishedAt;
+}
+
 std::string publishedText(const api::Release& r) {
-  return r.PublishedAt ? base::timeAgo(*r.PublishedAt) : "-";
+  const auto at = publishedAt(r);
+  return at ? base::timeAgo(*at) : "-";
 }
 
 std::string joined(const std::vector<std::string>& items, std::string_view none) {
@@ -169,7 +176,7 @@ std::string plainLines(std::string text) {
 void renderRelease(Context& ctx, const api::Release& r, const ReleaseViewOptions&, const Args&) {
   const std::string kind = kindOf(r, false);
   std::optional<std::string> published;
-  if (r.PublishedAt) published = base::formatDisplay(*r.PublishedAt) + " (" + publishedText(r) + ")";
+  if (const auto at = publishedAt(r)) published = base::formatDisplay(*at) + " (" + publishedText(r) + ")";
   writeFieldTable(ctx.out(), r.Name.empty() ? r.TagName : r.Name,
                   {{"Tag", r.TagName},
                    {"Kind", kind.empty() ? std::nullopt : std::optional(kind)},

@@ -285,7 +285,7 @@ std::string repoNotFound(Context& ctx, const Args& args) {
   std::string name = args.empty() ? givenRepo(ctx.command()) : args[0];
   try {
     if (name.empty()) name = ctx.repository().info.Owner + "/" + ctx.repository().info.Name;
-    else name = parseRepoName(name).fullName();
+    else name = args.empty() ? checkedRepoFlag(name).ref.fullName() : parseRepoName(name).fullName();
   } catch (const std::exception&) {
     // named as typed
   }

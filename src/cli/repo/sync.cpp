@@ -1,11 +1,14 @@
 // `repo sync`: brings a fork's branch up to its parent's with git alone (the server offers no
 // endpoint for it): the parent's branch is fetched from its clone URL and pushed to the fork.
-// The answer names the address and the branch: the address is fetched from only over https (or
-// ssh, as the fork's own remote) on the fork's forge, the branch only as a full ref.
+// The answer names the addresses and the branch: an address is fetched from (or pushed to) only
+// over https (or ssh, as the fork's own remote) on the fork's forge, the branch only as a full ref.
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "api/repositories.h"
 #include "base/error.h"
+#include "base/tempfile.h"
 #include "base/url.h"
 #include "base/utf8.h"
 #include "cli/core/repo_target.h"
@@ -72,15 +75,49 @@ void fastForwardLocal(Context& ctx, const std::string& branch, const std::string
   }
 }
 
+/// How git reaches the fork: its remote in this clone, or, where it is no remote here (-R), its
+/// clone address from the answer, which must be on the API's host.
+struct ForkPlace {
+  std::string remote;       ///< a remote's name or an address, for git's commands
+  repo::GitAddress address;  ///< what that remote's address is
+  bool here = false;         ///< a remote of this clone, whose local branch follows it
+};
+
+ForkPlace forkPlace(Context& ctx, const api::Repo& fork, const std::string& apiHost) {
+  const std::string& remote = ctx.client().Remote;
+  if (!remote.empty()) return {remote, repo::classifyGitAddress(repo::rawURL(ctx.settings(), ctx.dir(), remote)), true};
+  const std::string address = chosenCloneURL(ctx, fork.CloneURL, fork.SSHURL);
+  repo::checkFetchAddress(address, {apiHost}, !fork.SSHURL.empty() && address == fork.SSHURL);
+  return {address, repo::classifyGitAddress(address), false};
+}
+
 /// The parent's clone address, when git would fetch it over https (or ssh, as the fork's own
-/// remote `remote` does) from the fork's forge: the host of that remote or of the API.
-std::string parentAddress(Context& ctx, const api::RepoParent& parent, const std::string& remote) {
+/// address is) from the fork's forge: the host of the fork's address or of the API.
+std::string parentAddress(Context& ctx, const api::RepoParent& parent, const ForkPlace& fork, const std::string& apiHost) {
   const std::string address = chosenCloneURL(ctx, parent.CloneURL, parent.SSHURL);
-  const repo::GitAddress own = repo::classifyGitAddress(repo::rawURL(ctx.settings(), ctx.dir(), remote));
-  const std::string apiHost = base::parseUrl(ctx.client().BaseURL).hostname();
-  repo::checkFetchAddress(address, {apiHost, own.host}, own.transport == repo::GitTransport::Ssh);
+  repo::checkFetchAddress(address, {apiHost, fork.address.host}, fork.address.transport == repo::GitTransport::Ssh);
   return address;
 }
+
+/// Outside any clone, a temporary bare repository carries the commits from the parent to the
+/// fork: the git calls of the sync find it through GIT_DIR while this lives.
+class ScratchRepository {
+ public:
+  ScratchRepository() {
+    if (!repo::gitOutput("", {"rev-parse", "--git-dir"}).empty()) return;
+    dir_.emplace("vorl-sync-");
+    repo::gitRun({"init", "--quiet", "--bare", dir_->path()});
+    ::setenv("GIT_DIR", dir_->path().c_str(), 1);
+  }
+  ~ScratchRepository() {
+    if (dir_) ::unsetenv("GIT_DIR");
+  }
+  ScratchRepository(const ScratchRepository&) = delete;
+  ScratchRepository& operator=(const ScratchRepository&) = delete;
+
+ private:
+  std::optional<base::TempDir> dir_;
+};
 
 void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   if (!o.branch.empty()) repo::checkBranchName(o.branch);
@@ -93,14 +130,19 @@ void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   if (o.branch.empty()) repo::checkBranchName(branch);
   const std::string parent = fork.Parent->FullName;
   const std::string ref = "refs/heads/" + branch;
-  const std::string source = parentAddress(ctx, *fork.Parent, client.Remote);
-
-  const std::string before = forkCommit(client.Remote, branch);
+  // With -R the fork need not be a remote of the clone here (nor need there be a clone): its
+  // clone address stands for the remote then, and the local branch is not the fork's.
+  const std::string apiHost = base::parseUrl(client.BaseURL).hostname();
+  const ForkPlace place = forkPlace(ctx, fork, apiHost);
+  const std::string source = parentAddress(ctx, *fork.Parent, place, apiHost);
+  const ScratchRepository scratch;
+  const std::string before = forkCommit(place.remote, branch);
   // Fetched by URL: syncing adds no remote to the clone.
   const std::string upstream = repo::fetchCommit(source, ref);
   if (before == upstream) {
     ctx.out() << name << ":" << branch << " is already up to date\n";
-    return fastForwardLocal(ctx, branch, upstream);
+    if (place.here) fastForwardLocal(ctx, branch, upstream);
+    return;
   }
   std::vector<std::string> options{"--quiet"};
   if (!before.empty() && !repo::isAncestor(before, upstream)) {
@@ -112,9 +154,9 @@ void repoSyncRun(Context& ctx, const SyncOptions& o, const Args&) {
   }
   const std::string count = commitCount(before, upstream);
   ctx.err().flush();
-  repo::pushShowingProgress(options, client.Remote, {upstream + ":" + ref}, ctx.err());
+  repo::pushShowingProgress(options, place.remote, {upstream + ":" + ref}, ctx.err());
   ctx.out() << "Synced " << name << ":" << branch << " from " << parent << " (" << count << ")\n";
-  fastForwardLocal(ctx, branch, upstream);
+  if (place.here) fastForwardLocal(ctx, branch, upstream);
 }
 
 }  // namespace

@@ -30,12 +30,7 @@ constexpr const char* kLongHelp =
     "The forge is the current repository's (else vorl.default), the instance of\n"
     "--instance, or with --global every instance registered with `vorl login`, asked\n"
     "at once. Nothing is sent without a token: the server would ignore the filters\n"
-    "and answer with every public issue.\n"
-    "\n"
-    "Examples:\n"
-    "  vorl status\n"
-    "  vorl status --global --limit 5\n"
-    "  vorl --json status --global --jq '.[] | .unread_notifications'";
+    "and answer with every public issue.";
 
 struct StatusOptions {
   bool global = false;
