@@ -4,6 +4,7 @@ the fork's forge over https is never fetched from, and a branch name is never a 
 command with each hostile value ends in one error line with nothing run, nothing fetched or
 pushed and every ref as it was."""
 import json
+import os
 import subprocess
 
 import pytest
@@ -135,7 +136,7 @@ def hostile_remote(env, tmp_path, marker):
     (["pr", "create", "--fill", "--no-edit"], "remote", []),
     (["pr", "create", "--push", "--no-edit", "--title", "Topic"], "remote", []),
     (["issue", "develop", "1", "--checkout"], "remote", []),
-    (["pr", "checkout", "4"], "fetch source", [("GET", "/repos/team/tool/pulls/4", b"")]),
+    (["pr", "checkout", "4"], "remote", []),
 ], ids=["pr-create-fill", "pr-create-push", "issue-develop-checkout", "pr-checkout"])
 def test_a_remote_that_reads_as_an_option(forge, vorl, env, hostile_remote, marker, tool, args, what, sent):
     clone, remote = hostile_remote
@@ -209,3 +210,22 @@ def test_names_and_answers_refused(forge, vorl, env, tmp_path, tool, args, arran
         arrange(forge, tool)
     assert_nothing_done(forge, vorl, env, clone, args, error, sent)
     assert tool.issue(1).ref == "" and tool.issue(2).ref == ""
+
+
+@pytest.mark.parametrize("clone_url", ["../private-work", "https://elsewhere.example/alice/tool.git",
+                                       "--upload-pack=touch {marker};"], ids=["path", "another-host", "option"])
+def test_repo_sync_by_flag_with_a_hostile_fork_address(forge, vorl, env, outside, private_work, marker,
+                                                       store_credential, tool, clone_url):
+    """Outside any clone the fork is reached by its own clone address from the answer: the same
+    rule as the parent's, and nothing is fetched, pushed or left behind when it fails."""
+    forge.store().add_repo("alice", "tool", parent="team/tool", files=dict(tool.files))
+    store_credential("forge.example", "alice", "alice-token-0123456789")
+    address = clone_url.format(marker=marker)
+    answer_with(forge, "/repos/alice/tool", fork_record(forge, clone_url=address))
+    forge.clear_log()
+    r = vorl("repo", "sync", "-R", "forge.example/alice/tool", cwd=outside)
+    assert (r.code, r.out, r.err) == (1, "", refused_fetch(address))
+    assert api_requests(forge) == [("GET", "/repos/alice/tool", b"")]
+    assert not marker.exists()
+    assert forge.store().repo("alice/tool").pushed == {}
+    assert os.listdir(env["TMPDIR"]) == []
