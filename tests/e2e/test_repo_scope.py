@@ -102,9 +102,15 @@ USER_WIDE = {"issue stopwatch list": "/user/stopwatches"}
 CLONE_WORK = {"pr checkout"}
 
 
+_REPO_COMMANDS = []
+
+
 def repo_commands(vorl):
-    """Every command of the --json table whose help lists -R/--repo."""
-    return [path for path in sorted(ROWS) if "-R, --repo" in vorl(*path.split(), "--help").out]
+    """Every command of the --json table whose help lists -R/--repo (read once: the binary's
+    help does not change between the cases)."""
+    if not _REPO_COMMANDS:
+        _REPO_COMMANDS.extend(path for path in sorted(ROWS) if "-R, --repo" in vorl(*path.split(), "--help").out)
+    return _REPO_COMMANDS
 
 
 def repositories_asked(forge):
