@@ -67,12 +67,11 @@ std::string baseBranch(Context& ctx, const std::string& given) {
 /// The title and body that --fill or --fill-first make from the commits between the remote's
 /// base branch and `head`.
 FilledText fillText(Context& ctx, const PRCreateOptions& o, const std::string& head) {
-  const api::Client& client = ctx.client();
   if (head.empty()) throw base::Error("--head is required (could not detect current branch)");
-  repo::notOption(client.Remote, "remote");
+  const std::string& remote = ctx.cloneRemote("pr create --fill");
   const std::string base = baseBranch(ctx, o.base);
-  const std::string remoteBase = client.Remote + "/" + base;
-  if (repo::commitOf("refs/remotes/" + remoteBase).empty()) repo::fetchRemoteBranch(client.Remote, base);
+  const std::string remoteBase = remote + "/" + base;
+  if (repo::commitOf("refs/remotes/" + remoteBase).empty()) repo::fetchRemoteBranch(remote, base);
   FilledText filled = fillFromCommits(commitsBetween(remoteBase, head), head, o.fillFirst);
   dropControlCharacters(filled, ctx.err());
   return filled;
